@@ -1,0 +1,173 @@
+#include "cli/CommandLine.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace mnemora::cli {
+
+const char* const kHelpText =
+    R"(Usage: mnemora-cli [OPTION]... [FILE]...
+Translate Intel 8080 assembly sources (MACRO-80 syntax) into Zilog Z80 sources.
+
+Each FILE is translated line by line with the opcode translation listings and
+written beside it with the extension replaced by ".mac" (FOO.ASM becomes FOO.mac;
+a name without extension gets ".mac" appended). With no FILE, or when FILE is -,
+read standard input and write standard output. Blank lines, comment lines and
+assembler directives pass through unchanged; labels and comments stay with
+their instructions.
+
+Files are read as UTF-16 or UTF-8 when they start with a byte-order mark, as
+Windows-1252 otherwise, and written in Windows-1252 with CR LF line ends. An
+existing output file is replaced only once the new one is complete.
+
+Output:
+  -o, --output=PATH          write the translation to PATH (- for standard
+                             output); only with one FILE
+      --error-list=PATH      write the error list (one entry per invalid
+                             opcode, as the desktop program lists them);
+                             only with one FILE
+  -q, --quiet                do not report invalid opcodes on standard error
+
+Layout of the translation:
+      --upper                upper-case the Z80 mnemonics and registers
+      --upper-operands       upper-case the operands too (implies --upper)
+      --comment-column=N     start comments towards column N (default 48)
+      --append-tabs=N        instead, put N+1 TABs between code and comment
+      --pad=N                put N spaces after the ";" of a comment (default 1)
+                             N is a whole number from 0 to 255.
+
+Opcode translation listings (one row per line; row i of the source listing
+pairs with row i of the destination listing; "$" marks the operand):
+      --source-listing=PATH  8080 patterns from PATH instead of the built-in ones
+      --dest-listing=PATH    Z80 forms from PATH instead of the built-in ones
+      --dump=WHAT            write WHAT to standard output and exit; WHAT is
+                             source-listing or dest-listing (a starting point
+                             for listings of your own)
+
+  -h, --help                 show this help and exit
+      --version              show the version and exit
+
+Each invalid opcode (a line no listing row translates) is reported as
+  FILE:LINE: error: invalid opcode: TEXT
+and the line is still written, as the source had it.
+
+Exit status:
+  0  every FILE was translated without an invalid opcode
+  1  some line had an invalid opcode (the translation was still written)
+  2  a usage error, or a file could not be read or written
+
+Examples:
+  mnemora-cli monitor.asm              writes monitor.mac
+  mnemora-cli --upper -o - util.asm    prints the translation
+  mnemora-cli *.asm                    translates a whole folder
+
+See mnemora-cli(1) for more.
+)";
+
+namespace {
+
+enum LongOnly {
+    kUpper = 256,
+    kUpperOperands,
+    kCommentColumn,
+    kAppendTabs,
+    kPad,
+    kSourceListing,
+    kDestListing,
+    kDump,
+    kErrorList,
+    kVersion,
+};
+
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"upper", no_argument, nullptr, kUpper},
+    {"upper-operands", no_argument, nullptr, kUpperOperands},
+    {"comment-column", required_argument, nullptr, kCommentColumn},
+    {"append-tabs", required_argument, nullptr, kAppendTabs},
+    {"pad", required_argument, nullptr, kPad},
+    {"source-listing", required_argument, nullptr, kSourceListing},
+    {"dest-listing", required_argument, nullptr, kDestListing},
+    {"dump", required_argument, nullptr, kDump},
+    {"error-list", required_argument, nullptr, kErrorList},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+int ParseCount(const char* name, const char* text) {
+    int value = -1;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (*text == '\0' || error != std::errc() || stop != end || value < 0 || value > 255)
+        throw UsageError(std::string("--") + name + " takes a whole number from 0 to 255, not '" + text + "'");
+    return value;
+}
+
+Dump ParseDump(const char* text) {
+    if (std::strcmp(text, "source-listing") == 0) return Dump::SourceListing;
+    if (std::strcmp(text, "dest-listing") == 0) return Dump::DestListing;
+    throw UsageError(std::string("--dump takes source-listing or dest-listing, not '") + text + "'");
+}
+
+std::string UnknownOption(int argc, char** argv) {
+    if (optopt != 0) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    const char* word = (optind - 1 < argc) ? argv[optind - 1] : "";
+    return std::string("unknown option '") + word + "'";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    bool commentColumn = false;
+    bool appendTabs = false;
+    opterr = 0;
+    optind = 0;  // a fresh scan, also when called more than once in a process
+    for (;;) {
+        const int index = optind ? optind : 1;
+        const int code = getopt_long(argc, argv, ":o:qh", kLongOptions, nullptr);
+        if (code == -1) break;
+        switch (code) {
+            case 'o': line.output = optarg; break;
+            case 'q': line.quiet = true; break;
+            case 'h': line.help = true; break;
+            case kUpper: line.options.UpperCaseOpcodes = true; break;
+            case kUpperOperands:
+                line.options.UpperCaseOpcodes = true;
+                line.options.UpperCaseOperands = true;
+                break;
+            case kCommentColumn:
+                line.options.FixedTabPos = ParseCount("comment-column", optarg);
+                commentColumn = true;
+                break;
+            case kAppendTabs:
+                line.options.AppendTabs = ParseCount("append-tabs", optarg);
+                line.options.FixedComment = false;
+                appendTabs = true;
+                break;
+            case kPad: line.options.PadSpaces = ParseCount("pad", optarg); break;
+            case kSourceListing: line.sourceListing = optarg; break;
+            case kDestListing: line.destListing = optarg; break;
+            case kDump: line.dump = ParseDump(optarg); break;
+            case kErrorList: line.errorList = optarg; break;
+            case kVersion: line.version = true; break;
+            case ':':
+                throw UsageError(std::string("option '") + argv[index] + "' needs a value");
+            default:
+                throw UsageError(UnknownOption(argc, argv));
+        }
+    }
+    for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
+
+    if (commentColumn && appendTabs) throw UsageError("--comment-column and --append-tabs exclude each other");
+    const std::size_t inputs = std::max<std::size_t>(line.files.size(), 1);
+    if (line.output && inputs > 1) throw UsageError("--output takes only one FILE");
+    if (line.errorList && inputs > 1) throw UsageError("--error-list takes only one FILE");
+    return line;
+}
+
+}  // namespace mnemora::cli

@@ -1,0 +1,40 @@
+// The command line of mnemora-cli: what the user asked for, or why the request makes
+// no sense.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/TranslationOptions.h"
+
+namespace mnemora::cli {
+
+// A request that cannot be carried out as written; the message is one line.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Dump { None, SourceListing, DestListing };
+
+struct CommandLine {
+    std::vector<std::string> files;  // "-" is standard input; empty means standard input
+    std::optional<std::string> output;
+    std::optional<std::string> sourceListing;
+    std::optional<std::string> destListing;
+    std::optional<std::string> errorList;
+    TranslationOptions options;
+    Dump dump = Dump::None;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Throws UsageError.
+CommandLine ParseCommandLine(int argc, char** argv);
+
+extern const char* const kHelpText;
+
+}  // namespace mnemora::cli

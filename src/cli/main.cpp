@@ -1,0 +1,172 @@
+// mnemora-cli: translates 8080 sources into Z80 sources from the command line, with
+// the same engine, listings and file rules as the desktop program.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/CommandLine.h"
+#include "engine/BuiltinListings.h"
+#include "engine/Translator.h"
+#include "platform/FileAccess.h"
+#include "storage/FileError.h"
+#include "storage/LineList.h"
+#include "storage/TextRules.h"
+
+namespace mnemora::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum ExitStatus { kClean = 0, kInvalidOpcodes = 1, kFailure = 2 };
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "mnemora-cli: %s\n", message.c_str()); }
+
+// Reports invalid opcodes as compiler-style diagnostics and, on a terminal, the
+// progress of long translations.
+class CliHost : public SilentHost {
+public:
+    CliHost(std::string fileName, bool quiet, int lines)
+        : fileName_(std::move(fileName)),
+          quiet_(quiet),
+          lines_(lines),
+          showProgress_(!quiet && lines >= kProgressLines && ::isatty(STDERR_FILENO)) {}
+
+    ~CliHost() override {
+        if (progressShown_) std::fputs("\r\033[K", stderr);
+    }
+
+    void ProcessMessages() override {
+        if (!showProgress_ || ++processed_ % kProgressCheck != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastProgress_ < std::chrono::milliseconds(200)) return;
+        lastProgress_ = now;
+        progressShown_ = true;
+        std::fprintf(stderr, "\r%s: %d%%", fileName_.c_str(), static_cast<int>(100.0 * processed_ / lines_));
+    }
+
+    void InvalidOpcode(int line, std::u16string_view sourceLine) override {
+        ++errors_;
+        if (quiet_) return;
+        if (progressShown_) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "%s:%d: error: invalid opcode: %s\n", fileName_.c_str(), line + 1,
+                     ToUtf8(Trim(sourceLine)).c_str());
+    }
+
+    int Errors() const { return errors_; }
+
+private:
+    static constexpr int kProgressLines = 200000;
+    static constexpr long kProgressCheck = 16384;
+
+    std::string fileName_;
+    bool quiet_;
+    int lines_;
+    bool showProgress_;
+    bool progressShown_ = false;
+    long processed_ = 0;
+    int errors_ = 0;
+    std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
+};
+
+void WriteToStandardOutput(const LineList& list) {
+    if (!list.WriteEncoded([](std::string_view piece) { return platform::WriteAll(STDOUT_FILENO, piece); }))
+        throw FileError::StreamWrite();
+}
+
+void ReadStandardInput(LineList& list) {
+    std::string bytes;
+    if (const int error = platform::ReadWholeDescriptor(STDIN_FILENO, bytes))
+        throw FileError(u"Cannot read standard input. " + FromUtf8Lenient(platform::ErrorText(error)));
+    list.LoadFromBytes(std::move(bytes));
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+struct Listings {
+    LineList source;
+    LineList destination;
+};
+
+int TranslateOne(const std::string& file, const CommandLine& line, Listings& listings) {
+    const bool fromStdin = file == "-";
+    const std::string name = fromStdin ? "<stdin>" : file;
+    std::string output = line.output.value_or(fromStdin ? "-" : fs::path(file).replace_extension(".mac").string());
+    if (!fromStdin && output != "-" && SameFile(file, output)) {
+        PrintError(file + ": the translation would replace its own source; choose another path with -o");
+        return kFailure;
+    }
+    try {
+        LineList source;
+        if (fromStdin)
+            ReadStandardInput(source);
+        else
+            source.LoadFromFile(file);
+        LineList translation;
+        LineList errorList;
+        CliHost host(name, line.quiet, source.Count());
+        Translator translator({source, translation, listings.source, listings.destination, errorList}, line.options,
+                              host);
+        translator.TranslateSource();
+        if (output == "-")
+            WriteToStandardOutput(translation);
+        else
+            translation.SaveToFile(output);
+        if (line.errorList) errorList.SaveToFile(*line.errorList);
+        return host.Errors() > 0 ? kInvalidOpcodes : kClean;
+    } catch (const FileError& error) {
+        PrintError(error.what());
+        return kFailure;
+    }
+}
+
+int Run(int argc, char** argv) {
+    CommandLine line;
+    try {
+        line = ParseCommandLine(argc, argv);
+    } catch (const UsageError& error) {
+        PrintError(error.what());
+        std::fputs("Try 'mnemora-cli --help'.\n", stderr);
+        return kFailure;
+    }
+    if (line.help) {
+        std::fputs(kHelpText, stdout);
+        return kClean;
+    }
+    if (line.version) {
+        std::puts("mnemora-cli " MNEMORA_VERSION " (build " MNEMORA_BUILD ")");
+        return kClean;
+    }
+
+    Listings listings;
+    try {
+        FillBuiltinListings(listings.source, listings.destination);
+        if (line.sourceListing) listings.source.LoadFromFile(*line.sourceListing);
+        if (line.destListing) listings.destination.LoadFromFile(*line.destListing);
+        if (line.dump != Dump::None) {
+            WriteToStandardOutput(line.dump == Dump::SourceListing ? listings.source : listings.destination);
+            return kClean;
+        }
+    } catch (const FileError& error) {
+        PrintError(error.what());
+        return kFailure;
+    }
+
+    std::vector<std::string> files = line.files;
+    if (files.empty()) files.emplace_back("-");
+    int status = kClean;
+    for (const std::string& file : files) status = std::max(status, TranslateOne(file, line, listings));
+    return status;
+}
+
+}  // namespace
+}  // namespace mnemora::cli
+
+int main(int argc, char** argv) { return mnemora::cli::Run(argc, argv); }

@@ -1,0 +1,142 @@
+#include "engine/LineSplitting.h"
+
+#include <algorithm>
+#include <array>
+
+#include "storage/TextRules.h"
+
+namespace mnemora {
+namespace {
+
+constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
+
+// Calls visit(i) for every position outside quoted constants, in order, until it
+// returns true; gives that position or npos.
+template <class Visit>
+std::size_t ScanUnquoted(std::u16string_view text, std::size_t from, Visit visit) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (IsQuote(text[i])) {
+            const std::size_t close = text.find(text[i], i + 1);
+            if (close != std::u16string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        if (visit(i)) return i;
+    }
+    return std::u16string_view::npos;
+}
+
+template <class Map>
+void MapOutsideQuotes(std::u16string& text, Map map) {
+    ScanUnquoted(text, 0, [&](std::size_t i) {
+        text[i] = map(text[i]);
+        return false;
+    });
+}
+
+std::size_t SkipBlanks(std::u16string_view text, std::size_t from) {
+    while (from < text.size() && IsBlank(text[from])) ++from;
+    return from;
+}
+
+// Moves code[0, count) to the end of `to`.
+void MoveFront(std::u16string& code, std::size_t count, std::u16string& to) {
+    to.append(code, 0, count);
+    code.erase(0, count);
+}
+
+constexpr std::array<std::u16string_view, 8> kOperandKeeping = {u"DAD",  u"DCX",  u"INX", u"LDAX",
+                                                                 u"STAX", u"PUSH", u"POP", u"RST"};
+
+}  // namespace
+
+std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from) {
+    return ScanUnquoted(text, from, [&](std::size_t i) { return text[i] == wanted; });
+}
+
+void UpperOutsideQuotes(std::u16string& text) { MapOutsideQuotes(text, UpperAscii); }
+void LowerOutsideQuotes(std::u16string& text) { MapOutsideQuotes(text, LowerAscii); }
+
+bool IsOperandKeepingMnemonic(std::u16string_view upperMnemonic) {
+    return std::find(kOperandKeeping.begin(), kOperandKeeping.end(), upperMnemonic) != kOperandKeeping.end();
+}
+
+namespace {
+bool KeepsOperand(std::u16string_view mnemonic) {
+    std::array<char16_t, 4> upper{};
+    if (mnemonic.size() > upper.size()) return false;
+    std::transform(mnemonic.begin(), mnemonic.end(), upper.begin(), UpperAscii);
+    return IsOperandKeepingMnemonic(std::u16string_view(upper.data(), mnemonic.size()));
+}
+}  // namespace
+
+void SplitComment(std::u16string& code, std::u16string& comment) {
+    comment.clear();
+    const std::size_t semicolon = FindUnquoted(code, u';');
+    if (semicolon == std::u16string::npos) return;
+    comment.assign(code, semicolon);
+    code.resize(TrimEnd(std::u16string_view(code).substr(0, semicolon)).size());
+}
+
+void SplitLabel(std::u16string& code, std::u16string& labelPart) {
+    labelPart.clear();
+    const std::size_t start = SkipBlanks(code, 0);
+    const std::size_t colon = FindUnquoted(code, u':', start);
+    if (colon == std::u16string::npos) {
+        MoveFront(code, start, labelPart);
+    } else if (colon + 1 == code.size()) {
+        MoveFront(code, code.size(), labelPart);
+    } else {
+        MoveFront(code, SkipBlanks(code, colon + 1), labelPart);
+    }
+}
+
+void SeparateMnemonic(std::u16string& code) {
+    const auto blank = std::find_if(code.begin(), code.end(), IsBlank);
+    if (blank == code.end()) return;
+    const std::size_t at = static_cast<std::size_t>(blank - code.begin());
+    code.replace(at, SkipBlanks(code, at) - at, 1, kTab);
+}
+
+void ExtractOperand(std::u16string& code, std::u16string& operand, std::u16string& writtenKey) {
+    const std::size_t tab = code.find(kTab);
+    const std::size_t comma = FindUnquoted(code, u',');
+    const std::size_t separator = comma != std::u16string::npos ? comma : tab;
+    if (separator == std::u16string::npos) {
+        operand.clear();
+        writtenKey = code;
+        UpperAsciiInPlace(code);
+        return;
+    }
+    operand.assign(code, separator + 1);
+    if (!KeepsOperand(std::u16string_view(code).substr(0, tab))) code.resize(separator + 1);
+    writtenKey = code;
+    if (comma != std::u16string::npos && code.size() == comma + 1) {
+        // Blanks just before the comma are no part of the key, but the TAB that ends the
+        // mnemonic is.
+        const std::size_t floor = (tab != std::u16string::npos && tab < comma) ? tab + 1 : 0;
+        std::size_t keep = comma;
+        while (keep > floor && IsBlank(code[keep - 1])) --keep;
+        code.erase(keep, comma - keep);
+    }
+    UpperAsciiInPlace(code);
+}
+
+void NormaliseComment(std::u16string& comment, const TranslationOptions& options) {
+    std::size_t end = 1;
+    while (end < comment.size() && comment[end] == u' ') ++end;
+    while (end < comment.size() && comment[end] == kTab) ++end;
+    comment.erase(1, end - 1);
+    if (options.PadSpaces > 0) comment.insert(1, static_cast<std::size_t>(options.PadSpaces), u' ');
+}
+
+int CommentTabs(std::u16string_view code, const TranslationOptions& options) {
+    if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
+    long width = 0;
+    for (char16_t c : code) width += c == kTab ? 8 - width % 8 : 1;
+    if (width >= options.FixedTabPos) return 1;
+    return static_cast<int>((options.FixedTabPos - width) / 8);
+}
+
+}  // namespace mnemora

@@ -1,0 +1,47 @@
+#include "engine/PseudoOps.h"
+
+#include <algorithm>
+
+#include "storage/TextRules.h"
+
+namespace mnemora {
+
+const std::array<std::u16string_view, 82> PseudoOps = {
+    u"ABS",      u"ASEG",     u"ORG",      u"CSEG",     u"PROG",       u"REL",        u"DATA",
+    u"DSEG",     u"COM",      u"COMMON",   u".PHASE",   u".DEPHASE",   u"DB",         u"DEFB",
+    u"DEFM",     u"DW",       u"DEFW",     u"DS",       u"DEFS",       u"EXT",        u"EXTRN",
+    u"EXTERNAL", u"BYTE EXT", u"BYTE EXTRN", u"BYTE EXTERNAL", u"ENT", u"ENTRY",     u"GLOBAL",
+    u"PUBLIC",   u".ACCEPT",  u"DEFC",     u"DEFZ",     u"IF",         u"COND",       u"IFT",
+    u"IFE",      u"IFF",      u"ENDIF",    u"ENDC",     u"ELSE",       u"IF0",        u"IF1",
+    u"IF2",      u"IFDEF",    u"IFNDEF",   u"IFIDN",    u"IFDIF",      u"IFB",        u"IFNB",
+    u"LOCAL",    u"EXITM",    u"INCLUDE",  u"$INCLUDE", u"MACLIB",     u"TITLE",      u"$TITLE",
+    u"SUBTTL",   u"PAGE",     u"EJECT",    u"$EJECT",   u"*EJECT",     u"LIST",       u".LIST",
+    u"XLIST",    u"MTLIST",   u"NMTLIST",  u"CLIST",    u".LFCOND",    u".SFCOND",    u".TFCOND",
+    u".LALL",    u".SALL",    u".XALL",    u"END",      u"NAME",       u".REQUEST",   u".Z80",
+    u".CREF",    u"XCREF",    u".COMMENT", u".PRINTX",  u".RADIX",
+};
+
+namespace {
+
+constexpr bool ContinuesName(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'$' ||
+           c == u'.' || c == u'?' || c == u'@' || c == u'_' || c == u':';
+}
+
+constexpr std::size_t kLongestWord = 13;  // "BYTE EXTERNAL"
+
+}  // namespace
+
+bool IsDirectiveLine(std::u16string_view line) {
+    const std::u16string_view text = TrimStart(line);
+    // Only the first characters can take part in the test; upper-case just those.
+    std::array<char16_t, kLongestWord> head{};
+    const std::size_t headLength = std::min(text.size(), head.size());
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(headLength), head.begin(), UpperAscii);
+    const std::u16string_view upper(head.data(), headLength);
+    return std::any_of(PseudoOps.begin(), PseudoOps.end(), [&](std::u16string_view word) {
+        return upper.substr(0, word.size()) == word && (text.size() == word.size() || !ContinuesName(text[word.size()]));
+    });
+}
+
+}  // namespace mnemora

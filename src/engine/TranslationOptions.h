@@ -1,0 +1,19 @@
+// The output format options the translation reads at every line and every lookup.
+#pragma once
+
+namespace mnemora {
+
+struct TranslationOptions {
+    // Z80 text built from a placeholder or pair-letter row: upper case, else lower case.
+    bool UpperCaseOpcodes = false;
+    // The operand put into that text takes the same case; otherwise it keeps its own.
+    bool UpperCaseOperands = false;
+    // Comments go towards column FixedTabPos; otherwise AppendTabs + 1 TABs follow the code.
+    bool FixedComment = true;
+    int FixedTabPos = 48;
+    int AppendTabs = 2;
+    // Spaces put between ";" and the comment text.
+    int PadSpaces = 1;
+};
+
+}  // namespace mnemora

@@ -1,0 +1,58 @@
+#include "platform/CodePage1252.h"
+
+#include <array>
+
+namespace mnemora::cp1252 {
+namespace {
+
+// Bytes 80..9F; every other byte decodes to the character of the same value.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+bool IsSurrogateHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsSurrogateLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+char EncodeOne(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+}  // namespace
+
+char16_t Decode(unsigned char byte) {
+    return (byte >= 0x80 && byte <= 0x9F) ? kHigh[byte - 0x80] : static_cast<char16_t>(byte);
+}
+
+bool IsLatin1Identity(unsigned char byte) { return Decode(byte) == byte; }
+
+bool IsLatin1Identity(std::string_view bytes) {
+    for (unsigned char b : bytes)
+        if (b >= 0x80 && b <= 0x9F && !IsLatin1Identity(b)) return false;
+    return true;
+}
+
+void Encode(std::u16string_view text, std::string& out) {
+    out.reserve(out.size() + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsSurrogateHigh(c) && i + 1 < text.size() && IsSurrogateLow(text[i + 1])) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(EncodeOne(c));
+    }
+}
+
+void EncodeLatin1(std::string_view text, std::string& out) {
+    out.reserve(out.size() + text.size());
+    for (unsigned char b : text) out.push_back(IsLatin1Identity(b) ? static_cast<char>(b) : '?');
+}
+
+}  // namespace mnemora::cp1252

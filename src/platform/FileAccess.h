@@ -1,0 +1,61 @@
+// The file operations the text storage needs, on POSIX: a whole-file read that others
+// may share but no writer may interrupt, and a replacement of a file that never leaves
+// it half-written. Sharing rules are advisory locks (flock): a reader holds a shared
+// lock, a writer an exclusive one, and neither waits for the other.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mnemora::platform {
+
+// The operating system's description of an error code, without trailing blanks and
+// full stops, ready to stand inside a sentence of our own.
+std::string ErrorText(int code);
+
+// Reads every byte of the file into `bytes`. Returns 0, or the error code when the file
+// cannot be opened (missing, a folder, no permission, or held by a writer).
+int ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+// Reads a descriptor (a pipe or terminal, say) to its end. Returns 0 or an error code.
+int ReadWholeDescriptor(int fd, std::string& bytes);
+
+// Writes all bytes to a descriptor, retrying short writes. Returns false on failure.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Replaces a file atomically: the content goes to a temporary file in the target's
+// folder, which is flushed to disk and then renamed over the target. A symbolic link is
+// followed (the file it names is replaced, the link stays), and an existing file keeps
+// its permission bits. Until Commit succeeds, the target is exactly as it was; a
+// replacer destroyed without a successful Commit removes its temporary file.
+class FileReplacer {
+public:
+    explicit FileReplacer(std::filesystem::path target);
+    ~FileReplacer();
+    FileReplacer(const FileReplacer&) = delete;
+    FileReplacer& operator=(const FileReplacer&) = delete;
+
+    // Locks the target (when it exists) and creates the temporary file. Returns 0 or
+    // the error code that keeps the file from being created.
+    int Open();
+    // Appends bytes to the temporary file. False when fewer bytes could be written.
+    bool Write(std::string_view bytes);
+
+    enum class CommitResult { Ok, WriteFailed, RenameFailed };
+    // Flushes and renames. On RenameFailed, `Error()` holds the code.
+    CommitResult Commit();
+    int Error() const { return error_; }
+
+private:
+    void Discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int targetFd_ = -1;
+    int tempFd_ = -1;
+    int error_ = 0;
+    bool committed_ = false;
+};
+
+}  // namespace mnemora::platform

@@ -1,0 +1,36 @@
+#include "storage/FileError.h"
+
+#include "platform/FileAccess.h"
+#include "storage/TextRules.h"
+
+namespace mnemora {
+
+FileError::FileError(std::u16string message) : std::runtime_error(ToUtf8(message)), message_(std::move(message)) {}
+
+std::u16string DisplayPath(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
+    return FromUtf8Lenient(full.lexically_normal().string());
+}
+
+namespace {
+FileError WithReason(std::u16string_view lead, const std::filesystem::path& path, int errorCode) {
+    return FileError(std::u16string(lead) + DisplayPath(path) + u"\". " +
+                     FromUtf8Lenient(platform::ErrorText(errorCode)));
+}
+}  // namespace
+
+FileError FileError::CannotOpen(const std::filesystem::path& path, int errorCode) {
+    return WithReason(u"Cannot open file \"", path, errorCode);
+}
+
+FileError FileError::CannotCreate(const std::filesystem::path& path, int errorCode) {
+    return WithReason(u"Cannot create file \"", path, errorCode);
+}
+
+FileError FileError::StreamWrite() { return FileError(u"Stream write error"); }
+FileError FileError::MemoCapacity() { return FileError(u"Text exceeds memo capacity"); }
+FileError FileError::CannotInsertLine() { return FileError(u"Unable to insert a line"); }
+
+}  // namespace mnemora

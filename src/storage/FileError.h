@@ -1,0 +1,32 @@
+// The one error the program raises: a file operation that failed, carrying the
+// message the user sees. Nothing in the program catches it but the top level (the
+// GUI's event loop, the command line's main).
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace mnemora {
+
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(std::u16string message);
+    const std::u16string& Message() const { return message_; }
+
+    // "Cannot open file "PATH". REASON" for a file that cannot be read.
+    static FileError CannotOpen(const std::filesystem::path& path, int errorCode);
+    // "Cannot create file "PATH". REASON" for a file that cannot be written.
+    static FileError CannotCreate(const std::filesystem::path& path, int errorCode);
+    static FileError StreamWrite();
+    static FileError MemoCapacity();
+    static FileError CannotInsertLine();
+
+private:
+    std::u16string message_;
+};
+
+// The path as the user should see it in a message: absolute, without "." and "..".
+std::u16string DisplayPath(const std::filesystem::path& path);
+
+}  // namespace mnemora

@@ -1,0 +1,112 @@
+// LineList: the ordered list of text lines that every text of the program is.
+//
+// Text form: one text with CR LF between lines, as a multi-line text field holds it.
+// The list keeps the start of every physical line, so Count and Strings answer in O(1)
+// and Add is amortised O(1). While every character is below U+0100 the text is kept as
+// one byte per character, which halves the memory of the large sources and translations
+// the command line holds; the first wider character widens the store once.
+//
+// Item form: separate items, as a combo box holds them.
+//
+// Files are read and written by the program's rules (byte-order marks, Windows-1252,
+// CR LF); see LoadFromFile and SaveToFile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mnemora {
+
+class LineList {
+public:
+    enum class Form { Text, Items };
+
+    // Readers of a text-form line see at most this many characters of it.
+    static constexpr int kMaxLineLength = 4096;
+
+    explicit LineList(Form form = Form::Text);
+
+    Form GetForm() const { return form_; }
+
+    int Count() const;
+    // The line or item at `index`; the empty text outside the list. Text-form lines are
+    // cut to kMaxLineLength characters.
+    std::u16string Strings(int index) const;
+    // The same into a caller's buffer, which keeps its capacity from line to line.
+    void Strings(int index, std::u16string& out) const;
+    void Add(std::u16string_view line);
+    void Clear();
+    // Item form: removes one item; an index outside the list changes nothing.
+    void Delete(int index);
+    // Item form: index of the first item equal to `text` with ASCII letter case
+    // ignored, or -1.
+    int IndexOf(std::u16string_view text) const;
+
+    // Replaces the content with the file's lines. Throws FileError; on failure the list
+    // keeps its former content.
+    void LoadFromFile(const std::filesystem::path& path);
+    // Replaces the content with the lines of bytes already read (standard input, say).
+    void LoadFromBytes(std::string bytes);
+
+    // Writes the content in Windows-1252 with CR LF line ends. The old file stays
+    // intact until the new one is complete. Throws FileError.
+    void SaveToFile(const std::filesystem::path& path) const;
+    // Hands the bytes a saved file would hold to `sink`, in pieces, until the sink
+    // returns false. Returns whether every piece was taken.
+    bool WriteEncoded(const std::function<bool(std::string_view)>& sink) const;
+    std::string EncodedBytes() const;
+
+    // Text form: the whole text; an edit of the text as a whole.
+    std::u16string Text() const;
+    void SetText(std::u16string_view text);
+
+    // Changes with every change of the content and differs between lists (one counter
+    // serves all), so whoever derives data from a list can tell when it is stale.
+    std::uint64_t Revision() const { return revision_; }
+
+private:
+    // The text of the text form, one byte per character while it can be.
+    class TextStore {
+    public:
+        std::size_t size() const { return wide_ ? wideText_.size() : narrowText_.size(); }
+        char16_t at(std::size_t i) const {
+            return wide_ ? wideText_[i] : static_cast<unsigned char>(narrowText_[i]);
+        }
+        bool isWide() const { return wide_; }
+        const std::string& narrow() const { return narrowText_; }
+        const std::u16string& wide() const { return wideText_; }
+        void clear();
+        void append(std::u16string_view text);
+        void assignNarrow(std::string&& latin1);
+        void assignWide(std::u16string&& text);
+        void copy(std::size_t pos, std::size_t count, std::u16string& out) const;
+        // Index of the next CR LF pair at or after `from`, or npos.
+        std::size_t findCrLf(std::size_t from) const;
+
+    private:
+        void widen();
+
+        bool wide_ = false;
+        std::string narrowText_;
+        std::u16string wideText_;
+    };
+
+    int PhysicalLines() const { return static_cast<int>(starts_.size()); }
+    bool EndsWithCrLf() const;
+    // Records the starts of the lines that begin at or after text position `from`.
+    void IndexFrom(std::size_t from);
+    void Changed();
+
+    Form form_;
+    TextStore text_;
+    std::vector<std::size_t> starts_{0};
+    std::vector<std::u16string> items_;
+    std::uint64_t revision_;
+};
+
+}  // namespace mnemora

@@ -1,0 +1,66 @@
+#include "storage/TextRules.h"
+
+#include <utf8.h>
+
+#include <iterator>
+
+namespace mnemora {
+
+std::u16string_view TrimEnd(std::u16string_view text) {
+    while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::u16string_view TrimStart(std::u16string_view text) {
+    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::u16string_view Trim(std::u16string_view text) { return TrimStart(TrimEnd(text)); }
+
+void UpperAsciiInPlace(std::u16string& text) {
+    for (char16_t& c : text) c = UpperAscii(c);
+}
+
+std::u16string ToUpperAscii(std::u16string_view text) {
+    std::u16string result(text);
+    UpperAsciiInPlace(result);
+    return result;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        utf8::unchecked::append(cp, std::back_inserter(out));
+    }
+    return out;
+}
+
+std::u16string FromUtf8Lenient(std::string_view bytes) {
+    std::string valid;
+    utf8::replace_invalid(bytes.begin(), bytes.end(), std::back_inserter(valid));
+    std::u16string out;
+    utf8::unchecked::utf8to16(valid.begin(), valid.end(), std::back_inserter(out));
+    return out;
+}
+
+bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out) {
+    if (utf8::find_invalid(bytes.begin(), bytes.end()) != bytes.end()) return false;
+    std::u16string decoded;
+    decoded.reserve(bytes.size());
+    utf8::unchecked::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(decoded));
+    out = std::move(decoded);
+    return true;
+}
+
+std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace mnemora
