@@ -122,7 +122,9 @@ void LineList::TextStore::clear() {
 }
 
 void LineList::TextStore::widen() {
-    wideText_.assign(narrowText_.begin(), narrowText_.end());
+    wideText_.resize(narrowText_.size());
+    std::transform(narrowText_.begin(), narrowText_.end(), wideText_.begin(),
+                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
     narrowText_ = std::string();
     wide_ = true;
 }

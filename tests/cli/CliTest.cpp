@@ -1,0 +1,175 @@
+// mnemora-cli end to end: the real binary on files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace mnemora {
+namespace {
+
+using test::ReadBytes;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteBytes;
+
+test::ProcessResult Cli(const std::vector<std::string>& args, const std::string& input = {},
+                        const std::filesystem::path& dir = {}) {
+    return RunProcess(MNEMORA_CLI, args, input, dir);
+}
+
+const std::string kSource = "START:\tLXI\tSP,STACK\t; set up\r\n\tMVI A,';'\r\n\r\nCOUNT EQU 10\r\n\tRET\r\n";
+const std::string kTranslation =
+    "START:\tld\tsp,STACK\t\t\t; set up\r\n\tld\ta,';'\r\n\r\nCOUNT\tEQU 10\r\n\tret\r\n";
+
+TEST(Cli, TranslatesAFileBesideItAndReportsInvalidOpcodes) {
+    TempDir dir;
+    WriteBytes(dir / "prog.ASM", kSource);
+    const auto run = Cli({"prog.ASM"}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "prog.ASM:4: error: invalid opcode: COUNT EQU 10\n");
+    EXPECT_EQ(ReadBytes(dir / "prog.mac"), kTranslation);
+}
+
+TEST(Cli, CleanTranslationsExitWithZeroAndNamesWithoutExtensionGetOne) {
+    TempDir dir;
+    WriteBytes(dir / "clean", "\tNOP\n");
+    WriteBytes(dir / "v1.2.asm", "\tRET\n");
+    const auto run = Cli({(dir / "clean").string(), (dir / "v1.2.asm").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(dir / "clean.mac"), "\tnop\r\n");
+    EXPECT_EQ(ReadBytes(dir / "v1.2.mac"), "\tret\r\n");
+}
+
+TEST(Cli, StandardInputAndOutputCarryTheSavedBytes) {
+    TempDir dir;
+    WriteBytes(dir / "prog.asm", kSource);
+    const auto saved = Cli({"-o", (dir / "out.mac").string(), (dir / "prog.asm").string()});
+    const auto piped = Cli({}, kSource);
+    const auto dash = Cli({"-q", "-"}, kSource);
+    EXPECT_EQ(piped.out, ReadBytes(dir / "out.mac"));
+    EXPECT_EQ(piped.err, "<stdin>:4: error: invalid opcode: COUNT EQU 10\n");
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(dash.out, kTranslation);
+    EXPECT_EQ(dash.err, "");
+    EXPECT_EQ(dash.exitCode, 1);
+    const auto toStdout = Cli({"-o", "-", (dir / "prog.asm").string()});
+    EXPECT_EQ(toStdout.out, kTranslation);
+}
+
+TEST(Cli, AFileErrorStopsOnlyThatFile) {
+    TempDir dir;
+    WriteBytes(dir / "good.asm", "\tNOP\r\n");
+    const auto run = Cli({"missing.asm", "good.asm"}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "mnemora-cli: Cannot open file \"" + (dir / "missing.asm").string() +
+                           "\". No such file or directory\n");
+    EXPECT_EQ(ReadBytes(dir / "good.mac"), "\tnop\r\n");
+}
+
+TEST(Cli, RefusesToWriteOverItsInput) {
+    TempDir dir;
+    WriteBytes(dir / "prog.mac", kSource);
+    WriteBytes(dir / "other.asm", kSource);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"prog.mac"}, {"-o", "./other.asm", "other.asm"}}) {
+        const auto run = Cli(args, {}, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("would replace its own source"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(dir / "prog.mac"), kSource);
+    EXPECT_EQ(ReadBytes(dir / "other.asm"), kSource);
+}
+
+TEST(Cli, LayoutOptionsReachTheEngine) {
+    const std::string line = "\tmov a,b\t; c\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, "\tld\ta,b\t\t\t; c\r\n"},
+        {{"--upper"}, "\tLD\tA,b\t\t\t; c\r\n"},
+        {{"--upper-operands"}, "\tLD\tA,B\t\t\t; c\r\n"},
+        {{"--comment-column", "32"}, "\tld\ta,b\t; c\r\n"},
+        {{"--comment-column=0"}, "\tld\ta,b\t; c\r\n"},
+        {{"--append-tabs", "0", "--pad", "0"}, "\tld\ta,b\t;c\r\n"},
+        {{"--pad=3"}, "\tld\ta,b\t\t\t;   c\r\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Cli(c.args, line);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected) << testing::PrintToString(c.args);
+    }
+}
+
+TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const std::vector<Case> cases = {
+        {{"--pad", "256"}, "mnemora-cli: --pad takes a whole number from 0 to 255, not '256'"},
+        {{"--pad=-1"}, "mnemora-cli: --pad takes a whole number from 0 to 255, not '-1'"},
+        {{"--append-tabs", "2x"}, "mnemora-cli: --append-tabs takes a whole number from 0 to 255, not '2x'"},
+        {{"--comment-column", ""}, "mnemora-cli: --comment-column takes a whole number from 0 to 255, not ''"},
+        {{"--comment-column", "40", "--append-tabs", "1"},
+         "mnemora-cli: --comment-column and --append-tabs exclude each other"},
+        {{"-o", "x.mac", "a.asm", "b.asm"}, "mnemora-cli: --output takes only one FILE"},
+        {{"--error-list", "e.txt", "a.asm", "b.asm"}, "mnemora-cli: --error-list takes only one FILE"},
+        {{"--bogus"}, "mnemora-cli: unknown option '--bogus'"},
+        {{"-x"}, "mnemora-cli: unknown option '-x'"},
+        {{"--dump", "sample-text"}, "mnemora-cli: --dump takes source-listing or dest-listing, not 'sample-text'"},
+        {{"--pad"}, "mnemora-cli: option '--pad' needs a value"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Cli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.firstLine + "\nTry 'mnemora-cli --help'.\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Cli, HelpVersionAndDumps) {
+    const auto help = Cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: mnemora-cli [OPTION]... [FILE]...\n", 0), 0u);
+    EXPECT_EQ(Cli({"--version"}).out, "mnemora-cli 1.5.5 (build 363)\n");
+
+    const auto source = Cli({"--dump", "source-listing"});
+    const auto dest = Cli({"--dump=dest-listing"});
+    EXPECT_EQ(source.exitCode, 0);
+    EXPECT_EQ(source.out.rfind("ACI\t$\r\nADC\t$\r\n", 0), 0u);
+    EXPECT_EQ(std::count(source.out.begin(), source.out.end(), '\n'), 119);
+    EXPECT_TRUE(source.out.ends_with("XTHL\r\n"));
+    EXPECT_TRUE(dest.out.ends_with("ex\t(sp),hl\r\n"));
+}
+
+TEST(Cli, ListingFilesAndTheErrorListFile) {
+    TempDir dir;
+    WriteBytes(dir / "src.otl", "MOV\tA,$\r\nHALT\r\n");
+    WriteBytes(dir / "dst.otl", "LD\tA,$\r\nhalt\r\n");
+    WriteBytes(dir / "prog.asm", "\tMOV A,B\r\nHERE:\tHALT\r\n\tNOP\r\n");
+    const auto run = Cli({"--source-listing", "src.otl", "--dest-listing", "dst.otl", "--error-list", "errors.txt",
+                          "prog.asm"},
+                         {}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadBytes(dir / "prog.mac"), "\tld\ta,B\r\nHERE:\thalt\r\n\tNOP\r\n");
+    EXPECT_EQ(ReadBytes(dir / "errors.txt"), "***ERROR*** Invalid Opcode at line   2 : \"\tNOP\"\r\n");
+
+    const auto clean = Cli({"--error-list", "none.txt", "-"}, "\tNOP\r\n", dir.path());
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "none.txt"), "");
+
+    const auto dumped = Cli({"--source-listing", "src.otl", "--dump", "source-listing"}, {}, dir.path());
+    EXPECT_EQ(dumped.out, "MOV\tA,$\r\nHALT\r\n");
+    const auto missing = Cli({"--dest-listing", "nope.otl", "prog.asm"}, {}, dir.path());
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err.rfind("mnemora-cli: Cannot open file \"", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mnemora

@@ -1,0 +1,59 @@
+// The listing index must answer exactly as a scan from the first row would.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/ListingIndex.h"
+
+namespace mnemora {
+namespace {
+
+int ScanFirst(const LineList& listing, std::u16string_view key) {
+    for (int i = 0; i < listing.Count(); ++i) {
+        const std::u16string row = listing.Strings(i);
+        if (row == key || (!key.empty() && row.starts_with(key))) return i;
+    }
+    return -1;
+}
+
+std::u16string RandomText(std::mt19937& random, std::size_t maxLength) {
+    static constexpr char16_t kAlphabet[] = u"AB\t$,";
+    std::u16string text(random() % (maxLength + 1), u' ');
+    for (char16_t& c : text) c = kAlphabet[random() % 5];
+    return text;
+}
+
+TEST(ListingIndex, AgreesWithAScanAcrossEdits) {
+    std::mt19937 random(20261215);
+    LineList listing;
+    ListingIndex index;
+    for (int round = 0; round < 200; ++round) {
+        switch (random() % 4) {
+            case 0: listing.Add(RandomText(random, 4)); break;
+            case 1: listing.Clear(); break;
+            default: {
+                std::u16string text;
+                for (int rows = static_cast<int>(random() % 12); rows > 0; --rows) text += RandomText(random, 4) + u"\r\n";
+                listing.SetText(text);
+            }
+        }
+        for (int probe = 0; probe < 30; ++probe) {
+            const std::u16string key = RandomText(random, 3);
+            ASSERT_EQ(index.FindFirst(listing, key), ScanFirst(listing, key))
+                << "round " << round << " key " << testing::PrintToString(key);
+        }
+    }
+}
+
+TEST(ListingIndex, TellsListsApart) {
+    LineList first, second;
+    first.SetText(u"NOP\r\n");
+    second.SetText(u"RET\r\nNOP\r\n");
+    ListingIndex index;
+    EXPECT_EQ(index.FindFirst(first, u"NOP"), 0);
+    EXPECT_EQ(index.FindFirst(second, u"NOP"), 1);
+    EXPECT_EQ(index.FindFirst(first, u""), -1);
+}
+
+}  // namespace
+}  // namespace mnemora

@@ -1,0 +1,119 @@
+// A whole run: which lines are translated, what the host is told and when, and that
+// changes made between two lines apply from the next line on.
+#include <gtest/gtest.h>
+
+#include "engine/Workbench.h"
+
+namespace mnemora {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+TEST(TranslateSource, CopiesBlankCommentAndDirectiveLinesAndTranslatesTheRest) {
+    const Lines source = {
+        u"   ",
+        u"\t; comment",
+        u"\tDB 0",
+        u"\tdb\t'x'",
+        u"cseg \t; comment",
+        u"ENDIF",
+        u"\tEND",
+        u"IF1",
+        u"\t.z80",
+        u"BYTE EXTRN X",
+        u"ENDLOOP:\tJMP\tX",
+        u"RELOAD: LXI H,0",
+        u"IFLAG:\tMVI A,1",
+        u"COMMAND:\tCALL X",
+        u"DSPLY:\tRET",
+        u"\tEND$X\tNOP",
+        u"",
+        u"\x01\x02",
+    };
+    const Lines expected = {
+        u"",
+        u"\t; comment",
+        u"\tDB 0",
+        u"\tdb\t'x'",
+        u"cseg \t; comment",
+        u"ENDIF",
+        u"\tEND",
+        u"IF1",
+        u"\t.z80",
+        u"BYTE EXTRN X",
+        u"ENDLOOP:\tjp\tX",
+        u"RELOAD: ld\thl,0",
+        u"IFLAG:\tld\ta,1",
+        u"COMMAND:\tcall\tX",
+        u"DSPLY:\tret",
+        u"\tEND$X\tNOP",
+        u"",
+        u"",
+    };
+    test::Workbench bench;
+    EXPECT_EQ(bench.Run(source), expected);
+    EXPECT_EQ(bench.Errors(), Lines{u"***ERROR*** Invalid Opcode at line  15 : \"\tEND$X\tNOP\""});
+    EXPECT_EQ(bench.translator.CurrentLine, static_cast<int>(source.size()));
+}
+
+TEST(TranslateSource, ReportsProgressOncePerLineAndTheStatusAtTheFirstError) {
+    test::Workbench bench;
+    bench.Run({u"\tNOP", u"", u"\tFOO"});
+    const Lines expected = {
+        u"colour",
+        u"status:No translation errors!",
+        u"action:Translating line 0...",
+        u"pump",
+        u"action:Translating line 1...",
+        u"pump",
+        u"action:Translating line 2...",
+        u"pump",
+        u"colour",
+        u"status:  1 Translation Errors!",
+    };
+    EXPECT_EQ(bench.host.calls, expected);
+    EXPECT_EQ(bench.host.colour, StatusColour::Red);
+    EXPECT_EQ(bench.Errors(), Lines{u"***ERROR*** Invalid Opcode at line   2 : \"\tFOO\""});
+}
+
+TEST(TranslateSource, AnEmptySourceOnlyResetsTheStatus) {
+    test::Workbench bench;
+    bench.outputText.Add(u"old");
+    bench.errorList.Add(u"kept");
+    bench.translator.CurrentLine = 7;
+    EXPECT_TRUE(bench.Run({}).empty());
+    EXPECT_EQ(bench.host.action, u"untouched");
+    EXPECT_EQ(bench.host.status, u"No translation errors!");
+    EXPECT_EQ(bench.host.colour, StatusColour::Maroon);
+    EXPECT_EQ(bench.translator.CurrentLine, 7);
+    EXPECT_EQ(bench.Errors(), Lines{u"kept"});  // the run never clears the error list
+}
+
+TEST(TranslateSource, ChangesBetweenLinesApplyFromTheNextLine) {
+    test::Workbench bench;
+    int pumps = 0;
+    bench.host.onPump = [&] {
+        ++pumps;
+        if (pumps == 2) bench.options.UpperCaseOpcodes = true;
+        if (pumps == 3) bench.destinationListing.SetText(u"xyz\t$\r\n");  // row 0 only
+        if (pumps == 4) bench.sourceText.SetText(u"\tACI 1\r\n");           // the source shrinks
+    };
+    const Lines out = bench.Run({u"\tACI 1", u"\tACI 1", u"\tACI 1", u"\tACI 1", u"\tACI 1"});
+    EXPECT_EQ(out, (Lines{u"\tadc\ta,1", u"\tADC\tA,1", u"\tXYZ\t1", u"", u""}));
+    EXPECT_EQ(bench.translator.CurrentLine, 5);
+}
+
+TEST(TranslateSource, AnEditedSourceListingIsSeenByTheNextLookup) {
+    test::Workbench bench;
+    bench.host.onPump = [&] {
+        if (bench.translator.CurrentLine == 1) {
+            bench.sourceListing.SetText(u"NOP\r\n");
+            bench.destinationListing.SetText(u"halt\r\n");
+        }
+    };
+    EXPECT_EQ(bench.Run({u"\tNOP", u"\tNOP", u"\tRET"}), (Lines{u"\tnop", u"\thalt", u"\tRET"}));
+    EXPECT_EQ(bench.Errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace mnemora

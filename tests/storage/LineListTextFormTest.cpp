@@ -1,0 +1,138 @@
+// The line rules of both list forms, without files.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "storage/LineList.h"
+
+namespace mnemora {
+namespace {
+
+std::vector<std::u16string> Lines(const LineList& list) {
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
+    return lines;
+}
+
+struct TextCase {
+    std::u16string text;
+    std::vector<std::u16string> lines;
+};
+
+TEST(LineListTextForm, CountsPhysicalLinesLessAnEmptyLastOne) {
+    const std::vector<TextCase> cases = {
+        {u"", {}},
+        {u"A", {u"A"}},
+        {u"A\r\n", {u"A"}},
+        {u"A\r\nB", {u"A", u"B"}},
+        {u"A\r\n\r\n", {u"A", u""}},
+        {u"\r\n", {u""}},
+        // A CR or LF outside a CR LF pair is an ordinary character of its line.
+        {u"A\rB\nC\r\nD", {u"A\rB\nC", u"D"}},
+        {u"A\r\r\nB", {u"A\r", u"B"}},
+    };
+    for (const TextCase& c : cases) {
+        LineList list;
+        list.SetText(c.text);
+        EXPECT_EQ(Lines(list), c.lines) << "text of " << c.text.size() << " characters";
+        EXPECT_EQ(list.Text(), c.text);
+        EXPECT_EQ(list.Strings(list.Count()), u"");
+        EXPECT_EQ(list.Strings(-1), u"");
+    }
+}
+
+struct AddCase {
+    std::u16string start;
+    std::vector<std::u16string> added;
+    std::u16string text;
+    int count;
+};
+
+TEST(LineListTextForm, AddFollowsTheLineEndOfTheText) {
+    const std::vector<AddCase> cases = {
+        {u"", {u"A", u"", u"B"}, u"A\r\n\r\nB\r\n", 3},
+        {u"", {u""}, u"\r\n", 1},
+        // Loaded from a file without a final line end.
+        {u"A\r\nB", {u""}, u"A\r\nB\r\n", 2},
+        {u"A\r\nB", {u"", u"C"}, u"A\r\nB\r\nC\r\n", 3},
+        {u"A\r\nB", {u"C"}, u"A\r\nB\r\nC", 3},
+        // A lone CR at the end does not pair with the CR LF that Add puts behind it.
+        {u"A\r", {u"B"}, u"A\r\r\nB", 2},
+        // A line that itself holds CR LF adds two lines.
+        {u"", {u"A\r\nB"}, u"A\r\nB\r\n", 2},
+    };
+    for (const AddCase& c : cases) {
+        LineList list;
+        list.SetText(c.start);
+        for (const std::u16string& line : c.added) list.Add(line);
+        EXPECT_EQ(list.Text(), c.text);
+        EXPECT_EQ(list.Count(), c.count);
+    }
+}
+
+TEST(LineListTextForm, ReadersSeeAtMost4096CharactersOfALine) {
+    LineList list;
+    list.Add(std::u16string(5000, u'x'));
+    list.Add(u"next");
+    EXPECT_EQ(list.Strings(0), std::u16string(4096, u'x'));
+    EXPECT_EQ(list.Strings(1), u"next");
+    EXPECT_EQ(list.Text().size(), 5000u + 2 + 4 + 2);
+}
+
+TEST(LineListTextForm, WideCharactersWidenTheStoreWithoutChangingLines) {
+    LineList list;
+    list.Add(u"caf\u00e9");
+    list.Add(u"\u20ac 5");
+    list.Add(u"\U0001F600");
+    EXPECT_EQ(Lines(list), (std::vector<std::u16string>{u"caf\u00e9", u"\u20ac 5", u"\U0001F600"}));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Text(), u"");
+}
+
+TEST(LineListTextForm, EveryChangeMovesTheRevision) {
+    LineList list;
+    auto last = list.Revision();
+    auto changed = [&] {
+        const bool moved = list.Revision() != last;
+        last = list.Revision();
+        return moved;
+    };
+    list.Add(u"A");
+    EXPECT_TRUE(changed());
+    list.SetText(u"B");
+    EXPECT_TRUE(changed());
+    list.LoadFromBytes("C\r\n");
+    EXPECT_TRUE(changed());
+    list.Clear();
+    EXPECT_TRUE(changed());
+    LineList other;
+    EXPECT_NE(other.Revision(), list.Revision());
+}
+
+TEST(LineListItemForm, ItemsAreWholeAndComparedWithoutLetterCase) {
+    LineList items(LineList::Form::Items);
+    items.Add(u"/HOME/USER/MONITOR.ASM");
+    items.Add(u"");
+    items.Add(u"/home/user/util.asm");
+    EXPECT_EQ(items.Count(), 3);
+    EXPECT_EQ(items.IndexOf(u"/home/user/monitor.asm"), 0);
+    EXPECT_EQ(items.IndexOf(u""), 1);
+    EXPECT_EQ(items.IndexOf(u"/home/user/missing.asm"), -1);
+    EXPECT_EQ(items.Strings(-1), u"");
+    EXPECT_EQ(items.Strings(3), u"");
+
+    items.Delete(-1);
+    items.Delete(3);
+    EXPECT_EQ(items.Count(), 3);
+    items.Delete(0);
+    EXPECT_EQ(items.Strings(0), u"");
+    EXPECT_EQ(items.Strings(1), u"/home/user/util.asm");
+
+    std::u16string longItem(5000, u'y');
+    items.Add(longItem);
+    EXPECT_EQ(items.Strings(2), longItem);
+}
+
+}  // namespace
+}  // namespace mnemora
