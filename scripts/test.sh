@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/ensure-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMNEMORA_BUILD_TESTS=ON
+cmake --build build -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$(nproc)"
