@@ -40,12 +40,6 @@ std::size_t SkipBlanks(std::u16string_view text, std::size_t from) {
     return from;
 }
 
-// Moves code[0, count) to the end of `to`.
-void MoveFront(std::u16string& code, std::size_t count, std::u16string& to) {
-    to.append(code, 0, count);
-    code.erase(0, count);
-}
-
 constexpr std::array<std::u16string_view, 8> kOperandKeeping = {u"DAD",  u"DCX",  u"INX", u"LDAX",
                                                                  u"STAX", u"PUSH", u"POP", u"RST"};
 
@@ -71,56 +65,58 @@ bool KeepsOperand(std::u16string_view mnemonic) {
 }
 }  // namespace
 
-void SplitComment(std::u16string& code, std::u16string& comment) {
-    comment.clear();
+void SplitComment(std::u16string_view& code, std::u16string_view& comment) {
+    comment = {};
     const std::size_t semicolon = FindUnquoted(code, u';');
-    if (semicolon == std::u16string::npos) return;
-    comment.assign(code, semicolon);
-    code.resize(TrimEnd(std::u16string_view(code).substr(0, semicolon)).size());
+    if (semicolon == std::u16string_view::npos) return;
+    comment = code.substr(semicolon);
+    code = TrimEnd(code.substr(0, semicolon));
 }
 
-void SplitLabel(std::u16string& code, std::u16string& labelPart) {
-    labelPart.clear();
+void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart) {
     const std::size_t start = SkipBlanks(code, 0);
     const std::size_t colon = FindUnquoted(code, u':', start);
-    if (colon == std::u16string::npos) {
-        MoveFront(code, start, labelPart);
-    } else if (colon + 1 == code.size()) {
-        MoveFront(code, code.size(), labelPart);
-    } else {
-        MoveFront(code, SkipBlanks(code, colon + 1), labelPart);
-    }
+    std::size_t length = start;
+    if (colon == code.size() - 1)
+        length = code.size();
+    else if (colon != std::u16string_view::npos)
+        length = SkipBlanks(code, colon + 1);
+    labelPart = code.substr(0, length);
+    code.remove_prefix(length);
 }
 
-void SeparateMnemonic(std::u16string& code) {
+void SeparateMnemonic(std::u16string_view code, std::u16string& separated) {
     const auto blank = std::find_if(code.begin(), code.end(), IsBlank);
-    if (blank == code.end()) return;
-    const std::size_t at = static_cast<std::size_t>(blank - code.begin());
-    code.replace(at, SkipBlanks(code, at) - at, 1, kTab);
-}
-
-void ExtractOperand(std::u16string& code, std::u16string& operand, std::u16string& writtenKey) {
-    const std::size_t tab = code.find(kTab);
-    const std::size_t comma = FindUnquoted(code, u',');
-    const std::size_t separator = comma != std::u16string::npos ? comma : tab;
-    if (separator == std::u16string::npos) {
-        operand.clear();
-        writtenKey = code;
-        UpperAsciiInPlace(code);
+    if (blank == code.end()) {
+        separated.assign(code);
         return;
     }
-    operand.assign(code, separator + 1);
-    if (!KeepsOperand(std::u16string_view(code).substr(0, tab))) code.resize(separator + 1);
-    writtenKey = code;
-    if (comma != std::u16string::npos && code.size() == comma + 1) {
+    const std::size_t at = static_cast<std::size_t>(blank - code.begin());
+    separated.assign(code.substr(0, at));
+    separated.push_back(kTab);
+    separated.append(code.substr(SkipBlanks(code, at)));
+}
+
+OperandSplit ExtractOperand(std::u16string_view code, std::u16string& key) {
+    const std::size_t tab = code.find(kTab);
+    const std::size_t comma = FindUnquoted(code, u',');
+    const std::size_t separator = comma != std::u16string_view::npos ? comma : tab;
+    OperandSplit split{code, {}};
+    if (separator != std::u16string_view::npos) {
+        split.operand = code.substr(separator + 1);
+        if (!KeepsOperand(code.substr(0, tab))) split.writtenKey = code.substr(0, separator + 1);
+    }
+    key.assign(split.writtenKey);
+    if (comma != std::u16string_view::npos && key.size() == comma + 1) {
         // Blanks just before the comma are no part of the key, but the TAB that ends the
         // mnemonic is.
-        const std::size_t floor = (tab != std::u16string::npos && tab < comma) ? tab + 1 : 0;
+        const std::size_t floor = (tab != std::u16string_view::npos && tab < comma) ? tab + 1 : 0;
         std::size_t keep = comma;
-        while (keep > floor && IsBlank(code[keep - 1])) --keep;
-        code.erase(keep, comma - keep);
+        while (keep > floor && IsBlank(key[keep - 1])) --keep;
+        key.erase(keep, comma - keep);
     }
-    UpperAsciiInPlace(code);
+    UpperAsciiInPlace(key);
+    return split;
 }
 
 void NormaliseComment(std::u16string& comment, const TranslationOptions& options) {

@@ -21,22 +21,32 @@ std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t 
 void UpperOutsideQuotes(std::u16string& text);
 void LowerOutsideQuotes(std::u16string& text);
 
-// Moves the text from the first ";" on into `comment` and trims the code at its end.
-void SplitComment(std::u16string& code, std::u16string& comment);
+// The steps work on views into the line, so taking a line apart copies nothing but
+// the mnemonic and operands, which SeparateMnemonic rewrites into a buffer.
 
-// Moves the leading blanks, a label up to its first ":" and the blanks after it into
-// `labelPart`.
-void SplitLabel(std::u16string& code, std::u16string& labelPart);
+// Cuts `code` before its first ";" and trims it at its end; `comment` gets the text
+// from that ";" on, or stays empty.
+void SplitComment(std::u16string_view& code, std::u16string_view& comment);
 
-// Ends the mnemonic at its first blank and turns the run of blanks there into one TAB.
-void SeparateMnemonic(std::u16string& code);
+// Takes the leading blanks, a label up to its first ":" and the blanks after it from
+// the front of `code` into `labelPart`.
+void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart);
 
-// Turns code into the lookup key and puts the operand into `operand`. The key is
-// upper-cased; for a comma form it ends with the first operand and the comma, blanks
-// before the comma left out. For the operand-keeping mnemonics (DAD, DCX, INX, LDAX,
-// STAX, PUSH, POP, RST) the key keeps the operand. `writtenKey` receives the same part
-// of the code as the source wrote it.
-void ExtractOperand(std::u16string& code, std::u16string& operand, std::u16string& writtenKey);
+// Writes code with its mnemonic ended at the first blank and the run of blanks there
+// turned into one TAB.
+void SeparateMnemonic(std::u16string_view code, std::u16string& separated);
+
+// What ExtractOperand finds in the separated code: views into it.
+struct OperandSplit {
+    std::u16string_view writtenKey;  // the key as the source wrote it
+    std::u16string_view operand;     // after the separator, possibly empty
+};
+
+// Forms the lookup key, upper-cased, into `key`. For a comma form it ends with the
+// first operand and the comma, blanks before the comma left out; otherwise with the
+// TAB after the mnemonic. The operand-keeping mnemonics (DAD, DCX, INX, LDAX, STAX,
+// PUSH, POP, RST) keep their operand in the key.
+OperandSplit ExtractOperand(std::u16string_view code, std::u16string& key);
 
 bool IsOperandKeepingMnemonic(std::u16string_view upperMnemonic);
 

@@ -5,9 +5,14 @@
 
 namespace mnemora {
 
+namespace {
+constexpr std::size_t kAnswerSlots = 1024;
+}  // namespace
+
 void ListingIndex::Rebuild(const LineList& listing) {
     listing_ = &listing;
     revision_ = listing.Revision();
+    answers_.assign(kAnswerSlots, Answer{});
     const int rows = listing.Count();
     sorted_.clear();
     sorted_.reserve(static_cast<std::size_t>(rows));
@@ -31,6 +36,18 @@ int ListingIndex::MinRow(std::size_t from, std::size_t to) const {
 
 int ListingIndex::FindFirst(const LineList& listing, std::u16string_view key) {
     if (listing_ != &listing || revision_ != listing.Revision()) Rebuild(listing);
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (char16_t c : key) hash = (hash ^ c) * 16777619u;
+    Answer& slot = answers_[hash % kAnswerSlots];
+    if (!slot.known || slot.key != key) {
+        slot.key.assign(key);
+        slot.row = Search(key);
+        slot.known = true;
+    }
+    return slot.row;
+}
+
+int ListingIndex::Search(std::u16string_view key) const {
     const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), key,
                                         [](const auto& row, std::u16string_view k) { return row.first < k; });
     if (key.empty()) return (first != sorted_.end() && first->first.empty()) ? first->second : -1;

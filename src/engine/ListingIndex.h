@@ -20,6 +20,7 @@ public:
 
 private:
     void Rebuild(const LineList& listing);
+    int Search(std::u16string_view key) const;
     // Smallest row number among sorted positions [from, to).
     int MinRow(std::size_t from, std::size_t to) const;
 
@@ -29,6 +30,14 @@ private:
     std::vector<std::pair<std::u16string, int>> sorted_;
     // minRow_[k][i]: smallest row number among sorted positions [i, i + 2^k).
     std::vector<std::vector<int>> minRow_;
+    // Answers already given since the last rebuild, one per slot of a small table: a
+    // source repeats its keys, and a slot is simply overwritten by a newer key.
+    struct Answer {
+        std::u16string key;
+        int row = -1;
+        bool known = false;
+    };
+    std::vector<Answer> answers_;
 };
 
 }  // namespace mnemora

@@ -19,6 +19,22 @@ void AppendNumber(std::u16string& out, long value, std::size_t width) {
     out.append(digits, end);
 }
 
+constexpr std::u16string_view kActionTextLead = u"Translating line ";
+
+// Counts the number in "Translating line N..." up by one, in place.
+void IncrementLineNumber(std::u16string& action) {
+    std::size_t digit = action.size() - 4;  // the last digit, before "..."
+    while (action[digit] == u'9') {
+        action[digit] = u'0';
+        if (digit == kActionTextLead.size()) {
+            action.insert(digit, 1, u'1');
+            return;
+        }
+        --digit;
+    }
+    ++action[digit];
+}
+
 std::u16string_view TrimBlanks(std::u16string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -76,11 +92,10 @@ void Translator::TranslateSource() {
     lists_.OutputText.Clear();
     const int lines = lists_.SourceText.Count();
     if (lines == 0) return;
-    std::u16string action;
-    for (CurrentLine = 0; CurrentLine < lines; ++CurrentLine) {
-        action.assign(u"Translating line ");
-        AppendNumber(action, CurrentLine, 0);
-        action.append(u"...");
+    lists_.OutputText.Reserve(2 * lists_.SourceText.Characters(), static_cast<std::size_t>(lines));
+    std::u16string action(kActionTextLead);
+    action.append(u"0...");
+    for (CurrentLine = 0; CurrentLine < lines; ++CurrentLine, IncrementLineNumber(action)) {
         host_.SetActionText(action);
         host_.ProcessMessages();
         lists_.SourceText.Strings(CurrentLine, line_);
@@ -107,20 +122,23 @@ std::u16string Translator::TranslateLine(std::u16string_view line) {
 
 void Translator::TranslateLineInto(std::u16string_view line, std::u16string& result) {
     CurrentOperand.clear();
-    code_.assign(TrimEnd(line));
-    SplitComment(code_, comment_);
-    SplitLabel(code_, label_);
-    if (code_.empty()) {
+    std::u16string_view code = TrimEnd(line);
+    std::u16string_view comment;
+    std::u16string_view label;
+    SplitComment(code, comment);
+    SplitLabel(code, label);
+    if (code.empty()) {
         result.assign(line);
         return;
     }
-    SeparateMnemonic(code_);
-    ExtractOperand(code_, operand_, writtenKey_);
-    CurrentOperand = operand_;
-    TranslateOpcodeInto(code_, writtenKey_, opcode_);
-    result.assign(label_);
+    SeparateMnemonic(code, separated_);
+    const OperandSplit split = ExtractOperand(separated_, key_);
+    CurrentOperand.assign(split.operand);
+    TranslateOpcodeInto(key_, split.writtenKey, opcode_);
+    result.assign(label);
     result.append(opcode_);
-    if (comment_.empty()) return;
+    if (comment.empty()) return;
+    comment_.assign(comment);
     NormaliseComment(comment_, options_);
     result.append(static_cast<std::size_t>(CommentTabs(result, options_)), kTab);
     result.append(comment_);

@@ -87,7 +87,7 @@ private:
     ListingIndex index_;
 
     // Working texts, kept from line to line so that their buffers are reused.
-    std::u16string line_, result_, code_, comment_, label_, operand_, writtenKey_, opcode_, row_, destination_;
+    std::u16string line_, result_, separated_, key_, comment_, opcode_, row_;
 };
 
 }  // namespace mnemora

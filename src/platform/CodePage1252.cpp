@@ -1,5 +1,6 @@
 #include "platform/CodePage1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mnemora::cp1252 {
@@ -32,9 +33,12 @@ char16_t Decode(unsigned char byte) {
 bool IsLatin1Identity(unsigned char byte) { return Decode(byte) == byte; }
 
 bool IsLatin1Identity(std::string_view bytes) {
-    for (unsigned char b : bytes)
-        if (b >= 0x80 && b <= 0x9F && !IsLatin1Identity(b)) return false;
-    return true;
+    // Almost every text has no byte in 80..9F at all; this loop vectorises.
+    unsigned char anyHigh = 0;
+    for (unsigned char b : bytes) anyHigh |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x80) < 0x20);
+    if (anyHigh == 0) return true;
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char b) { return IsLatin1Identity(static_cast<unsigned char>(b)); });
 }
 
 void Encode(std::u16string_view text, std::string& out) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <stdexcept>
 
 #include "platform/CodePage1252.h"
@@ -70,43 +71,48 @@ DecodedText Decode(std::string bytes) {
 // The text up to its first NUL, with every line end (CR LF, a lone CR, a lone LF)
 // written as CR LF, and the start of every physical line of the result.
 template <class String>
-void NormalizeLines(String& text, std::vector<std::size_t>& starts) {
+void NormalizeLines(String& text, std::vector<std::uint32_t>& starts) {
     using Char = typename String::value_type;
     const std::size_t nul = text.find(Char(0));
     if (nul != String::npos) text.resize(nul);
 
+    // One pass records the line starts while the text has CR LF line ends only, the
+    // common case; a lone CR or LF sends it to the rewriting pass below.
     const std::size_t n = text.size();
-    std::size_t lineEnds = 0;
-    bool clean = true;
-    for (std::size_t i = 0; i < n; ++i) {
+    starts.assign(1, 0);
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        if (static_cast<std::make_unsigned_t<Char>>(text[i]) > 13) continue;
         if (text[i] == Char('\r') && i + 1 < n && text[i + 1] == Char('\n')) {
-            ++lineEnds;
             ++i;
+            starts.push_back(static_cast<std::uint32_t>(i + 1));
         } else if (text[i] == Char('\r') || text[i] == Char('\n')) {
-            ++lineEnds;
-            clean = false;
+            break;
         }
     }
-    if (!clean) {
-        String out;
-        out.reserve(n + lineEnds);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Char c = text[i];
-            if (c == Char('\r') || c == Char('\n')) {
-                out.push_back(Char('\r'));
-                out.push_back(Char('\n'));
-                if (c == Char('\r') && i + 1 < n && text[i + 1] == Char('\n')) ++i;
-            } else {
-                out.push_back(c);
-            }
-        }
-        text = std::move(out);
+    if (i >= n) {
+        if (n > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+        return;
     }
-    starts.clear();
-    starts.reserve(lineEnds + 1);
-    starts.push_back(0);
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == Char('\r') && text[i + 1] == Char('\n')) starts.push_back(++i + 1);
+
+    const std::size_t extra = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), Char('\n'))) +
+                              static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), Char('\r')));
+    if (n + extra > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+    String out;
+    out.reserve(n + extra);
+    out.append(text, 0, i);
+    for (; i < n; ++i) {
+        const Char c = text[i];
+        if (c == Char('\r') || c == Char('\n')) {
+            out.push_back(Char('\r'));
+            out.push_back(Char('\n'));
+            if (c == Char('\r') && i + 1 < n && text[i + 1] == Char('\n')) ++i;
+            starts.push_back(static_cast<std::uint32_t>(out.size()));
+        } else {
+            out.push_back(c);
+        }
+    }
+    text = std::move(out);
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -131,13 +137,17 @@ void LineList::TextStore::widen() {
 
 void LineList::TextStore::append(std::u16string_view text) {
     if (!wide_) {
-        if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; })) {
-            const std::size_t at = narrowText_.size();
-            narrowText_.resize(at + text.size());
-            std::transform(text.begin(), text.end(), narrowText_.begin() + static_cast<std::ptrdiff_t>(at),
-                           [](char16_t c) { return static_cast<char>(c); });
-            return;
+        // Copy and test in one pass; undo when a character needs 16 bits.
+        const std::size_t at = narrowText_.size();
+        narrowText_.resize(at + text.size());
+        char* out = narrowText_.data() + at;
+        char16_t all = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            all |= text[i];
+            out[i] = static_cast<char>(text[i]);
         }
+        if (all < 0x100) return;
+        narrowText_.resize(at);
         widen();
     }
     wideText_.append(text);
@@ -152,6 +162,13 @@ void LineList::TextStore::assignWide(std::u16string&& text) {
     clear();
     wideText_ = std::move(text);
     wide_ = true;
+}
+
+void LineList::TextStore::reserve(std::size_t characters) {
+    if (wide_)
+        wideText_.reserve(characters);
+    else
+        narrowText_.reserve(characters);
 }
 
 void LineList::TextStore::copy(std::size_t pos, std::size_t count, std::u16string& out) const {
@@ -219,7 +236,7 @@ void LineList::IndexFrom(std::size_t from) {
     std::size_t pos = from > 0 ? from - 1 : 0;
     while ((pos = text_.findCrLf(pos)) != std::u16string::npos) {
         pos += 2;
-        starts_.push_back(pos);
+        starts_.push_back(static_cast<std::uint32_t>(pos));
     }
 }
 
@@ -234,6 +251,7 @@ void LineList::Add(std::u16string_view line) {
         return;
     }
     const std::size_t oldSize = text_.size();
+    if (line.size() + 2 > kMaxCharacters - oldSize) throw FileError::MemoCapacity();
     if (oldSize == 0 || EndsWithCrLf()) {
         text_.append(line);
         text_.append(u"\r\n");
@@ -276,7 +294,7 @@ void LineList::LoadFromFile(const std::filesystem::path& path) {
 
 void LineList::LoadFromBytes(std::string bytes) {
     DecodedText decoded;
-    std::vector<std::size_t> starts;
+    std::vector<std::uint32_t> starts;
     try {
         decoded = Decode(std::move(bytes));
         if (decoded.wide)
@@ -384,7 +402,14 @@ std::u16string LineList::Text() const {
     return text;
 }
 
+void LineList::Reserve(std::size_t characters, std::size_t lines) {
+    if (form_ != Form::Text) return;
+    text_.reserve(std::min(characters, kMaxCharacters));
+    starts_.reserve(lines + 1);
+}
+
 void LineList::SetText(std::u16string_view text) {
+    if (text.size() > kMaxCharacters) throw FileError::MemoCapacity();
     Changed();
     text_.clear();
     text_.append(text);

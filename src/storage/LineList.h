@@ -64,6 +64,14 @@ public:
     // Text form: the whole text; an edit of the text as a whole.
     std::u16string Text() const;
     void SetText(std::u16string_view text);
+    // Text form: the length of the text, and room for text about to be added (memory
+    // that is reserved but never written costs nothing).
+    std::size_t Characters() const { return text_.size(); }
+    void Reserve(std::size_t characters, std::size_t lines);
+
+    // A text-form list holds at most this many characters (4 GiB - 1); more is refused
+    // as "Text exceeds memo capacity".
+    static constexpr std::size_t kMaxCharacters = 0xFFFFFFFFu;
 
     // Changes with every change of the content and differs between lists (one counter
     // serves all), so whoever derives data from a list can tell when it is stale.
@@ -84,6 +92,7 @@ private:
         void append(std::u16string_view text);
         void assignNarrow(std::string&& latin1);
         void assignWide(std::u16string&& text);
+        void reserve(std::size_t characters);
         void copy(std::size_t pos, std::size_t count, std::u16string& out) const;
         // Index of the next CR LF pair at or after `from`, or npos.
         std::size_t findCrLf(std::size_t from) const;
@@ -104,7 +113,8 @@ private:
 
     Form form_;
     TextStore text_;
-    std::vector<std::size_t> starts_{0};
+    // Where each physical line begins; 32 bits suffice for the largest text allowed.
+    std::vector<std::uint32_t> starts_{0};
     std::vector<std::u16string> items_;
     std::uint64_t revision_;
 };

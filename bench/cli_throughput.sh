@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Throughput of mnemora-cli on one large generated 8080 source, beside `wc -l` on the
+# same file: wall time, lines/s, MB/s and peak memory (best of RUNS runs).
+# Usage: bench/cli_throughput.sh [LINES] [RUNS]    (build first: bash scripts/test.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${BUILD_DIR:-$root/build}/bin
+lines=${1:-1000000}
+runs=${2:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bin/gen8080" 1 "$lines" > "$work/big.asm"
+source_lines=$(wc -l < "$work/big.asm")
+bytes=$(stat -c %s "$work/big.asm")
+
+# Best wall time and the peak RSS of a command over the runs.
+measure() {
+  local best="" rss=0
+  for _ in $(seq "$runs"); do
+    local start end elapsed kb
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$work/rss" "$@" > /dev/null 2>&1 || true
+    end=$(date +%s.%N)
+    elapsed=$(echo "$end - $start" | bc -l)
+    kb=$(tail -n 1 "$work/rss")
+    if [ -z "$best" ] || [ "$(echo "$elapsed < $best" | bc -l)" = 1 ]; then best=$elapsed; fi
+    [ "$kb" -gt "$rss" ] && rss=$kb
+  done
+  echo "$best $rss"
+}
+
+read -r cli_time cli_rss < <(measure "$bin/mnemora-cli" -q -o "$work/big.mac" "$work/big.asm")
+read -r wc_time wc_rss < <(measure wc -l "$work/big.asm")
+
+printf 'input: %d lines, %.1f MB\n' "$source_lines" "$(echo "$bytes / 1000000" | bc -l)"
+printf '%-12s %10s %14s %10s %12s %14s\n' tool "wall s" "lines/s" "MB/s" "peak RSS MB" "RSS/input"
+for tool in mnemora-cli wc-l; do
+  if [ "$tool" = mnemora-cli ]; then t=$cli_time; r=$cli_rss; else t=$wc_time; r=$wc_rss; fi
+  printf '%-12s %10.3f %14.0f %10.1f %12.1f %14.2f\n' "$tool" "$t" \
+    "$(echo "$source_lines / $t" | bc -l)" "$(echo "$bytes / 1000000 / $t" | bc -l)" \
+    "$(echo "$r / 1024" | bc -l)" "$(echo "$r * 1024 / $bytes" | bc -l)"
+done
