@@ -78,7 +78,7 @@ void WriteToStandardOutput(const LineList& list) {
 }
 
 void ReadStandardInput(LineList& list) {
-    std::string bytes;
+    TextBuffer<char> bytes;
     if (const int error = platform::ReadWholeDescriptor(STDIN_FILENO, bytes))
         throw FileError(u"Cannot read standard input. " + FromUtf8Lenient(platform::ErrorText(error)));
     list.LoadFromBytes(std::move(bytes));

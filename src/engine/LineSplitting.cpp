@@ -46,7 +46,16 @@ constexpr std::array<std::u16string_view, 8> kOperandKeeping = {u"DAD",  u"DCX",
 }  // namespace
 
 std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from) {
-    return ScanUnquoted(text, from, [&](std::size_t i) { return text[i] == wanted; });
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c > u';') continue;  // letters and most else: neither a quote nor a separator
+        if (c == wanted) return i;
+        if (IsQuote(c)) {
+            const std::size_t close = text.find(c, i + 1);
+            if (close != std::u16string_view::npos) i = close;
+        }
+    }
+    return std::u16string_view::npos;
 }
 
 void UpperOutsideQuotes(std::u16string& text) { MapOutsideQuotes(text, UpperAscii); }
@@ -86,15 +95,17 @@ void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart) {
 }
 
 void SeparateMnemonic(std::u16string_view code, std::u16string& separated) {
-    const auto blank = std::find_if(code.begin(), code.end(), IsBlank);
-    if (blank == code.end()) {
-        separated.assign(code);
+    const std::size_t at = static_cast<std::size_t>(std::find_if(code.begin(), code.end(), IsBlank) - code.begin());
+    if (at == code.size()) {
+        separated.resize(code.size());
+        std::copy(code.begin(), code.end(), separated.begin());
         return;
     }
-    const std::size_t at = static_cast<std::size_t>(blank - code.begin());
-    separated.assign(code.substr(0, at));
-    separated.push_back(kTab);
-    separated.append(code.substr(SkipBlanks(code, at)));
+    const std::u16string_view rest = code.substr(SkipBlanks(code, at));
+    separated.resize(at + 1 + rest.size());
+    std::copy(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(at), separated.begin());
+    separated[at] = kTab;
+    std::copy(rest.begin(), rest.end(), separated.begin() + static_cast<std::ptrdiff_t>(at + 1));
 }
 
 OperandSplit ExtractOperand(std::u16string_view code, std::u16string& key) {
@@ -106,16 +117,18 @@ OperandSplit ExtractOperand(std::u16string_view code, std::u16string& key) {
         split.operand = code.substr(separator + 1);
         if (!KeepsOperand(code.substr(0, tab))) split.writtenKey = code.substr(0, separator + 1);
     }
-    key.assign(split.writtenKey);
-    if (comma != std::u16string_view::npos && key.size() == comma + 1) {
-        // Blanks just before the comma are no part of the key, but the TAB that ends the
-        // mnemonic is.
+    // Blanks just before the comma are no part of the key, but the TAB that ends the
+    // mnemonic is.
+    const bool commaForm = comma != std::u16string_view::npos && split.writtenKey.size() == comma + 1;
+    std::size_t head = split.writtenKey.size();  // characters that go into the key as they stand
+    if (commaForm) {
         const std::size_t floor = (tab != std::u16string_view::npos && tab < comma) ? tab + 1 : 0;
-        std::size_t keep = comma;
-        while (keep > floor && IsBlank(key[keep - 1])) --keep;
-        key.erase(keep, comma - keep);
+        head = comma;
+        while (head > floor && IsBlank(code[head - 1])) --head;
     }
-    UpperAsciiInPlace(key);
+    key.resize(head + (commaForm ? 1 : 0));
+    std::transform(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(head), key.begin(), UpperAscii);
+    if (commaForm) key.back() = u',';
     return split;
 }
 

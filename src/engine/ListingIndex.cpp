@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "storage/TextRules.h"
+
 namespace mnemora {
 
 namespace {
@@ -34,29 +36,35 @@ int ListingIndex::MinRow(std::size_t from, std::size_t to) const {
     return std::min(minRow_[level][from], minRow_[level][to - (std::size_t{1} << level)]);
 }
 
-int ListingIndex::FindFirst(const LineList& listing, std::u16string_view key) {
+ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::u16string_view key) {
     if (listing_ != &listing || revision_ != listing.Revision()) Rebuild(listing);
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (char16_t c : key) hash = (hash ^ c) * 16777619u;
     Answer& slot = answers_[hash % kAnswerSlots];
     if (!slot.known || slot.key != key) {
         slot.key.assign(key);
-        slot.row = Search(key);
+        slot.match = Search(key);
         slot.known = true;
     }
-    return slot.row;
+    return slot.match;
 }
 
-int ListingIndex::Search(std::u16string_view key) const {
+ListingIndex::Match ListingIndex::Search(std::u16string_view key) const {
     const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), key,
                                         [](const auto& row, std::u16string_view k) { return row.first < k; });
-    if (key.empty()) return (first != sorted_.end() && first->first.empty()) ? first->second : -1;
+    if (key.empty()) {
+        if (first == sorted_.end() || !first->first.empty()) return {};
+        return {first->second, true, 0};
+    }
     // Rows that begin with the key follow one another in sorted order.
     const auto last = std::partition_point(first, sorted_.end(), [key](const auto& row) {
         return std::u16string_view(row.first).substr(0, key.size()) == key;
     });
-    if (first == last) return -1;
-    return MinRow(static_cast<std::size_t>(first - sorted_.begin()), static_cast<std::size_t>(last - sorted_.begin()));
+    if (first == last) return {};
+    const int row =
+        MinRow(static_cast<std::size_t>(first - sorted_.begin()), static_cast<std::size_t>(last - sorted_.begin()));
+    const std::u16string& text = std::find_if(first, last, [row](const auto& r) { return r.second == row; })->first;
+    return {row, text.size() == key.size(), UpperAscii(text.back())};
 }
 
 }  // namespace mnemora

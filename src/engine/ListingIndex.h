@@ -14,13 +14,19 @@ namespace mnemora {
 
 class ListingIndex {
 public:
-    // Index of the first row that equals `key` or begins with it, or -1. The empty key
-    // matches only an empty row: searching for the empty text finds nothing.
-    int FindFirst(const LineList& listing, std::u16string_view key);
+    struct Match {
+        int row = -1;               // -1: no row matches
+        bool exact = false;         // the row equals the key
+        char16_t patternEnd = 0;    // the row's last character, upper-cased
+    };
+
+    // The first row that equals `key` or begins with it. The empty key matches only an
+    // empty row: searching for the empty text finds nothing.
+    Match FindFirst(const LineList& listing, std::u16string_view key);
 
 private:
     void Rebuild(const LineList& listing);
-    int Search(std::u16string_view key) const;
+    Match Search(std::u16string_view key) const;
     // Smallest row number among sorted positions [from, to).
     int MinRow(std::size_t from, std::size_t to) const;
 
@@ -34,7 +40,7 @@ private:
     // source repeats its keys, and a slot is simply overwritten by a newer key.
     struct Answer {
         std::u16string key;
-        int row = -1;
+        Match match;
         bool known = false;
     };
     std::vector<Answer> answers_;

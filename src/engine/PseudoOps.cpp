@@ -29,8 +29,6 @@ constexpr bool ContinuesName(char16_t c) {
            c == u'.' || c == u'?' || c == u'@' || c == u'_' || c == u':';
 }
 
-constexpr std::size_t kLongestWord = 13;  // "BYTE EXTERNAL"
-
 // The words by their first character, so that a line is compared only with the few
 // words that can match it.
 struct WordsByFirstCharacter {
@@ -47,14 +45,11 @@ bool IsDirectiveLine(std::u16string_view line) {
     const std::u16string_view text = TrimStart(line);
     if (text.empty() || UpperAscii(text[0]) >= 0x80) return false;
     const std::vector<std::u16string_view>& candidates = kIndex.buckets[UpperAscii(text[0])];
-    if (candidates.empty()) return false;
-    // Only the first characters can take part in the test; upper-case just those.
-    std::array<char16_t, kLongestWord> head{};
-    const std::size_t headLength = std::min(text.size(), head.size());
-    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(headLength), head.begin(), UpperAscii);
-    const std::u16string_view upper(head.data(), headLength);
-    return std::any_of(candidates.begin(), candidates.end(), [&](std::u16string_view word) {
-        return upper.substr(0, word.size()) == word && (text.size() == word.size() || !ContinuesName(text[word.size()]));
+    return std::any_of(candidates.begin(), candidates.end(), [text](std::u16string_view word) {
+        if (text.size() < word.size()) return false;
+        for (std::size_t i = 1; i < word.size(); ++i)
+            if (UpperAscii(text[i]) != word[i]) return false;
+        return text.size() == word.size() || !ContinuesName(text[word.size()]);
     });
 }
 

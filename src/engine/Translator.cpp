@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-#include "engine/LineSplitting.h"
-#include "engine/PseudoOps.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -35,34 +40,15 @@ void IncrementLineNumber(std::u16string& action) {
     ++action[digit];
 }
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
+bool IsLabelKey(std::u16string_view key) {
+    const std::size_t colon = key.find(u':');
+    return colon != std::u16string_view::npos && colon + 1 == key.size();
 }
 
-bool IsMemoryOperand(std::u16string_view operand) {
-    const std::u16string_view core = TrimBlanks(operand);
-    return core.size() == 1 && UpperAscii(core[0]) == u'M';
-}
-
-// In 8080 source parentheses only group; in Z80 source an operand in parentheses
-// reads memory. An operand that begins with "(" and lands outside parentheses would
-// change meaning, so it needs something in front.
-bool LooksLikeMemoryReference(std::u16string_view operand) {
-    const std::size_t first = operand.find_first_not_of(u"\t ");
-    return first != std::u16string_view::npos && operand[first] == u'(';
-}
-
-bool InsideParentheses(std::u16string_view text, std::size_t position) {
-    int depth = 0;
-    for (std::size_t i = 0; i < position; ++i) depth += text[i] == u'(' ? 1 : text[i] == u')' ? -1 : 0;
-    return depth > 0;
-}
-
-bool KeyKeepsOperand(std::u16string_view key) {
-    return IsOperandKeepingMnemonic(key.substr(0, key.find(kTab)));
-}
+// Lines a thread takes at the least; fewer are not worth starting a thread for.
+constexpr int kLinesPerThread = 50000;
+constexpr int kMaxThreads = 8;
+constexpr int kPiecesPerThread = 8;
 
 }  // namespace
 
@@ -84,7 +70,11 @@ Rgb ColourRgb(StatusColour colour) {
 void TranslationHost::InvalidOpcode(int, std::u16string_view) {}
 
 Translator::Translator(TranslationLists lists, const TranslationOptions& options, TranslationHost& host)
-    : lists_(lists), options_(options), host_(host) {}
+    : lists_(lists),
+      options_(options),
+      host_(host),
+      lineTranslator_(lists.SourceListing, lists.DestinationListing, options, CurrentOperand,
+                      [this](std::u16string_view key) { RecordInvalidOpcode(CurrentLine, IsLabelKey(key)); }) {}
 
 void Translator::TranslateSource() {
     host_.SetStatusColour(StatusColour::Maroon);
@@ -92,125 +82,126 @@ void Translator::TranslateSource() {
     lists_.OutputText.Clear();
     const int lines = lists_.SourceText.Count();
     if (lines == 0) return;
+    const int threads = std::min({kMaxThreads, lines / kLinesPerThread,
+                                  static_cast<int>(std::thread::hardware_concurrency())});
     lists_.OutputText.Reserve(2 * lists_.SourceText.Characters(), static_cast<std::size_t>(lines));
+    if (!host_.WatchesEachLine() && threads > 1) {
+        TranslateOnThreads(lines, threads);
+        return;
+    }
     std::u16string action(kActionTextLead);
     action.append(u"0...");
     for (CurrentLine = 0; CurrentLine < lines; ++CurrentLine, IncrementLineNumber(action)) {
         host_.SetActionText(action);
         host_.ProcessMessages();
         lists_.SourceText.Strings(CurrentLine, line_);
-        ClassifyInto(line_, result_);
+        lineTranslator_.TranslateAnyLine(line_, result_);
         lists_.OutputText.Add(result_);
     }
 }
 
-void Translator::ClassifyInto(std::u16string_view line, std::u16string& result) {
-    if (TrimEnd(line).empty()) {
-        result.clear();
-    } else if (TrimStart(line).front() == u';' || IsDirectiveLine(line)) {
-        result.assign(line);
-    } else {
-        TranslateLineInto(line, result);
+void Translator::TranslateOnThreads(int lines, int threads) {
+    // The lines go out in pieces, several per thread, taken in order by whichever thread
+    // is free. This thread works too and, in between, appends each finished piece to
+    // OutputText in source order and frees it, so that little more than the output
+    // itself is held at any time.
+    struct Piece {
+        int first = 0;
+        int end = 0;
+        LineList output;
+        std::vector<std::pair<int, bool>> errors;  // line, and whether the key was a label
+        std::exception_ptr failure;
+        bool done = false;
+    };
+    const int count = threads * kPiecesPerThread;
+    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    for (int p = 0; p < count; ++p) {
+        pieces[static_cast<std::size_t>(p)].first = static_cast<int>(static_cast<long long>(lines) * p / count);
+        pieces[static_cast<std::size_t>(p)].end = static_cast<int>(static_cast<long long>(lines) * (p + 1) / count);
     }
+    const std::size_t charactersPerPiece = 2 * lists_.SourceText.Characters() / static_cast<std::size_t>(count);
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::u16string lastOperand;
+
+    // Translates pieces until none is left, or only the one this thread waits for.
+    auto work = [&](std::u16string& operand, const std::function<bool()>& stop) {
+        Piece* piece = nullptr;
+        int current = 0;
+        std::u16string line, result;
+        LineTranslator translator(lists_.SourceListing, lists_.DestinationListing, options_, operand,
+                                  [&](std::u16string_view key) { piece->errors.emplace_back(current, IsLabelKey(key)); });
+        while (!stop()) {
+            const int taken = next.fetch_add(1);
+            if (taken >= count) return;
+            piece = &pieces[static_cast<std::size_t>(taken)];
+            try {
+                piece->output.Reserve(charactersPerPiece, static_cast<std::size_t>(piece->end - piece->first));
+                for (current = piece->first; current < piece->end; ++current) {
+                    lists_.SourceText.Strings(current, line);
+                    translator.TranslateAnyLine(line, result);
+                    piece->output.Add(result);
+                }
+                if (taken == count - 1) lastOperand = operand;
+            } catch (...) {
+                piece->failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex);
+                piece->done = true;
+            }
+            finished.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back([&] {
+            std::u16string operand;
+            work(operand, [] { return false; });
+        });
+    std::u16string operand;
+    for (Piece& piece : pieces) {
+        work(operand, [&] {
+            std::lock_guard lock(mutex);
+            return piece.done;
+        });
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return piece.done; });
+        }
+        if (piece.failure) {
+            next = count;
+            std::rethrow_exception(piece.failure);
+        }
+        lists_.OutputText.AppendLines(piece.output);
+        piece.output.Clear();
+        for (const auto& [line, isLabel] : piece.errors) RecordInvalidOpcode(line, isLabel);
+    }
+    helpers.clear();
+    CurrentLine = lines;
+    CurrentOperand = lastOperand;
 }
 
 std::u16string Translator::TranslateLine(std::u16string_view line) {
     std::u16string result;
-    TranslateLineInto(line, result);
+    lineTranslator_.TranslateLine(line, result);
     return result;
-}
-
-void Translator::TranslateLineInto(std::u16string_view line, std::u16string& result) {
-    CurrentOperand.clear();
-    std::u16string_view code = TrimEnd(line);
-    std::u16string_view comment;
-    std::u16string_view label;
-    SplitComment(code, comment);
-    SplitLabel(code, label);
-    if (code.empty()) {
-        result.assign(line);
-        return;
-    }
-    SeparateMnemonic(code, separated_);
-    const OperandSplit split = ExtractOperand(separated_, key_);
-    CurrentOperand.assign(split.operand);
-    TranslateOpcodeInto(key_, split.writtenKey, opcode_);
-    result.assign(label);
-    result.append(opcode_);
-    if (comment.empty()) return;
-    comment_.assign(comment);
-    NormaliseComment(comment_, options_);
-    result.append(static_cast<std::size_t>(CommentTabs(result, options_)), kTab);
-    result.append(comment_);
 }
 
 std::u16string Translator::TranslateOpcode(std::u16string_view key) {
     std::u16string result;
-    TranslateOpcodeInto(key, key, result);
+    lineTranslator_.TranslateOpcode(key, key, result);
     return result;
 }
 
-void Translator::TranslateOpcodeInto(std::u16string_view key, std::u16string_view writtenKey, std::u16string& result) {
-    const int row = index_.FindFirst(lists_.SourceListing, key);
-    if (row < 0) {
-        RecordInvalidOpcode(key);
-        result.assign(writtenKey);
-        if (!KeyKeepsOperand(key)) result.append(CurrentOperand);
-        return;
-    }
-    lists_.SourceListing.Strings(row, row_);
-    lists_.DestinationListing.Strings(row, result);
-    if (row_ != key) Substitute(result, UpperAscii(row_.back()));
-}
+void Translator::RecordInvalidOpcode(int line, bool isLabel) {
+    if (!isLabel) host_.SetStatusColour(StatusColour::Red);
 
-// Puts CurrentOperand into the destination row of a prefix match, where the last
-// character of the source row (placeholder "$" or pair letter B, D, H, S) first occurs.
-void Translator::Substitute(std::u16string& destination, char16_t patternEnd) {
-    std::size_t replaced = 1;
-    bool memory = false;
-    switch (patternEnd) {
-        case u'$':
-            memory = IsMemoryOperand(CurrentOperand);
-            if (memory) CurrentOperand = u"(hl)";
-            break;
-        case u'B': CurrentOperand = u"bc", replaced = 2; break;
-        case u'D': CurrentOperand = u"de", replaced = 2; break;
-        case u'H': CurrentOperand = u"hl", replaced = 2; break;
-        case u'S': CurrentOperand = u"sp", replaced = 2; break;
-        default: break;
-    }
-    const auto at = std::find_if(destination.begin(), destination.end(),
-                                 [patternEnd](char16_t c) { return UpperAscii(c) == patternEnd; });
-    const std::size_t position = static_cast<std::size_t>(at - destination.begin());
-
-    if (options_.UpperCaseOpcodes)
-        UpperOutsideQuotes(destination);
-    else
-        LowerOutsideQuotes(destination);
-    if (options_.UpperCaseOperands) {
-        if (options_.UpperCaseOpcodes)
-            UpperOutsideQuotes(CurrentOperand);
-        else
-            LowerOutsideQuotes(CurrentOperand);
-    }
-
-    if (at == destination.end()) {
-        destination.insert(0, CurrentOperand);
-        return;
-    }
-    if (patternEnd == u'$' && !memory && LooksLikeMemoryReference(CurrentOperand) &&
-        !InsideParentheses(destination, position))
-        CurrentOperand.insert(0, u"0+");
-    destination.replace(position, std::min(replaced, destination.size() - position), CurrentOperand);
-}
-
-void Translator::RecordInvalidOpcode(std::u16string_view key) {
-    const std::size_t colon = key.find(u':');
-    if (colon == std::u16string_view::npos || colon + 1 != key.size()) host_.SetStatusColour(StatusColour::Red);
-
-    const std::u16string sourceLine = lists_.SourceText.Strings(CurrentLine);
+    const std::u16string sourceLine = lists_.SourceText.Strings(line);
     std::u16string entry(u"***ERROR*** Invalid Opcode at line ");
-    AppendNumber(entry, CurrentLine, 3);
+    AppendNumber(entry, line, 3);
     entry.append(u" : \"").append(sourceLine).append(u"\"");
     lists_.ErrorList.Add(entry);
 
@@ -218,7 +209,7 @@ void Translator::RecordInvalidOpcode(std::u16string_view key) {
     AppendNumber(status, lists_.ErrorList.Count(), 3);
     status.append(u" Translation Errors!");
     host_.SetStatusText(status);
-    host_.InvalidOpcode(CurrentLine, sourceLine);
+    host_.InvalidOpcode(line, sourceLine);
 }
 
 }  // namespace mnemora

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ListingIndex.h"
+#include "engine/LineTranslator.h"
 #include "engine/TranslationOptions.h"
 #include "storage/LineList.h"
 
@@ -35,6 +35,10 @@ public:
     // Told of every invalid opcode (0-based line index) once its entry is recorded; a
     // host that lists errors its own way (the command line) uses it.
     virtual void InvalidOpcode(int line, std::u16string_view sourceLine);
+    // Whether the host acts between two lines: shows progress, handles window events,
+    // changes options or lists. A host that does not lets a long run be split over
+    // several threads; it sees the same results and the same calls, less the progress.
+    virtual bool WatchesEachLine() const { return true; }
 };
 
 // A host that shows nothing.
@@ -44,6 +48,7 @@ public:
     void SetStatusColour(StatusColour) override {}
     void SetStatusText(std::u16string_view) override {}
     void ProcessMessages() override {}
+    bool WatchesEachLine() const override { return false; }
 };
 
 // The lists a translation reads and writes; they belong to whoever shows them.
@@ -74,20 +79,16 @@ public:
     std::u16string CurrentOperand;
 
 private:
-    void ClassifyInto(std::u16string_view line, std::u16string& result);
-    void TranslateLineInto(std::u16string_view line, std::u16string& result);
-    // `writtenKey` is the key as the source wrote it; an unmatched key comes back so.
-    void TranslateOpcodeInto(std::u16string_view key, std::u16string_view writtenKey, std::u16string& result);
-    void Substitute(std::u16string& destination, char16_t patternEnd);
-    void RecordInvalidOpcode(std::u16string_view key);
+    // A long run for a host that does not watch each line: the lines are shared out
+    // among threads, and the output and errors are put together in source order.
+    void TranslateOnThreads(int lines, int threads);
+    void RecordInvalidOpcode(int line, bool isLabel);
 
     TranslationLists lists_;
     const TranslationOptions& options_;
     TranslationHost& host_;
-    ListingIndex index_;
-
-    // Working texts, kept from line to line so that their buffers are reused.
-    std::u16string line_, result_, separated_, key_, comment_, opcode_, row_;
+    LineTranslator lineTranslator_;
+    std::u16string line_, result_;
 };
 
 }  // namespace mnemora

@@ -56,30 +56,25 @@ std::string ErrorText(int code) {
     return text;
 }
 
-int ReadWholeDescriptor(int fd, std::string& bytes) {
+int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes) {
     struct stat st {};
+    // One byte more than the file holds, so that the read which finds the end needs
+    // no more room.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        bytes.reserve(bytes.size() + static_cast<std::size_t>(st.st_size) + 1);
     for (;;) {
-        ssize_t got = 0;
-        if (bytes.size() == bytes.capacity()) {
-            // Full (a regular file is usually read whole by now): a small read tells the end
-            // of the file without doubling the buffer; append grows it geometrically.
-            char probe[1 << 14];
-            got = ::read(fd, probe, sizeof probe);
-            if (got > 0) bytes.append(probe, static_cast<std::size_t>(got));
-        } else {
-            const std::size_t used = bytes.size();
-            bytes.resize(bytes.capacity());
-            got = ::read(fd, bytes.data() + used, bytes.size() - used);
-            bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        }
+        if (bytes.size() == bytes.capacity()) bytes.reserve(std::max<std::size_t>(2 * bytes.capacity(), 1 << 16));
+        const ssize_t got = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
         if (got == 0) return 0;
-        if (got < 0 && errno != EINTR) return errno;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.grow(static_cast<std::size_t>(got));
     }
 }
 
-int ReadWholeFile(const fs::path& path, std::string& bytes) {
+int ReadWholeFile(const fs::path& path, TextBuffer<char>& bytes) {
     FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return errno;
     struct stat st {};

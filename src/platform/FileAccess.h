@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextBuffer.h"
+
 namespace mnemora::platform {
 
 // The operating system's description of an error code, without trailing blanks and
@@ -16,10 +18,10 @@ std::string ErrorText(int code);
 
 // Reads every byte of the file into `bytes`. Returns 0, or the error code when the file
 // cannot be opened (missing, a folder, no permission, or held by a writer).
-int ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+int ReadWholeFile(const std::filesystem::path& path, TextBuffer<char>& bytes);
 
 // Reads a descriptor (a pipe or terminal, say) to its end. Returns 0 or an error code.
-int ReadWholeDescriptor(int fd, std::string& bytes);
+int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes);
 
 // Writes all bytes to a descriptor, retrying short writes. Returns false on failure.
 bool WriteAll(int fd, std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "storage/LineList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -16,12 +17,23 @@ namespace {
 
 constexpr std::size_t kEncodeChunk = 1 << 20;
 
-// A decoded file: one byte per character when every character is below U+0100.
-struct DecodedText {
-    bool wide = false;
-    std::string narrow;
-    std::u16string wide16;
+// What one pass over a Windows-1252 file tells: whether its bytes can stand for the
+// decoded characters as they are, whether any of them lies in 80..9F, and its CRs.
+struct ByteCensus {
+    std::size_t carriageReturns = 0;
+    bool c1Free = true;
+    bool latin1Identity = true;
 };
+
+ByteCensus TakeCensus(std::string_view bytes) {
+    std::size_t carriageReturns = 0;
+    unsigned char c1 = 0;
+    for (unsigned char b : bytes) {  // vectorises
+        carriageReturns += b == '\r';
+        c1 |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x80) < 0x20);
+    }
+    return {carriageReturns, c1 == 0, c1 == 0 || cp1252::IsLatin1Identity(bytes)};
+}
 
 bool StartsWith(std::string_view bytes, std::string_view mark) {
     return bytes.size() >= mark.size() && bytes.substr(0, mark.size()) == mark;
@@ -37,167 +49,122 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     return text;
 }
 
-void NarrowIfPossible(DecodedText& decoded) {
-    if (!std::all_of(decoded.wide16.begin(), decoded.wide16.end(), [](char16_t c) { return c < 0x100; })) return;
-    decoded.narrow.assign(decoded.wide16.begin(), decoded.wide16.end());
-    decoded.wide16 = std::u16string();
-    decoded.wide = false;
+// The lines of a decoded text by the reading rules: the text ends at its first NUL,
+// every line end (CR LF, a lone CR, a lone LF) is written as CR LF, and `starts` gets
+// where each physical line begins.
+template <class In, class Out>
+void NormalizeInto(std::basic_string_view<In> in, TextBuffer<Out>& out, LineStarts& starts) {
+    using Unsigned = std::make_unsigned_t<In>;
+    in = in.substr(0, in.find(In(0)));
+    const std::size_t n = in.size();
+    std::size_t lineEnds = 0;
+    std::size_t lone = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (static_cast<Unsigned>(in[i]) > 13) continue;
+        if (in[i] == In('\r') && i + 1 < n && in[i + 1] == In('\n')) {
+            ++lineEnds;
+            ++i;
+        } else if (in[i] == In('\r') || in[i] == In('\n')) {
+            ++lineEnds;
+            ++lone;
+        }
+    }
+    if (n + lone > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+    starts.clear();
+    starts.reserve(lineEnds + 1);
+    starts.push_back(0);
+    out.clear();
+    out.reserve(n + lone);
+    Out* const begin = out.grow(n + lone);
+    Out* to = begin;
+    for (std::size_t i = 0; i < n; ++i) {
+        const In c = in[i];
+        if (static_cast<Unsigned>(c) <= 13 && (c == In('\r') || c == In('\n'))) {
+            *to++ = Out('\r');
+            *to++ = Out('\n');
+            if (c == In('\r') && i + 1 < n && in[i + 1] == In('\n')) ++i;
+            starts.push_back(static_cast<std::uint32_t>(to - begin));
+        } else {
+            *to++ = static_cast<Out>(c);
+        }
+    }
+}
+
+// The common case of the above, a byte text whose every line end is CR LF, found fast:
+// the bytes stay where they are, cut at a NUL, and only the LFs are looked at. False
+// (the bytes untouched) when the text holds a lone CR or LF.
+bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, LineStarts& starts) {
+    const std::string_view in = bytes.view().substr(0, bytes.view().find('\0'));
+    if (in.size() > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+    starts.clear();
+    starts.reserve(carriageReturns + 1);
+    starts.push_back(0);
+    const char* const begin = in.data();
+    const char* const end = begin + in.size();
+    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;) {
+        if (at == begin || at[-1] != '\r') return false;
+        ++at;
+        starts.push_back(static_cast<std::uint32_t>(at - begin));
+    }
+    if (starts.size() - 1 != carriageReturns) return false;
+    bytes.shrink(in.size());
+    return true;
+}
+
+void NormalizeInto(std::u16string_view in, TextStore& store, LineStarts& starts) {
+    if (std::all_of(in.begin(), in.end(), [](char16_t c) { return c < 0x100; })) {
+        TextBuffer<char> narrow;
+        NormalizeInto(in, narrow, starts);
+        const bool c1Free = std::none_of(in.begin(), in.end(), [](char16_t c) { return c >= 0x80 && c < 0xA0; });
+        store.assignNarrow(std::move(narrow), c1Free);
+    } else {
+        TextBuffer<char16_t> wide;
+        NormalizeInto(in, wide, starts);
+        store.assignWide(std::move(wide));
+    }
 }
 
 // Byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte is
 // ignored), strict UTF-8 (an ill-formed file reads as the empty text), or Windows-1252.
-DecodedText Decode(std::string bytes) {
-    DecodedText decoded;
-    std::string_view view(bytes);
-    if (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF")) {
-        decoded.wide16 = DecodeUtf16(view.substr(2), view[0] == '\xFE');
-        decoded.wide = true;
-    } else if (StartsWith(view, "\xEF\xBB\xBF")) {
-        DecodeUtf8Strict(view.substr(3), decoded.wide16);
-        decoded.wide = true;
-    } else if (cp1252::IsLatin1Identity(view)) {
-        decoded.narrow = std::move(bytes);
-        return decoded;
-    } else {
-        decoded.wide16.resize(view.size());
-        std::transform(view.begin(), view.end(), decoded.wide16.begin(),
-                       [](char b) { return cp1252::Decode(static_cast<unsigned char>(b)); });
-        decoded.wide = true;
-    }
-    NarrowIfPossible(decoded);
-    return decoded;
-}
-
-// The text up to its first NUL, with every line end (CR LF, a lone CR, a lone LF)
-// written as CR LF, and the start of every physical line of the result.
-template <class String>
-void NormalizeLines(String& text, std::vector<std::uint32_t>& starts) {
-    using Char = typename String::value_type;
-    const std::size_t nul = text.find(Char(0));
-    if (nul != String::npos) text.resize(nul);
-
-    // One pass records the line starts while the text has CR LF line ends only, the
-    // common case; a lone CR or LF sends it to the rewriting pass below.
-    const std::size_t n = text.size();
-    starts.assign(1, 0);
-    std::size_t i = 0;
-    for (; i < n; ++i) {
-        if (static_cast<std::make_unsigned_t<Char>>(text[i]) > 13) continue;
-        if (text[i] == Char('\r') && i + 1 < n && text[i + 1] == Char('\n')) {
-            ++i;
-            starts.push_back(static_cast<std::uint32_t>(i + 1));
-        } else if (text[i] == Char('\r') || text[i] == Char('\n')) {
-            break;
+void Decode(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts) {
+    const std::string_view bytes = buffer.view();
+    std::u16string decoded;
+    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
+        decoded = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
+    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        DecodeUtf8Strict(bytes.substr(3), decoded);
+    } else if (const ByteCensus census = TakeCensus(bytes); census.latin1Identity) {
+        if (NormalizeCrLfBytes(buffer, census.carriageReturns, starts)) {
+            store.assignNarrow(std::move(buffer), census.c1Free);
+            return;
         }
-    }
-    if (i >= n) {
-        if (n > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+        TextBuffer<char> narrow;
+        NormalizeInto(bytes, narrow, starts);
+        store.assignNarrow(std::move(narrow), census.c1Free);
         return;
+    } else {
+        decoded.resize(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), decoded.begin(),
+                       [](char b) { return cp1252::Decode(static_cast<unsigned char>(b)); });
     }
-
-    const std::size_t extra = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), Char('\n'))) +
-                              static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), Char('\r')));
-    if (n + extra > LineList::kMaxCharacters) throw FileError::MemoCapacity();
-    String out;
-    out.reserve(n + extra);
-    out.append(text, 0, i);
-    for (; i < n; ++i) {
-        const Char c = text[i];
-        if (c == Char('\r') || c == Char('\n')) {
-            out.push_back(Char('\r'));
-            out.push_back(Char('\n'));
-            if (c == Char('\r') && i + 1 < n && text[i + 1] == Char('\n')) ++i;
-            starts.push_back(static_cast<std::uint32_t>(out.size()));
-        } else {
-            out.push_back(c);
-        }
-    }
-    text = std::move(out);
+    NormalizeInto(decoded, store, starts);
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// Each list counts its own changes from a base no other list shares, so revisions of
+// different lists never meet (unless one list changes 2^32 times) and threads working
+// on different lists share no counter.
+std::uint64_t NextRevisionBase() {
+    static std::atomic<std::uint64_t> lists{0};
+    return (lists.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
+
 }  // namespace
 
-// ---- TextStore ---------------------------------------------------------------------
+LineList::LineList(Form form) : form_(form), revision_(NextRevisionBase()) { ResetStarts(); }
 
-void LineList::TextStore::clear() {
-    wide_ = false;
-    narrowText_ = std::string();
-    wideText_ = std::u16string();
-}
-
-void LineList::TextStore::widen() {
-    wideText_.resize(narrowText_.size());
-    std::transform(narrowText_.begin(), narrowText_.end(), wideText_.begin(),
-                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
-    narrowText_ = std::string();
-    wide_ = true;
-}
-
-void LineList::TextStore::append(std::u16string_view text) {
-    if (!wide_) {
-        // Copy and test in one pass; undo when a character needs 16 bits.
-        const std::size_t at = narrowText_.size();
-        narrowText_.resize(at + text.size());
-        char* out = narrowText_.data() + at;
-        char16_t all = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            all |= text[i];
-            out[i] = static_cast<char>(text[i]);
-        }
-        if (all < 0x100) return;
-        narrowText_.resize(at);
-        widen();
-    }
-    wideText_.append(text);
-}
-
-void LineList::TextStore::assignNarrow(std::string&& latin1) {
-    clear();
-    narrowText_ = std::move(latin1);
-}
-
-void LineList::TextStore::assignWide(std::u16string&& text) {
-    clear();
-    wideText_ = std::move(text);
-    wide_ = true;
-}
-
-void LineList::TextStore::reserve(std::size_t characters) {
-    if (wide_)
-        wideText_.reserve(characters);
-    else
-        narrowText_.reserve(characters);
-}
-
-void LineList::TextStore::copy(std::size_t pos, std::size_t count, std::u16string& out) const {
-    if (wide_) {
-        out.assign(wideText_, pos, count);
-        return;
-    }
-    out.resize(count);
-    const char* from = narrowText_.data() + pos;
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(from[i]);
-}
-
-std::size_t LineList::TextStore::findCrLf(std::size_t from) const {
-    if (wide_) return wideText_.find(u"\r\n", from);
-    return narrowText_.find("\r\n", from);
-}
-
-// ---- LineList ----------------------------------------------------------------------
-
-namespace {
-std::uint64_t NextRevision() {
-    static std::uint64_t counter = 0;
-    return ++counter;
-}
-}  // namespace
-
-LineList::LineList(Form form) : form_(form), revision_(NextRevision()) {}
-
-void LineList::Changed() { revision_ = NextRevision(); }
+void LineList::Changed() { ++revision_; }
 
 int LineList::Count() const {
     if (form_ == Form::Items) return static_cast<int>(items_.size());
@@ -220,10 +187,13 @@ void LineList::Strings(int index, std::u16string& out) const {
         out = items_[static_cast<std::size_t>(index)];
         return;
     }
-    const auto i = static_cast<std::size_t>(index);
+    PhysicalLine(static_cast<std::size_t>(index), out, kMaxLineLength);
+}
+
+void LineList::PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxLength) const {
     const std::size_t begin = starts_[i];
     const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size();
-    text_.copy(begin, std::min<std::size_t>(end - begin, kMaxLineLength), out);
+    text_.copy(begin, std::min(end - begin, maxLength), out);
 }
 
 bool LineList::EndsWithCrLf() const {
@@ -252,21 +222,46 @@ void LineList::Add(std::u16string_view line) {
     }
     const std::size_t oldSize = text_.size();
     if (line.size() + 2 > kMaxCharacters - oldSize) throw FileError::MemoCapacity();
+    // Only a CR in the line itself can begin a line end other than the one added here.
     if (oldSize == 0 || EndsWithCrLf()) {
-        text_.append(line);
-        text_.append(u"\r\n");
+        if (text_.appendLine(line))
+            IndexFrom(oldSize);
+        else
+            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     } else {
         text_.append(u"\r\n");
-        text_.append(line);
+        starts_.push_back(static_cast<std::uint32_t>(oldSize + 2));
+        if (text_.append(line)) IndexFrom(oldSize + 2);
     }
-    IndexFrom(oldSize);
+}
+
+void LineList::AppendLines(const LineList& other) {
+    if (form_ == Form::Items || other.form_ == Form::Items || (text_.size() != 0 && !EndsWithCrLf()) ||
+        (other.text_.size() != 0 && !other.EndsWithCrLf())) {
+        std::u16string line;
+        for (int i = 0; i < other.Count(); ++i) {
+            if (other.form_ == Form::Items)
+                line = other.items_[static_cast<std::size_t>(i)];
+            else
+                other.PhysicalLine(static_cast<std::size_t>(i), line, std::u16string::npos);
+            Add(line);
+        }
+        return;
+    }
+    // Both texts end with CR LF (or are empty): the lines simply follow one another.
+    if (other.text_.size() > kMaxCharacters - text_.size()) throw FileError::MemoCapacity();
+    Changed();
+    const auto offset = static_cast<std::uint32_t>(text_.size());
+    text_.append(other.text_);
+    starts_.pop_back();
+    for (std::uint32_t start : other.starts_) starts_.push_back(offset + start);
 }
 
 void LineList::Clear() {
     Changed();
     items_.clear();
     text_.clear();
-    starts_.assign(1, 0);
+    ResetStarts();
 }
 
 void LineList::Delete(int index) {
@@ -287,20 +282,22 @@ int LineList::IndexOf(std::u16string_view text) const {
 }
 
 void LineList::LoadFromFile(const std::filesystem::path& path) {
-    std::string bytes;
+    TextBuffer<char> bytes;
     if (const int error = platform::ReadWholeFile(path, bytes)) throw FileError::CannotOpen(path, error);
     LoadFromBytes(std::move(bytes));
 }
 
-void LineList::LoadFromBytes(std::string bytes) {
-    DecodedText decoded;
-    std::vector<std::uint32_t> starts;
+void LineList::LoadFromBytes(std::string_view bytes) {
+    TextBuffer<char> buffer;
+    buffer.append(bytes);
+    LoadFromBytes(std::move(buffer));
+}
+
+void LineList::LoadFromBytes(TextBuffer<char>&& bytes) {
+    TextStore text;
+    LineStarts starts;
     try {
-        decoded = Decode(std::move(bytes));
-        if (decoded.wide)
-            NormalizeLines(decoded.wide16, starts);
-        else
-            NormalizeLines(decoded.narrow, starts);
+        Decode(std::move(bytes), text, starts);
     } catch (const std::bad_alloc&) {
         throw form_ == Form::Text ? FileError::MemoCapacity() : FileError::CannotInsertLine();
     } catch (const std::length_error&) {
@@ -309,19 +306,11 @@ void LineList::LoadFromBytes(std::string bytes) {
 
     Changed();
     if (form_ == Form::Text) {
-        if (decoded.wide)
-            text_.assignWide(std::move(decoded.wide16));
-        else
-            text_.assignNarrow(std::move(decoded.narrow));
+        text_ = std::move(text);
         starts_ = std::move(starts);
         return;
     }
     // Item form: each line is an item; a line end at the very end begins no item.
-    TextStore text;
-    if (decoded.wide)
-        text.assignWide(std::move(decoded.wide16));
-    else
-        text.assignNarrow(std::move(decoded.narrow));
     items_.clear();
     const std::size_t lines = starts.back() == text.size() ? starts.size() - 1 : starts.size();
     std::u16string item;
@@ -350,11 +339,11 @@ bool LineList::WriteEncoded(const std::function<bool(std::string_view)>& sink) c
         return chunk.empty() || sink(chunk);
     }
     if (!text_.isWide()) {
-        const std::string& narrow = text_.narrow();
-        if (cp1252::IsLatin1Identity(narrow)) return narrow.empty() || sink(narrow);
+        const std::string_view narrow = text_.narrow();
+        if (text_.isC1Free()) return narrow.empty() || sink(narrow);
         for (std::size_t at = 0; at < narrow.size(); at += kEncodeChunk) {
             chunk.clear();
-            cp1252::EncodeLatin1(std::string_view(narrow).substr(at, kEncodeChunk), chunk);
+            cp1252::EncodeLatin1(narrow.substr(at, kEncodeChunk), chunk);
             if (!sink(chunk)) return false;
         }
         return true;
@@ -413,7 +402,7 @@ void LineList::SetText(std::u16string_view text) {
     Changed();
     text_.clear();
     text_.append(text);
-    starts_.assign(1, 0);
+    ResetStarts();
     IndexFrom(0);
 }
 

@@ -20,7 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/TextStore.h"
+
 namespace mnemora {
+
+// Where the physical lines of a text begin.
+using LineStarts = TextBuffer<std::uint32_t>;
 
 class LineList {
 public:
@@ -40,6 +45,8 @@ public:
     // The same into a caller's buffer, which keeps its capacity from line to line.
     void Strings(int index, std::u16string& out) const;
     void Add(std::u16string_view line);
+    // Adds every line of another list, whole, as one Add per line would.
+    void AppendLines(const LineList& other);
     void Clear();
     // Item form: removes one item; an index outside the list changes nothing.
     void Delete(int index);
@@ -51,7 +58,8 @@ public:
     // keeps its former content.
     void LoadFromFile(const std::filesystem::path& path);
     // Replaces the content with the lines of bytes already read (standard input, say).
-    void LoadFromBytes(std::string bytes);
+    void LoadFromBytes(std::string_view bytes);
+    void LoadFromBytes(TextBuffer<char>&& bytes);
 
     // Writes the content in Windows-1252 with CR LF line ends. The old file stays
     // intact until the new one is complete. Throws FileError.
@@ -78,43 +86,22 @@ public:
     std::uint64_t Revision() const { return revision_; }
 
 private:
-    // The text of the text form, one byte per character while it can be.
-    class TextStore {
-    public:
-        std::size_t size() const { return wide_ ? wideText_.size() : narrowText_.size(); }
-        char16_t at(std::size_t i) const {
-            return wide_ ? wideText_[i] : static_cast<unsigned char>(narrowText_[i]);
-        }
-        bool isWide() const { return wide_; }
-        const std::string& narrow() const { return narrowText_; }
-        const std::u16string& wide() const { return wideText_; }
-        void clear();
-        void append(std::u16string_view text);
-        void assignNarrow(std::string&& latin1);
-        void assignWide(std::u16string&& text);
-        void reserve(std::size_t characters);
-        void copy(std::size_t pos, std::size_t count, std::u16string& out) const;
-        // Index of the next CR LF pair at or after `from`, or npos.
-        std::size_t findCrLf(std::size_t from) const;
-
-    private:
-        void widen();
-
-        bool wide_ = false;
-        std::string narrowText_;
-        std::u16string wideText_;
-    };
-
     int PhysicalLines() const { return static_cast<int>(starts_.size()); }
+    // Text form: physical line i, uncut, without its CR LF.
+    void PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxLength) const;
     bool EndsWithCrLf() const;
     // Records the starts of the lines that begin at or after text position `from`.
     void IndexFrom(std::size_t from);
     void Changed();
+    void ResetStarts() {
+        starts_.clear();
+        starts_.push_back(0);
+    }
 
     Form form_;
     TextStore text_;
     // Where each physical line begins; 32 bits suffice for the largest text allowed.
-    std::vector<std::uint32_t> starts_{0};
+    LineStarts starts_;
     std::vector<std::u16string> items_;
     std::uint64_t revision_;
 };

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/ListingIndex.h"
+#include "storage/TextRules.h"
 
 namespace mnemora {
 namespace {
@@ -39,8 +40,14 @@ TEST(ListingIndex, AgreesWithAScanAcrossEdits) {
         }
         for (int probe = 0; probe < 30; ++probe) {
             const std::u16string key = RandomText(random, 3);
-            ASSERT_EQ(index.FindFirst(listing, key), ScanFirst(listing, key))
+            const ListingIndex::Match match = index.FindFirst(listing, key);
+            ASSERT_EQ(match.row, ScanFirst(listing, key))
                 << "round " << round << " key " << testing::PrintToString(key);
+            if (match.row >= 0) {
+                const std::u16string row = listing.Strings(match.row);
+                EXPECT_EQ(match.exact, row == key);
+                EXPECT_EQ(match.patternEnd, row.empty() ? 0 : UpperAscii(row.back()));
+            }
         }
     }
 }
@@ -50,9 +57,9 @@ TEST(ListingIndex, TellsListsApart) {
     first.SetText(u"NOP\r\n");
     second.SetText(u"RET\r\nNOP\r\n");
     ListingIndex index;
-    EXPECT_EQ(index.FindFirst(first, u"NOP"), 0);
-    EXPECT_EQ(index.FindFirst(second, u"NOP"), 1);
-    EXPECT_EQ(index.FindFirst(first, u""), -1);
+    EXPECT_EQ(index.FindFirst(first, u"NOP").row, 0);
+    EXPECT_EQ(index.FindFirst(second, u"NOP").row, 1);
+    EXPECT_EQ(index.FindFirst(first, u"").row, -1);
 }
 
 }  // namespace

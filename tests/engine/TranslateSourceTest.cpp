@@ -115,5 +115,36 @@ TEST(TranslateSource, AnEditedSourceListingIsSeenByTheNextLookup) {
     EXPECT_EQ(bench.Errors().size(), 1u);
 }
 
+// A host that watches nothing lets a long run go over several threads; what comes out
+// must be what a run line by line gives.
+TEST(TranslateSource, ALongRunOnThreadsGivesWhatALineByLineRunGives) {
+    std::u16string source;
+    const std::u16string sample[] = {
+        u"LOOP:\tMVI\tA,';'\t; comment", u"\tFOO\tBAR", u"", u"\t; only a comment", u"\tDB 0",
+        u"LABEL::",                      u"\tlxi h , (X)+1", u"\tRST 7", u"caf\u00e9:\tNOP", u"\tPUSH X",
+    };
+    for (int i = 0; i < 150001; ++i) source += sample[i % 10] + u"\r\n";
+    source += u"\u20ac\tMOV A,B";  // a last line without line end, and a character that widens the text
+
+    test::Workbench lineByLine;
+    lineByLine.sourceText.SetText(source);
+    lineByLine.translator.TranslateSource();
+
+    test::Workbench threaded;
+    threaded.sourceText.SetText(source);
+    SilentHost silent;
+    Translator translator({threaded.sourceText, threaded.outputText, threaded.sourceListing,
+                           threaded.destinationListing, threaded.errorList},
+                          threaded.options, silent);
+    translator.TranslateSource();
+
+    EXPECT_EQ(threaded.outputText.Count(), 150002);
+    EXPECT_TRUE(threaded.outputText.Text() == lineByLine.outputText.Text());
+    EXPECT_TRUE(threaded.errorList.Text() == lineByLine.errorList.Text());
+    EXPECT_EQ(threaded.errorList.Count(), 45001);
+    EXPECT_EQ(translator.CurrentLine, lineByLine.translator.CurrentLine);
+    EXPECT_EQ(translator.CurrentOperand, lineByLine.translator.CurrentOperand);
+}
+
 }  // namespace
 }  // namespace mnemora

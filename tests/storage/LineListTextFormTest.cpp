@@ -90,6 +90,44 @@ TEST(LineListTextForm, WideCharactersWidenTheStoreWithoutChangingLines) {
     EXPECT_EQ(list.Text(), u"");
 }
 
+TEST(LineListTextForm, AppendLinesAddsEachLineWhole) {
+    struct Case {
+        std::u16string start;
+        std::u16string added;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {u"", u"A\r\nB\r\n", u"A\r\nB\r\n"},
+        {u"A\r\n", u"", u"A\r\n"},
+        {u"A\r\n", u"\u20acB\r\n\r\n", u"A\r\n\u20acB\r\n\r\n"},
+        // Texts without a final line end take the lines one by one, as Add would.
+        {u"A", u"B\r\nC", u"A\r\nB\r\nC"},
+        {u"A\r\n", u"B", u"A\r\nB\r\n"},
+    };
+    for (const Case& c : cases) {
+        LineList list, other;
+        list.SetText(c.start);
+        other.SetText(c.added);
+        list.AppendLines(other);
+        EXPECT_EQ(list.Text(), c.text);
+        LineList byAdd;
+        byAdd.SetText(c.start);
+        for (const std::u16string& line : Lines(other)) byAdd.Add(line);
+        EXPECT_EQ(Lines(list), Lines(byAdd));
+    }
+}
+
+TEST(LineListTextForm, LargeTextsKeepEveryLine) {
+    // Large enough to move the text into memory of its own as it grows.
+    LineList list;
+    const std::u16string line = u"\tld\ta,(hl)\t\t\t; a comment of some length";
+    for (int i = 0; i < 400000; ++i) list.Add(line + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+    ASSERT_EQ(list.Count(), 400000);
+    EXPECT_EQ(list.Strings(0), line + u"a");
+    for (int i : {1, 123457, 399999})
+        EXPECT_EQ(list.Strings(i), line + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+}
+
 TEST(LineListTextForm, EveryChangeMovesTheRevision) {
     LineList list;
     auto last = list.Revision();
