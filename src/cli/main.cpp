@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,51 +24,25 @@ enum ExitStatus { kClean = 0, kInvalidOpcodes = 1, kFailure = 2 };
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "mnemora-cli: %s\n", message.c_str()); }
 
-// Reports invalid opcodes as compiler-style diagnostics and, on a terminal, the
-// progress of long translations.
+// Reports invalid opcodes as compiler-style diagnostics. It watches no line, so long
+// sources are translated on all cores.
 class CliHost : public SilentHost {
 public:
-    CliHost(std::string fileName, bool quiet, int lines)
-        : fileName_(std::move(fileName)),
-          quiet_(quiet),
-          lines_(lines),
-          showProgress_(!quiet && lines >= kProgressLines && ::isatty(STDERR_FILENO)) {}
-
-    ~CliHost() override {
-        if (progressShown_) std::fputs("\r\033[K", stderr);
-    }
-
-    void ProcessMessages() override {
-        if (!showProgress_ || ++processed_ % kProgressCheck != 0) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastProgress_ < std::chrono::milliseconds(200)) return;
-        lastProgress_ = now;
-        progressShown_ = true;
-        std::fprintf(stderr, "\r%s: %d%%", fileName_.c_str(), static_cast<int>(100.0 * processed_ / lines_));
-    }
+    CliHost(std::string fileName, bool quiet) : fileName_(std::move(fileName)), quiet_(quiet) {}
 
     void InvalidOpcode(int line, std::u16string_view sourceLine) override {
         ++errors_;
-        if (quiet_) return;
-        if (progressShown_) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "%s:%d: error: invalid opcode: %s\n", fileName_.c_str(), line + 1,
-                     ToUtf8(Trim(sourceLine)).c_str());
+        if (!quiet_)
+            std::fprintf(stderr, "%s:%d: error: invalid opcode: %s\n", fileName_.c_str(), line + 1,
+                         ToUtf8(Trim(sourceLine)).c_str());
     }
 
     int Errors() const { return errors_; }
 
 private:
-    static constexpr int kProgressLines = 200000;
-    static constexpr long kProgressCheck = 16384;
-
     std::string fileName_;
     bool quiet_;
-    int lines_;
-    bool showProgress_;
-    bool progressShown_ = false;
-    long processed_ = 0;
     int errors_ = 0;
-    std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
 };
 
 void WriteToStandardOutput(const LineList& list) {
@@ -111,7 +84,7 @@ int TranslateOne(const std::string& file, const CommandLine& line, Listings& lis
             source.LoadFromFile(file);
         LineList translation;
         LineList errorList;
-        CliHost host(name, line.quiet, source.Count());
+        CliHost host(name, line.quiet);
         Translator translator({source, translation, listings.source, listings.destination, errorList}, line.options,
                               host);
         translator.TranslateSource();
