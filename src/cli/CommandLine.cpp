@@ -44,7 +44,12 @@ pairs with row i of the destination listing; "$" marks the operand):
       --dest-listing=PATH    Z80 forms from PATH instead of the built-in ones
       --dump=WHAT            write WHAT to standard output and exit; WHAT is
                              source-listing or dest-listing (a starting point
-                             for listings of your own)
+                             for listings of your own), or sample
+
+Built-in sample (MINIMON, a small machine-code monitor for CP/M):
+      --sample               translate the sample instead of a FILE; the
+                             translation goes to standard output unless -o
+                             names a file
 
   -h, --help                 show this help and exit
       --version              show the version and exit
@@ -79,6 +84,7 @@ enum LongOnly {
     kDump,
     kErrorList,
     kVersion,
+    kSample,
 };
 
 const option kLongOptions[] = {
@@ -95,6 +101,7 @@ const option kLongOptions[] = {
     {"dump", required_argument, nullptr, kDump},
     {"error-list", required_argument, nullptr, kErrorList},
     {"version", no_argument, nullptr, kVersion},
+    {"sample", no_argument, nullptr, kSample},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -110,7 +117,8 @@ int ParseCount(const char* name, const char* text) {
 Dump ParseDump(const char* text) {
     if (std::strcmp(text, "source-listing") == 0) return Dump::SourceListing;
     if (std::strcmp(text, "dest-listing") == 0) return Dump::DestListing;
-    throw UsageError(std::string("--dump takes source-listing or dest-listing, not '") + text + "'");
+    if (std::strcmp(text, "sample") == 0) return Dump::Sample;
+    throw UsageError(std::string("--dump takes source-listing, dest-listing or sample, not '") + text + "'");
 }
 
 std::string UnknownOption(int argc, char** argv) {
@@ -155,6 +163,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case kDump: line.dump = ParseDump(optarg); break;
             case kErrorList: line.errorList = optarg; break;
             case kVersion: line.version = true; break;
+            case kSample: line.sample = true; break;
             case ':':
                 throw UsageError(std::string("option '") + argv[index] + "' needs a value");
             default:
@@ -164,6 +173,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
 
     if (commentColumn && appendTabs) throw UsageError("--comment-column and --append-tabs exclude each other");
+    if (line.sample && !line.files.empty()) throw UsageError("--sample takes no FILE");
     const std::size_t inputs = std::max<std::size_t>(line.files.size(), 1);
     if (line.output && inputs > 1) throw UsageError("--output takes only one FILE");
     if (line.errorList && inputs > 1) throw UsageError("--error-list takes only one FILE");

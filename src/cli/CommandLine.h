@@ -17,7 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Dump { None, SourceListing, DestListing };
+enum class Dump { None, SourceListing, DestListing, Sample };
 
 struct CommandLine {
     std::vector<std::string> files;  // "-" is standard input; empty means standard input
@@ -27,6 +27,7 @@ struct CommandLine {
     std::optional<std::string> errorList;
     TranslationOptions options;
     Dump dump = Dump::None;
+    bool sample = false;  // translate the built-in sample
     bool quiet = false;
     bool help = false;
     bool version = false;

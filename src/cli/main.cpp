@@ -9,6 +9,7 @@
 
 #include "cli/CommandLine.h"
 #include "engine/BuiltinListings.h"
+#include "engine/BuiltinSample.h"
 #include "engine/Translator.h"
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
@@ -68,25 +69,38 @@ struct Listings {
     LineList destination;
 };
 
-int TranslateOne(const std::string& file, const CommandLine& line, Listings& listings) {
-    const bool fromStdin = file == "-";
-    const std::string name = fromStdin ? "<stdin>" : file;
-    std::string output = line.output.value_or(fromStdin ? "-" : fs::path(file).replace_extension(".mac").string());
-    if (!fromStdin && output != "-" && SameFile(file, output)) {
-        PrintError(file + ": the translation would replace its own source; choose another path with -o");
+// Where a source comes from: a file, standard input ("-") or the built-in sample.
+struct Source {
+    std::string file;
+    bool sample = false;
+
+    bool FromFile() const { return !sample && file != "-"; }
+    std::string Name() const { return sample ? "<sample>" : FromFile() ? file : "<stdin>"; }
+    void LoadInto(LineList& list) const {
+        if (sample)
+            FillBuiltinSample(list);
+        else if (FromFile())
+            list.LoadFromFile(file);
+        else
+            ReadStandardInput(list);
+    }
+};
+
+int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
+    const std::string output =
+        line.output.value_or(source.FromFile() ? fs::path(source.file).replace_extension(".mac").string() : "-");
+    if (source.FromFile() && output != "-" && SameFile(source.file, output)) {
+        PrintError(source.file + ": the translation would replace its own source; choose another path with -o");
         return kFailure;
     }
     try {
-        LineList source;
-        if (fromStdin)
-            ReadStandardInput(source);
-        else
-            source.LoadFromFile(file);
+        LineList sourceText;
+        source.LoadInto(sourceText);
         LineList translation;
         LineList errorList;
-        CliHost host(name, line.quiet);
-        Translator translator({source, translation, listings.source, listings.destination, errorList}, line.options,
-                              host);
+        CliHost host(source.Name(), line.quiet);
+        Translator translator({sourceText, translation, listings.source, listings.destination, errorList},
+                              line.options, host);
         translator.TranslateSource();
         if (output == "-")
             WriteToStandardOutput(translation);
@@ -123,6 +137,12 @@ int Run(int argc, char** argv) {
         FillBuiltinListings(listings.source, listings.destination);
         if (line.sourceListing) listings.source.LoadFromFile(*line.sourceListing);
         if (line.destListing) listings.destination.LoadFromFile(*line.destListing);
+        if (line.dump == Dump::Sample) {
+            LineList sample;
+            FillBuiltinSample(sample);
+            WriteToStandardOutput(sample);
+            return kClean;
+        }
         if (line.dump != Dump::None) {
             WriteToStandardOutput(line.dump == Dump::SourceListing ? listings.source : listings.destination);
             return kClean;
@@ -132,10 +152,11 @@ int Run(int argc, char** argv) {
         return kFailure;
     }
 
+    if (line.sample) return TranslateOne({"", true}, line, listings);
     std::vector<std::string> files = line.files;
     if (files.empty()) files.emplace_back("-");
     int status = kClean;
-    for (const std::string& file : files) status = std::max(status, TranslateOne(file, line, listings));
+    for (const std::string& file : files) status = std::max(status, TranslateOne({file}, line, listings));
     return status;
 }
 

@@ -122,7 +122,8 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         {{"--error-list", "e.txt", "a.asm", "b.asm"}, "mnemora-cli: --error-list takes only one FILE"},
         {{"--bogus"}, "mnemora-cli: unknown option '--bogus'"},
         {{"-x"}, "mnemora-cli: unknown option '-x'"},
-        {{"--dump", "sample-text"}, "mnemora-cli: --dump takes source-listing or dest-listing, not 'sample-text'"},
+        {{"--dump", "samples"}, "mnemora-cli: --dump takes source-listing, dest-listing or sample, not 'samples'"},
+        {{"--sample", "a.asm"}, "mnemora-cli: --sample takes no FILE"},
         {{"--pad"}, "mnemora-cli: option '--pad' needs a value"},
     };
     for (const Case& c : cases) {
@@ -146,6 +147,23 @@ TEST(Cli, HelpVersionAndDumps) {
     EXPECT_EQ(std::count(source.out.begin(), source.out.end(), '\n'), 119);
     EXPECT_TRUE(source.out.ends_with("XTHL\r\n"));
     EXPECT_TRUE(dest.out.ends_with("ex\t(sp),hl\r\n"));
+}
+
+TEST(Cli, TheBuiltInSampleIsAnInputLikeAnyOther) {
+    TempDir dir;
+    const auto dumped = Cli({"--dump=sample"});
+    EXPECT_EQ(dumped.exitCode, 0);
+    EXPECT_EQ(std::count(dumped.out.begin(), dumped.out.end(), '\n'), 776);
+    WriteBytes(dir / "sample.asm", dumped.out);
+
+    const auto fromFile = Cli({"-q", "-o", "-", (dir / "sample.asm").string()});
+    const auto sample = Cli({"--sample"});
+    EXPECT_EQ(sample.out, fromFile.out);
+    EXPECT_EQ(sample.exitCode, 1);  // its EQU lines and labelled DB lines are no instructions
+    EXPECT_EQ(sample.err.rfind("<sample>:24: error: invalid opcode: BDOS\tEQU\t0005H", 0), 0u);
+
+    EXPECT_EQ(Cli({"--sample", "-q", "-o", (dir / "sample.mac").string()}).out, "");
+    EXPECT_EQ(ReadBytes(dir / "sample.mac"), fromFile.out);
 }
 
 TEST(Cli, ListingFilesAndTheErrorListFile) {

@@ -78,7 +78,7 @@ std::string Generator::Immediate8() {
             return (hex[0] >= 'A' ? "0" : "") + hex;
         }
         case 2: {
-            static const std::array<std::string_view, 8> kChars = {"'A'", "'z'", "';'", "':'", "','", "' '", "'0'", "'\"'"};
+            static const std::array<std::string_view, 8> kChars = {"'A'", "'z'", "';'", "':'", "','", "' '", "'0'", "'$'"};
             return std::string(kChars[static_cast<std::size_t>(Pick(8))]);
         }
         case 3: return "\"" + std::string(1, static_cast<char>('a' + Pick(26))) + "\"";
