@@ -3,6 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
+# The equivalence tests run asm80, pinned in tests/package-lock.json.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  bash scripts/ensure-packages.sh nodejs npm
+fi
+npm ci --prefix tests --no-audit --no-fund --loglevel=error
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMNEMORA_BUILD_TESTS=ON
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
