@@ -218,6 +218,7 @@ void LineList::Add(std::u16string_view line) {
         } catch (const std::bad_alloc&) {
             throw FileError::CannotInsertLine();
         }
+        NotifyReset();
         return;
     }
     const std::size_t oldSize = text_.size();
@@ -233,6 +234,7 @@ void LineList::Add(std::u16string_view line) {
         starts_.push_back(static_cast<std::uint32_t>(oldSize + 2));
         if (text_.append(line)) IndexFrom(oldSize + 2);
     }
+    NotifyAppended(oldSize);
 }
 
 void LineList::AppendLines(const LineList& other) {
@@ -255,6 +257,7 @@ void LineList::AppendLines(const LineList& other) {
     text_.append(other.text_);
     starts_.pop_back();
     for (std::uint32_t start : other.starts_) starts_.push_back(offset + start);
+    NotifyAppended(offset);
 }
 
 void LineList::Clear() {
@@ -262,12 +265,14 @@ void LineList::Clear() {
     items_.clear();
     text_.clear();
     ResetStarts();
+    NotifyReset();
 }
 
 void LineList::Delete(int index) {
     if (form_ != Form::Items || index < 0 || index >= Count()) return;
     Changed();
     items_.erase(items_.begin() + index);
+    NotifyReset();
 }
 
 int LineList::IndexOf(std::u16string_view text) const {
@@ -308,6 +313,7 @@ void LineList::LoadFromBytes(TextBuffer<char>&& bytes) {
     if (form_ == Form::Text) {
         text_ = std::move(text);
         starts_ = std::move(starts);
+        NotifyReset();
         return;
     }
     // Item form: each line is an item; a line end at the very end begins no item.
@@ -320,9 +326,11 @@ void LineList::LoadFromBytes(TextBuffer<char>&& bytes) {
         try {
             items_.push_back(item);
         } catch (const std::bad_alloc&) {
+            NotifyReset();
             throw FileError::CannotInsertLine();
         }
     }
+    NotifyReset();
 }
 
 bool LineList::WriteEncoded(const std::function<bool(std::string_view)>& sink) const {
@@ -385,6 +393,12 @@ void LineList::SaveToFile(const std::filesystem::path& path) const {
     }
 }
 
+std::u16string LineList::TextFrom(std::size_t from) const {
+    std::u16string text;
+    if (form_ == Form::Text && from < text_.size()) text_.copy(from, text_.size() - from, text);
+    return text;
+}
+
 std::u16string LineList::Text() const {
     std::u16string text;
     if (form_ == Form::Text) text_.copy(0, text_.size(), text);
@@ -404,6 +418,7 @@ void LineList::SetText(std::u16string_view text) {
     text_.append(text);
     ResetStarts();
     IndexFrom(0);
+    NotifyReset();
 }
 
 }  // namespace mnemora

@@ -27,6 +27,17 @@ namespace mnemora {
 // Where the physical lines of a text begin.
 using LineStarts = TextBuffer<std::uint32_t>;
 
+// Told of every change of a list, so that a view of it can follow.
+class LineListObserver {
+public:
+    virtual ~LineListObserver() = default;
+    // The content changed as a whole (Clear, a load, an edit of the whole text, any
+    // change of the item form).
+    virtual void ContentReset() = 0;
+    // Text form: text was added at the end, from character `from` on.
+    virtual void TextAppended(std::size_t from) = 0;
+};
+
 class LineList {
 public:
     enum class Form { Text, Items };
@@ -81,8 +92,15 @@ public:
     // as "Text exceeds memo capacity".
     static constexpr std::size_t kMaxCharacters = 0xFFFFFFFFu;
 
-    // Changes with every change of the content and differs between lists (one counter
-    // serves all), so whoever derives data from a list can tell when it is stale.
+    // One observer at a time; null for none.
+    void SetObserver(LineListObserver* observer) { observer_ = observer; }
+    // Text form: the text from character `from` on.
+    std::u16string TextFrom(std::size_t from) const;
+    // Item form: all items.
+    const std::vector<std::u16string>& Items() const { return items_; }
+
+    // Changes with every change of the content and differs between lists, so whoever
+    // derives data from a list can tell when it is stale.
     std::uint64_t Revision() const { return revision_; }
 
 private:
@@ -93,6 +111,12 @@ private:
     // Records the starts of the lines that begin at or after text position `from`.
     void IndexFrom(std::size_t from);
     void Changed();
+    void NotifyReset() {
+        if (observer_ != nullptr) observer_->ContentReset();
+    }
+    void NotifyAppended(std::size_t from) {
+        if (observer_ != nullptr) observer_->TextAppended(from);
+    }
     void ResetStarts() {
         starts_.clear();
         starts_.push_back(0);
@@ -104,6 +128,7 @@ private:
     LineStarts starts_;
     std::vector<std::u16string> items_;
     std::uint64_t revision_;
+    LineListObserver* observer_ = nullptr;
 };
 
 }  // namespace mnemora

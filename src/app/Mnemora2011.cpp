@@ -1,0 +1,38 @@
+// Z80 Mnemora, the desktop program: start-up, the three windows, the event loop.
+#include <QIcon>
+
+#include "app/MnemoraApplication.h"
+#include "app/VersionModule.h"
+#include "ui/MnemoraDisplay.h"
+#include "ui/MnemoraErrorList.h"
+#include "ui/MnemoraMain.h"
+#include "ui/ProgramWindows.h"
+
+int main(int argc, char** argv) {
+    using namespace mnemora;
+    // The command line is not read: a file named on it changes nothing.
+    MnemoraApplication application(argc, argv);
+    LoadVersionInfo();
+    QApplication::setApplicationName(QStringLiteral("Z80 Mnemora"));
+    QApplication::setDesktopFileName(QStringLiteral("z80mnemora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/mnemora.svg")));
+    QApplication::setQuitOnLastWindowClosed(false);  // closing the main window ends the program
+    RegisterWindowFonts();
+
+    // Created once each, in this order; the other two are owned by the main window, so
+    // they have no task-bar entry of their own and stay in front of it.
+    Tfrm_Main main;
+    frm_Main = &main;
+    Tdlg_ErrorList errorList(&main);
+    dlg_ErrorList = &errorList;
+    Tfrm_OutputFiles outputFiles(&main);
+    frm_OutputFiles = &outputFiles;
+
+    main.show();
+    const int status = QApplication::exec();
+    frm_OutputFiles = nullptr;
+    dlg_ErrorList = nullptr;
+    frm_Main = nullptr;
+    FreeVersionInfo();
+    return status;
+}

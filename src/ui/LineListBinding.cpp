@@ -1,0 +1,92 @@
+#include "ui/LineListBinding.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+namespace mnemora {
+
+QString ToViewText(const std::u16string& text) {
+    QString view = QString::fromStdU16String(text);
+    view.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return view;
+}
+
+std::u16string FromViewText(const QString& text) {
+    QString list = text;
+    list.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    return list.toStdU16String();
+}
+
+MemoBinding::MemoBinding(QPlainTextEdit* view, LineList& list, QObject* parent)
+    : QObject(parent), view_(view), list_(list) {
+    catchUp_.setSingleShot(true);
+    catchUp_.setInterval(kCatchUpMs);
+    connect(&catchUp_, &QTimer::timeout, this, &MemoBinding::Flush);
+    connect(view_, &QPlainTextEdit::textChanged, this, &MemoBinding::TakeUserEdit);
+    list_.SetObserver(this);
+    ContentReset();
+}
+
+MemoBinding::~MemoBinding() { list_.SetObserver(nullptr); }
+
+void MemoBinding::ContentReset() {
+    if (updatingList_) return;
+    pending_ = false;
+    catchUp_.stop();
+    updatingView_ = true;
+    view_->setPlainText(ToViewText(list_.Text()));
+    updatingView_ = false;
+}
+
+void MemoBinding::TextAppended(std::size_t from) {
+    if (updatingList_) return;
+    if (!pending_) {
+        pending_ = true;
+        pendingFrom_ = from;
+    }
+    if (!catchUp_.isActive()) catchUp_.start();
+}
+
+void MemoBinding::Flush() {
+    if (!pending_) return;
+    pending_ = false;
+    catchUp_.stop();
+    QString added = ToViewText(list_.TextFrom(pendingFrom_));
+    // The view holds no final line end of its own: its last line is the list's last
+    // line, and the list's final CR LF shows as an empty last line.
+    updatingView_ = true;
+    QTextCursor cursor(view_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(added);
+    updatingView_ = false;
+}
+
+void MemoBinding::TakeUserEdit() {
+    if (updatingView_) return;
+    Flush();
+    updatingList_ = true;
+    list_.SetText(FromViewText(view_->toPlainText()));
+    updatingList_ = false;
+}
+
+ItemsBinding::ItemsBinding(QComboBox* view, LineList& list, QObject* parent)
+    : QObject(parent), view_(view), list_(list) {
+    list_.SetObserver(this);
+    ContentReset();
+}
+
+ItemsBinding::~ItemsBinding() { list_.SetObserver(nullptr); }
+
+void ItemsBinding::ContentReset() {
+    const QSignalBlocker quiet(view_);
+    const QString text = view_->currentText();
+    view_->clear();
+    for (const std::u16string& item : list_.Items()) view_->addItem(QString::fromStdU16String(item));
+    view_->setCurrentIndex(-1);
+    view_->setEditText(text);
+}
+
+}  // namespace mnemora

@@ -1,0 +1,80 @@
+#include "ui/MnemoraDisplay.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include "engine/BuiltinSample.h"
+#include "ui_MnemoraDisplay.h"
+
+namespace mnemora {
+
+Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
+    : QWidget(owner, Qt::Window), ui_(std::make_unique<Ui::Tfrm_OutputFiles>()) {
+    ui_->setupUi(this);
+    move(299, 251);
+
+    FillBuiltinSample(SourceText);
+    SourceView = new MemoBinding(ui_->mm_Source, SourceText, this);
+    OutputView = new MemoBinding(ui_->mm_Dest, OutputText, this);
+
+    pm_MemoMenu = new QMenu(this);
+    pm_MemoMenu->setObjectName(QStringLiteral("pm_MemoMenu"));
+    ChangeFont1 = pm_MemoMenu->addAction(QStringLiteral("Change Font..."));
+    ChangeFont1->setObjectName(QStringLiteral("ChangeFont1"));
+    dlg_FontChange = new QFontDialog(this);
+    dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
+    dlg_FontChange->setOption(QFontDialog::DontUseNativeDialog);
+    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
+        connect(memo, &QWidget::customContextMenuRequested, this,
+                [this, memo](const QPoint& at) { pm_MemoMenu->popup(memo->viewport()->mapToGlobal(at)); });
+    connect(ChangeFont1, &QAction::triggered, this, &Tfrm_OutputFiles::ChangeFont1Click);
+    connect(ui_->bb_SaveOutput, &QPushButton::clicked, this, &Tfrm_OutputFiles::bb_SaveOutputClick);
+    connect(ui_->btn_Close, &QPushButton::clicked, this, &Tfrm_OutputFiles::btn_CloseClick);
+
+    FormCreate();
+}
+
+Tfrm_OutputFiles::~Tfrm_OutputFiles() = default;
+
+void Tfrm_OutputFiles::FormCreate() {
+    ui_->bb_SaveOutput->setEnabled(false);
+    ShowSourceFile(QStringLiteral("<INTERNAL>"));
+    ui_->mm_Dest->setFocus();
+}
+
+void Tfrm_OutputFiles::ShowSourceFile(const QString& path) {
+    QLabel* label = ui_->lbl_SourceFile;
+    const QFontMetrics metrics(label->font());
+    const int room = label->width();
+    QString shown = path;
+    if (metrics.horizontalAdvance(path) > room) {
+        // Keep the file name whole; shorten the folder part in its middle.
+        const int cut = static_cast<int>(path.lastIndexOf(QLatin1Char('/'))) + 1;
+        const QString name = path.mid(cut);
+        const int folderRoom = room - metrics.horizontalAdvance(name);
+        shown = folderRoom > metrics.horizontalAdvance(QStringLiteral("...")) ?
+                    metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderRoom) + name :
+                    metrics.elidedText(path, Qt::ElideLeft, room);
+    }
+    label->setText(shown);
+    label->setToolTip(path);
+}
+
+// Both texts take the chosen font and keep their own colours.
+void Tfrm_OutputFiles::ChangeFont1Click() {
+    dlg_FontChange->setCurrentFont(ui_->mm_Dest->font());
+    if (dlg_FontChange->exec() != QDialog::Accepted) return;
+    const QFont chosen = dlg_FontChange->selectedFont();
+    ui_->mm_Dest->setFont(chosen);
+    ui_->mm_Source->setFont(chosen);
+}
+
+// Saving the translation comes with the file commands.
+void Tfrm_OutputFiles::bb_SaveOutputClick() {}
+
+void Tfrm_OutputFiles::btn_CloseClick() { hide(); }
+
+}  // namespace mnemora

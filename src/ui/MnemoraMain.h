@@ -1,0 +1,95 @@
+// The main window: source file history, the editable opcode listings, the output format
+// options, the translation status and the commands.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "engine/TranslationOptions.h"
+#include "storage/LineList.h"
+#include "ui/LineListBinding.h"
+
+namespace Ui {
+class Tfrm_Main;
+}
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace mnemora {
+
+// Name of the file that keeps the source history between runs.
+inline const QString kHistoryFileName = QStringLiteral("Mnemora Source History.HistFile");
+
+class Tfrm_Main : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Tfrm_Main(QWidget* parent = nullptr);
+    ~Tfrm_Main() override;
+
+    Ui::Tfrm_Main* ui() const { return ui_.get(); }
+
+    // A translation exists in OutputText that has not been saved.
+    bool UnsavedDataFlag = false;
+    // Folders, each ending in a path separator: the program's, and where the source
+    // and listing dialogs open.
+    QString ExeDir, SourceDir, ListingDir;
+    // Where the source history is kept: beside the program when it may write there,
+    // else in the user's state folder.
+    QString HistoryFile;
+
+    LineList SourceListing;
+    LineList DestinationListing;
+    LineList SourceHistory{LineList::Form::Items};
+    TranslationOptions Options;
+
+    // The display lines, as the engine's host writes them.
+    void SetActionLine(const QString& text, const QColor& colour);
+    void SetStatusLine(const QString& text, const QColor& colour);
+
+    std::unique_ptr<QFileDialog> dlg_LoadSourceFile, dlg_SaveSourceFile, dlg_LoadOTL, dlg_SaveOTL, dlg_SaveConversion;
+
+public slots:
+    void FormCreate();
+    void FormClose();
+    void rb_FixedCommentClick();
+    void cb_UpCaseClick();
+    void edt_FixedTabPosChange();
+    void edt_AppendTabChange();
+    void edt_PadSpaceChange();
+    void cbx_SourceFileCloseUp();
+    void bb_LoadSourceFileClick();
+    void bb_SaveSourceFileClick();
+    void bb_LoadSourceOTLClick();
+    void bb_SaveSourceOTLClick();
+    void bb_LoadDestinationOTLClick();
+    void bb_SaveDestinationOTLClick();
+    void bb_StartClick();
+    void bb_ShowTextClick();
+    void bb_ShowErrorsClick();
+    void bb_CloseButtonClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpHistory();
+    void PairSpinner(QLineEdit* field, QSpinBox* spinner);
+
+    std::unique_ptr<Ui::Tfrm_Main> ui_;
+    MemoBinding* sourceListingView_ = nullptr;
+    MemoBinding* destinationListingView_ = nullptr;
+    ItemsBinding* historyView_ = nullptr;
+    bool closed_ = false;
+};
+
+// The file that keeps the source history for a program in `exeDir`.
+QString HistoryFilePath(const QString& exeDir);
+
+}  // namespace mnemora

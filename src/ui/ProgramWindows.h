@@ -1,0 +1,21 @@
+// The program's three windows, created once at start-up and living until it ends;
+// they reach one another only through these references.
+#pragma once
+
+namespace mnemora {
+
+class Tfrm_Main;
+class Tdlg_ErrorList;
+class Tfrm_OutputFiles;
+
+extern Tfrm_Main* frm_Main;
+extern Tdlg_ErrorList* dlg_ErrorList;
+extern Tfrm_OutputFiles* frm_OutputFiles;
+
+// Fonts the windows name that Linux lacks under those names: Tahoma comes with
+// Debian's Wine fonts in a folder fontconfig does not scan, so it is registered here
+// when present. (Arial, Arial Narrow, Courier New and Calibri reach their
+// metric-compatible faces through fontconfig's aliases.)
+void RegisterWindowFonts();
+
+}  // namespace mnemora
