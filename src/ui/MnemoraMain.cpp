@@ -45,7 +45,8 @@ QString HistoryFilePath(const QString& exeDir) {
     return state + QStringLiteral("/z80mnemora/") + kHistoryFileName;
 }
 
-Tfrm_Main::Tfrm_Main(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()) {
+Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir)
+    : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()) {
     ui_->setupUi(this);
     setFixedSize(size());
     move(0, 0);
@@ -82,7 +83,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     connect(ui_->bb_ShowErrors, &QPushButton::clicked, this, &Tfrm_Main::bb_ShowErrorsClick);
     connect(ui_->bb_CloseButton, &QPushButton::clicked, this, &Tfrm_Main::bb_CloseButtonClick);
 
-    FormCreate();
+    FormCreate(exeDir);
 }
 
 Tfrm_Main::~Tfrm_Main() = default;
@@ -110,7 +111,7 @@ bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Tfrm_Main::FormCreate() {
+void Tfrm_Main::FormCreate(const QString& exeDir) {
     for (QWidget* button : {static_cast<QWidget*>(ui_->bb_LoadSourceFile), static_cast<QWidget*>(ui_->bb_SaveSourceFile),
                             static_cast<QWidget*>(ui_->bb_LoadSourceOTL), static_cast<QWidget*>(ui_->bb_SaveSourceOTL),
                             static_cast<QWidget*>(ui_->bb_LoadDestinationOTL),
@@ -121,7 +122,7 @@ void Tfrm_Main::FormCreate() {
     SetActionLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Teal));
     SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
 
-    SetUpHistory();
+    SetUpHistory(exeDir);
     ui_->cbx_SourceFile->setEditText(kPromptEntry);
     ui_->edt_SourceOTL->setText(QStringLiteral("<INTERNAL 8080 SAMPLE>"));
     ui_->edt_DestOTL->setText(QStringLiteral("<INTERNAL Z80 SAMPLE>"));
@@ -144,9 +145,9 @@ void Tfrm_Main::FormCreate() {
     UnsavedDataFlag = false;
 }
 
-void Tfrm_Main::SetUpHistory() {
+void Tfrm_Main::SetUpHistory(const QString& exeDir) {
     SourceHistory.Add(kSampleEntry.toStdU16String());
-    ExeDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ExeDir = (exeDir.isEmpty() ? QCoreApplication::applicationDirPath() : exeDir) + QLatin1Char('/');
     HistoryFile = HistoryFilePath(ExeDir);
     if (!QFileInfo::exists(HistoryFile)) return;
     try {

@@ -28,7 +28,9 @@ class Tfrm_Main : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Tfrm_Main(QWidget* parent = nullptr);
+    // `exeDir` stands for the program's folder where the history is kept; empty: the
+    // folder of the running program.
+    explicit Tfrm_Main(QWidget* parent = nullptr, const QString& exeDir = {});
     ~Tfrm_Main() override;
 
     Ui::Tfrm_Main* ui() const { return ui_.get(); }
@@ -54,7 +56,7 @@ public:
     std::unique_ptr<QFileDialog> dlg_LoadSourceFile, dlg_SaveSourceFile, dlg_LoadOTL, dlg_SaveOTL, dlg_SaveConversion;
 
 public slots:
-    void FormCreate();
+    void FormCreate(const QString& exeDir = {});
     void FormClose();
     void rb_FixedCommentClick();
     void cb_UpCaseClick();
@@ -79,7 +81,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetUpHistory();
+    void SetUpHistory(const QString& exeDir);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
 
     std::unique_ptr<Ui::Tfrm_Main> ui_;

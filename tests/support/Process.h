@@ -17,4 +17,23 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {}, const std::filesystem::path& workingDir = {});
 
+// A program running beside the test, with its output thrown away; ended (SIGTERM) when
+// the object goes unless it ended before.
+class BackgroundProcess {
+public:
+    BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment = {});
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // The exit code once the program ends within `seconds`, or -1.
+    int Wait(double seconds);
+    bool Running();
+
+private:
+    int pid_ = -1;
+    int status_ = -1;
+};
+
 }  // namespace mnemora::test
