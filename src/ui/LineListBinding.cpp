@@ -1,12 +1,17 @@
 #include "ui/LineListBinding.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
 namespace mnemora {
+
+void UseEightColumnTabs(QPlainTextEdit* memo) {
+    memo->setTabStopDistance(8 * QFontMetricsF(memo->font()).horizontalAdvance(QLatin1Char(' ')));
+}
 
 QString ToViewText(const std::u16string& text) {
     QString view = QString::fromStdU16String(text);

@@ -16,6 +16,8 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     ui_->setupUi(this);
     move(299, 251);
 
+    UseEightColumnTabs(ui_->mm_Source);
+    UseEightColumnTabs(ui_->mm_Dest);
     FillBuiltinSample(SourceText);
     SourceView = new MemoBinding(ui_->mm_Source, SourceText, this);
     OutputView = new MemoBinding(ui_->mm_Dest, OutputText, this);
@@ -68,8 +70,10 @@ void Tfrm_OutputFiles::ChangeFont1Click() {
     dlg_FontChange->setCurrentFont(ui_->mm_Dest->font());
     if (dlg_FontChange->exec() != QDialog::Accepted) return;
     const QFont chosen = dlg_FontChange->selectedFont();
-    ui_->mm_Dest->setFont(chosen);
-    ui_->mm_Source->setFont(chosen);
+    for (QPlainTextEdit* memo : {ui_->mm_Dest, ui_->mm_Source}) {
+        memo->setFont(chosen);
+        UseEightColumnTabs(memo);
+    }
 }
 
 // Saving the translation comes with the file commands.

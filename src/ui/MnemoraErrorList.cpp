@@ -12,6 +12,7 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
       ui_(std::make_unique<Ui::Tdlg_ErrorList>()) {
     ui_->setupUi(this);
     setFixedSize(size());
+    UseEightColumnTabs(ui_->mm_ErrorList);
     ErrorList.SetText(u"Memo1");
     ErrorView = new MemoBinding(ui_->mm_ErrorList, ErrorList, this);
     connect(ui_->OKBtn, &QPushButton::clicked, this, &QDialog::accept);

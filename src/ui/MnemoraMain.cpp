@@ -51,6 +51,8 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir)
     setFixedSize(size());
     move(0, 0);
 
+    UseEightColumnTabs(ui_->mm_SourceOTL);
+    UseEightColumnTabs(ui_->mm_DestinationOTL);
     FillBuiltinListings(SourceListing, DestinationListing);
     SourceHistory.Add(kPromptEntry.toStdU16String());
     sourceListingView_ = new MemoBinding(ui_->mm_SourceOTL, SourceListing, this);
