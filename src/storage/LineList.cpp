@@ -276,13 +276,8 @@ void LineList::Delete(int index) {
 }
 
 int LineList::IndexOf(std::u16string_view text) const {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const std::u16string& item = items_[i];
-        if (item.size() == text.size() &&
-            std::equal(item.begin(), item.end(), text.begin(),
-                       [](char16_t a, char16_t b) { return UpperAscii(a) == UpperAscii(b); }))
-            return static_cast<int>(i);
-    }
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (EqualIgnoringAsciiCase(items_[i], text)) return static_cast<int>(i);
     return -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace mnemora {
@@ -26,6 +27,11 @@ std::u16string ToUpperAscii(std::u16string_view text) {
     std::u16string result(text);
     UpperAsciiInPlace(result);
     return result;
+}
+
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -25,6 +25,7 @@ std::u16string_view TrimStart(std::u16string_view text);
 std::u16string_view Trim(std::u16string_view text);
 void UpperAsciiInPlace(std::u16string& text);
 std::u16string ToUpperAscii(std::u16string_view text);
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);

@@ -1,12 +1,18 @@
 #include "ui/MnemoraDisplay.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <optional>
 #include <QFontDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 
 #include "engine/BuiltinSample.h"
+#include "ui/Dialogs.h"
+#include "ui/MnemoraMain.h"
+#include "ui/ProgramWindows.h"
+#include "ui_MnemoraMain.h"
 #include "ui_MnemoraDisplay.h"
 
 namespace mnemora {
@@ -76,8 +82,19 @@ void Tfrm_OutputFiles::ChangeFont1Click() {
     }
 }
 
-// Saving the translation comes with the file commands.
-void Tfrm_OutputFiles::bb_SaveOutputClick() {}
+void Tfrm_OutputFiles::bb_SaveOutputClick() {
+    QFileDialog& dialog = *frm_Main->dlg_SaveConversion;
+    dialog.setWindowTitle(QStringLiteral("Save Translation..."));
+    // The folder of the source file selected in the history box; the sample and the
+    // prompt entry have none, and the dialog then opens where it likes.
+    const int selected = frm_Main->ui()->cbx_SourceFile->currentIndex();
+    const QString folder = FolderOf(QString::fromStdU16String(frm_Main->SourceHistory.Strings(selected)));
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    const std::optional<QString> path = CurrentDialogs().ChooseFile(dialog);
+    if (!path) return;
+    OutputText.SaveToFile(path->toStdU16String());
+    frm_Main->UnsavedDataFlag = false;
+}
 
 void Tfrm_OutputFiles::btn_CloseClick() { hide(); }
 

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +18,13 @@
 #include "engine/BuiltinListings.h"
 #include "engine/Translator.h"
 #include "storage/FileError.h"
+#include "storage/TextRules.h"
+#include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/MnemoraDisplay.h"
+#include "ui/MnemoraErrorList.h"
+#include "ui/ProgramWindows.h"
+#include "ui_MnemoraDisplay.h"
 #include "ui_MnemoraMain.h"
 
 namespace mnemora {
@@ -27,6 +36,8 @@ QColor ToQColor(StatusColour colour) {
 }
 
 const QString kPromptEntry = QStringLiteral("Select (or open) a source file...");
+// On Linux "*.*" would leave out every name without a dot; "*" lists every file.
+const QString kAllFiles = QStringLiteral("All files (*)");
 const QString kSampleEntry = QStringLiteral("<INTERNAL SAMPLE>");
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -133,11 +144,18 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     SourceDir = ExeDir;
     ListingDir = ExeDir;
 
+    const QStringList sourceFilters = {QStringLiteral("MACRO-80 Sourcefiles (*.asm)"), kAllFiles};
     dlg_LoadSourceFile = std::make_unique<QFileDialog>(this, QStringLiteral("Load New Source File..."));
+    SetUpFileDialog(*dlg_LoadSourceFile, false, sourceFilters, QStringLiteral("ASM"));
     dlg_SaveSourceFile = std::make_unique<QFileDialog>(this, QStringLiteral("Save Current Source File..."));
+    SetUpFileDialog(*dlg_SaveSourceFile, true, sourceFilters, QStringLiteral("ASM"));
+    const QStringList listingFilters = {QStringLiteral("Opcode Translation Listings (*.otl)"), kAllFiles};
     dlg_LoadOTL = std::make_unique<QFileDialog>(this);
+    SetUpFileDialog(*dlg_LoadOTL, false, listingFilters, QStringLiteral("OTL"));
     dlg_SaveOTL = std::make_unique<QFileDialog>(this);
+    SetUpFileDialog(*dlg_SaveOTL, true, listingFilters, QStringLiteral("OTL"));
     dlg_SaveConversion = std::make_unique<QFileDialog>(this);
+    SetUpFileDialog(*dlg_SaveConversion, true, {QStringLiteral("Z80 Assembler Source File (*.mac)"), kAllFiles}, {});
 
     ui_->cb_VarsToo->setEnabled(ui_->cb_UpCase->isChecked());
     rb_FixedCommentClick();
@@ -175,6 +193,8 @@ void Tfrm_Main::FormClose() {
     SourceHistory.SaveToFile(HistoryFile.toStdU16String());
 }
 
+// Closing writes the history at once; during a run the program ends when the run
+// returns.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
     event->accept();
     try {
@@ -183,7 +203,10 @@ void Tfrm_Main::closeEvent(QCloseEvent* event) {
         // The history could not be written: say so, and end all the same.
         ShowErrorBox(this, error.Message());
     }
-    QCoreApplication::quit();
+    if (running_)
+        quitAfterRun_ = true;
+    else
+        QCoreApplication::quit();
 }
 
 void Tfrm_Main::rb_FixedCommentClick() {
@@ -233,18 +256,227 @@ void Tfrm_Main::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-// The commands behind these buttons come with the translate command and the file
-// commands.
-void Tfrm_Main::cbx_SourceFileCloseUp() {}
-void Tfrm_Main::bb_LoadSourceFileClick() {}
-void Tfrm_Main::bb_SaveSourceFileClick() {}
-void Tfrm_Main::bb_LoadSourceOTLClick() {}
-void Tfrm_Main::bb_SaveSourceOTLClick() {}
-void Tfrm_Main::bb_LoadDestinationOTLClick() {}
-void Tfrm_Main::bb_SaveDestinationOTLClick() {}
-void Tfrm_Main::bb_StartClick() {}
-void Tfrm_Main::bb_ShowTextClick() {}
-void Tfrm_Main::bb_ShowErrorsClick() {}
+// ---- Source files and history -------------------------------------------------------
+
+bool ListContains(const QString& text, const LineList& list) {
+    const std::u16string wanted = text.toStdU16String();
+    for (int i = 0; i < list.Count(); ++i)
+        if (EqualIgnoringAsciiCase(list.Strings(i), wanted)) return true;
+    return false;
+}
+
+QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QMessageBox::StandardButton Tfrm_Main::ConfirmSave(const QString& what) {
+    return CurrentDialogs().Ask(this, QStringLiteral("OK to save ") + what + QStringLiteral("?"));
+}
+
+bool Tfrm_Main::KeepUnsavedTranslation() {
+    switch (ConfirmSave(QStringLiteral("Unsaved translation"))) {
+        case QMessageBox::Yes: frm_OutputFiles->bb_SaveOutputClick(); return true;
+        case QMessageBox::No: return true;
+        default: return false;
+    }
+}
+
+// Adds a path to the history unless it is there already, and shows it in the box.
+void Tfrm_Main::RememberSourceFile(const QString& path) {
+    if (ListContains(path, SourceHistory)) return;
+    SourceHistory.Add(path.toStdU16String());
+    ui_->cbx_SourceFile->setCurrentIndex(SourceHistory.Count() - 1);
+    ui_->cbx_SourceFile->setEditText(path);
+}
+
+void Tfrm_Main::OpenSourceFile(const QString& path) {
+    frm_OutputFiles->SourceText.LoadFromFile(path.toStdU16String());
+    frm_OutputFiles->OutputText.Clear();
+    frm_OutputFiles->ShowSourceFile(path);
+    SourceDir = FolderOf(path);
+    frm_OutputFiles->ui()->bb_SaveOutput->setEnabled(false);
+    ui_->bb_Start->setEnabled(true);
+    ui_->bb_ShowErrors->setEnabled(false);
+    SetActionLine(QStringLiteral("Successfully opened file %1 (%2 lines).")
+                      .arg(path.mid(FolderOf(path).size()))
+                      .arg(frm_OutputFiles->SourceText.Count()),
+                  ToQColor(StatusColour::Teal));
+    SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
+    RememberSourceFile(path);
+    UnsavedDataFlag = false;
+}
+
+void Tfrm_Main::bb_LoadSourceFileClick() {
+    if (running_) return;
+    if (UnsavedDataFlag && !KeepUnsavedTranslation()) return;
+    dlg_LoadSourceFile->setDirectory(SourceDir);
+    const std::optional<QString> path = CurrentDialogs().ChooseFile(*dlg_LoadSourceFile);
+    if (!path) return;
+    LoadSourceFileName = *path;
+    OpenSourceFile(*path);
+}
+
+void Tfrm_Main::bb_SaveSourceFileClick() {
+    if (running_) return;
+    dlg_SaveSourceFile->setDirectory(SourceDir);
+    const std::optional<QString> path = CurrentDialogs().ChooseFile(*dlg_SaveSourceFile);
+    if (!path) return;
+    frm_OutputFiles->SourceText.SaveToFile(path->toStdU16String());
+    RememberSourceFile(*path);
+    frm_OutputFiles->ShowSourceFile(*path);
+    frm_OutputFiles->ui()->bb_SaveOutput->setEnabled(false);
+    ui_->bb_Start->setEnabled(true);
+    ui_->bb_ShowErrors->setEnabled(true);
+    SetActionLine(QStringLiteral("Source File Saved."), ToQColor(StatusColour::Teal));
+    SourceDir = FolderOf(*path);
+}
+
+void Tfrm_Main::cbx_SourceFileCloseUp() {
+    // Opening a file while a translation runs would pull its source away under it.
+    if (running_) return;
+    const int index = ui_->cbx_SourceFile->currentIndex();
+    if (index < 0) return;
+    const QString entry = QString::fromStdU16String(SourceHistory.Strings(index));
+    if (entry == kSampleEntry || entry == kPromptEntry) return;
+    if (entry.compare(LoadSourceFileName, Qt::CaseInsensitive) != 0 && !LoadSourceFileName.isEmpty() &&
+        frm_OutputFiles->OutputText.Count() > 0 && UnsavedDataFlag && !KeepUnsavedTranslation())
+        return;
+    OpenSourceFile(entry);
+}
+
+// ---- Listing files -----------------------------------------------------------------------
+
+void Tfrm_Main::ListingCommand(QFileDialog& dialog, const QString& title, LineList& listing, QLineEdit* nameField,
+                               bool save) {
+    if (running_) return;
+    dialog.setDirectory(ListingDir);
+    dialog.setWindowTitle(title);
+    const std::optional<QString> path = CurrentDialogs().ChooseFile(dialog);
+    if (!path) return;
+    if (save)
+        listing.SaveToFile(path->toStdU16String());
+    else
+        listing.LoadFromFile(path->toStdU16String());
+    nameField->setText(path->mid(FolderOf(*path).size()));
+    ListingDir = FolderOf(*path);
+}
+
+void Tfrm_Main::bb_LoadSourceOTLClick() {
+    ListingCommand(*dlg_LoadOTL, QStringLiteral("Load Source Translation listing..."), SourceListing,
+                   ui_->edt_SourceOTL, false);
+}
+
+void Tfrm_Main::bb_SaveSourceOTLClick() {
+    ListingCommand(*dlg_SaveOTL, QStringLiteral("Save Source Translation listing..."), SourceListing,
+                   ui_->edt_SourceOTL, true);
+}
+
+void Tfrm_Main::bb_LoadDestinationOTLClick() {
+    ListingCommand(*dlg_LoadOTL, QStringLiteral("Load Destination Translation library..."), DestinationListing,
+                   ui_->edt_DestOTL, false);
+}
+
+void Tfrm_Main::bb_SaveDestinationOTLClick() {
+    ListingCommand(*dlg_SaveOTL, QStringLiteral("Save Destination Translation listing..."), DestinationListing,
+                   ui_->edt_DestOTL, true);
+}
+
+// ---- The translate command ---------------------------------------------------------------
+
+namespace {
+
+// The engine's host: it keeps what the run writes and shows it at most every 50 ms,
+// and lets the window handle its events once per line.
+class MainWindowHost : public TranslationHost {
+public:
+    explicit MainWindowHost(Tfrm_Main& window) : window_(window) {}
+
+    void SetActionText(std::u16string_view text) override { action_.assign(text); }
+    void SetStatusColour(StatusColour colour) override {
+        statusColour_ = colour;
+        statusChanged_ = true;
+    }
+    void SetStatusText(std::u16string_view text) override {
+        status_.assign(text);
+        statusChanged_ = true;
+    }
+    void ProcessMessages() override {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - shown_ >= std::chrono::milliseconds(MemoBinding::kCatchUpMs)) Show(now);
+        QCoreApplication::processEvents();
+    }
+
+    // Brings the display lines up to date.
+    void Show(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
+        shown_ = now;
+        if (!action_.empty()) window_.SetActionLine(QString::fromStdU16String(action_), ToQColor(StatusColour::Green));
+        if (statusChanged_) window_.SetStatusLine(QString::fromStdU16String(status_), ToQColor(statusColour_));
+        statusChanged_ = false;
+    }
+
+private:
+    Tfrm_Main& window_;
+    std::u16string action_, status_;
+    StatusColour statusColour_ = StatusColour::Maroon;
+    bool statusChanged_ = false;
+    std::chrono::steady_clock::time_point shown_{};
+};
+
+}  // namespace
+
+void Tfrm_Main::SetCommandButtonsEnabled(bool enabled) {
+    for (QWidget* button : {static_cast<QWidget*>(ui_->bb_LoadSourceFile), static_cast<QWidget*>(ui_->bb_SaveSourceFile),
+                            static_cast<QWidget*>(ui_->bb_LoadSourceOTL), static_cast<QWidget*>(ui_->bb_SaveSourceOTL),
+                            static_cast<QWidget*>(ui_->bb_LoadDestinationOTL),
+                            static_cast<QWidget*>(ui_->bb_SaveDestinationOTL),
+                            static_cast<QWidget*>(frm_OutputFiles->ui()->bb_SaveOutput),
+                            static_cast<QWidget*>(ui_->bb_Start)})
+        button->setEnabled(enabled);
+}
+
+void Tfrm_Main::bb_StartClick() {
+    if (running_) return;
+    running_ = true;
+    SetCommandButtonsEnabled(false);
+    ui_->bb_ShowErrors->setEnabled(false);
+    SetActionLine(QStringLiteral("Translating..."), ToQColor(StatusColour::Green));
+    QCoreApplication::processEvents();
+
+    LineList& errors = dlg_ErrorList->ErrorList;
+    errors.Clear();
+    MainWindowHost host(*this);
+    Translator translator({frm_OutputFiles->SourceText, frm_OutputFiles->OutputText, SourceListing,
+                           DestinationListing, errors},
+                          Options, host);
+    try {
+        translator.TranslateSource();
+    } catch (...) {
+        // A run that cannot go on (the memory is full) must not leave the window locked.
+        SetCommandButtonsEnabled(true);
+        running_ = false;
+        throw;
+    }
+    host.Show();
+    frm_OutputFiles->OutputView->Flush();
+    dlg_ErrorList->ErrorView->Flush();
+
+    if (errors.Count() > 0) {
+        SetStatusLine(QString::number(errors.Count()) + QStringLiteral(" Translation Errors!"),
+                      ToQColor(StatusColour::Red));
+        ui_->bb_ShowErrors->setEnabled(true);
+    }
+    SetCommandButtonsEnabled(true);
+    UnsavedDataFlag = frm_OutputFiles->OutputText.Count() > 0;
+    if (ui_->cb_ShowFiles->isChecked()) bb_ShowTextClick();
+    running_ = false;
+    if (quitAfterRun_) QCoreApplication::quit();
+}
+
+void Tfrm_Main::bb_ShowTextClick() {
+    frm_OutputFiles->show();
+    frm_OutputFiles->raise();
+    frm_OutputFiles->activateWindow();
+}
+
+void Tfrm_Main::bb_ShowErrorsClick() { dlg_ErrorList->exec(); }
 
 void Tfrm_Main::bb_CloseButtonClick() { close(); }
 

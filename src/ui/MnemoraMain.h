@@ -2,6 +2,7 @@
 // options, the translation status and the commands.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -53,7 +54,16 @@ public:
     void SetActionLine(const QString& text, const QColor& colour);
     void SetStatusLine(const QString& text, const QColor& colour);
 
+    // Loads a source file into the output texts window and resets the translation state.
+    void OpenSourceFile(const QString& path);
+    // "OK to save " + what + "?": Yes, No or Cancel.
+    QMessageBox::StandardButton ConfirmSave(const QString& what);
+    // A translation is running (the translate command has not returned).
+    bool Running() const { return running_; }
+
     std::unique_ptr<QFileDialog> dlg_LoadSourceFile, dlg_SaveSourceFile, dlg_LoadOTL, dlg_SaveOTL, dlg_SaveConversion;
+    // The path last confirmed in dlg_LoadSourceFile; empty until it first is.
+    QString LoadSourceFileName;
 
 public slots:
     void FormCreate(const QString& exeDir = {});
@@ -83,13 +93,25 @@ protected:
 private:
     void SetUpHistory(const QString& exeDir);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
+    // Asks before an unsaved translation is lost; false when the user cancels.
+    bool KeepUnsavedTranslation();
+    void RememberSourceFile(const QString& path);
+    void SetCommandButtonsEnabled(bool enabled);
+    void ListingCommand(QFileDialog& dialog, const QString& title, LineList& listing, QLineEdit* nameField, bool save);
 
     std::unique_ptr<Ui::Tfrm_Main> ui_;
     MemoBinding* sourceListingView_ = nullptr;
     MemoBinding* destinationListingView_ = nullptr;
     ItemsBinding* historyView_ = nullptr;
     bool closed_ = false;
+    bool running_ = false;
+    bool quitAfterRun_ = false;
 };
+
+// True when a line of the list equals the text, ASCII letter case ignored.
+bool ListContains(const QString& text, const LineList& list);
+// The folder part of a path: up to and including its last separator; empty if none.
+QString FolderOf(const QString& path);
 
 // The file that keeps the source history for a program in `exeDir`.
 QString HistoryFilePath(const QString& exeDir);

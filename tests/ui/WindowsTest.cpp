@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "support/TempDir.h"
+#include "ui/ProgramWindowsFixture.h"
 #include "ui/MnemoraDisplay.h"
 #include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
@@ -29,11 +30,9 @@ QColor TextColour(const QWidget* widget) { return widget->palette().color(QPalet
 
 QString Folder(const test::TempDir& dir) { return QString::fromStdString(dir.path().string()); }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::ProgramWindows {
 protected:
-    test::TempDir dir;
-    Tfrm_Main window{nullptr, Folder(dir)};
-    Ui::Tfrm_Main& ui = *window.ui();
+    Tfrm_Main& window = main;
 };
 
 TEST_F(MainWindow, StartsInItsDefinedState) {
