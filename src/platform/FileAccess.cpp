@@ -97,7 +97,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-FileReplacer::FileReplacer(fs::path target) : target_(FollowLinks(std::move(target))) {}
+FileReplacer::FileReplacer(fs::path target) : target_(std::move(target)) {}
 
 FileReplacer::~FileReplacer() { Discard(); }
 
@@ -117,12 +117,19 @@ void FileReplacer::Discard() {
 int FileReplacer::Open() {
     mode_t mode = NewFileMode();
     // Opening for writing without truncation checks that we may change the file and
-    // gives a descriptor to lock; nothing is written through it.
+    // gives a descriptor to lock; nothing is written through it. The kernel follows
+    // links here as it should, also /dev/stdout and its kind.
     targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // The file the links end at, where the new file is renamed to; also for a link
+    // to a file that does not exist yet.
+    target_ = FollowLinks(target_);
     if (targetFd_ >= 0) {
         struct stat st {};
         if (::fstat(targetFd_, &st) != 0) return errno;
-        if (!S_ISREG(st.st_mode)) return EINVAL;
+        if (!S_ISREG(st.st_mode)) {
+            direct_ = true;  // a device or a pipe: there is nothing to replace
+            return 0;
+        }
         if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return errno;
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -144,9 +151,17 @@ int FileReplacer::Open() {
     return 0;
 }
 
-bool FileReplacer::Write(std::string_view bytes) { return tempFd_ >= 0 && WriteAll(tempFd_, bytes); }
+bool FileReplacer::Write(std::string_view bytes) {
+    const int fd = direct_ ? targetFd_ : tempFd_;
+    return fd >= 0 && WriteAll(fd, bytes);
+}
 
 FileReplacer::CommitResult FileReplacer::Commit() {
+    if (direct_) {
+        committed_ = true;
+        Discard();
+        return CommitResult::Ok;
+    }
     if (tempFd_ < 0) return CommitResult::WriteFailed;
     if (::fsync(tempFd_) != 0) {
         Discard();

@@ -30,7 +30,8 @@ bool WriteAll(int fd, std::string_view bytes);
 // folder, which is flushed to disk and then renamed over the target. A symbolic link is
 // followed (the file it names is replaced, the link stays), and an existing file keeps
 // its permission bits. Until Commit succeeds, the target is exactly as it was; a
-// replacer destroyed without a successful Commit removes its temporary file.
+// replacer destroyed without a successful Commit removes its temporary file. A target
+// that is no regular file (/dev/null, a pipe) is written directly.
 class FileReplacer {
 public:
     explicit FileReplacer(std::filesystem::path target);
@@ -58,6 +59,7 @@ private:
     int tempFd_ = -1;
     int error_ = 0;
     bool committed_ = false;
+    bool direct_ = false;
 };
 
 }  // namespace mnemora::platform

@@ -19,8 +19,9 @@ class MemoBinding : public QObject, public LineListObserver {
     Q_OBJECT
 
 public:
-    // How long added lines may wait before the view shows them.
-    static constexpr int kCatchUpMs = 50;
+    // How long added lines may wait before the view shows them. Showing a batch takes
+    // about as long again, so the screen still changes well within every 50 ms.
+    static constexpr int kCatchUpMs = 15;
 
     MemoBinding(QPlainTextEdit* view, LineList& list, QObject* parent);
     ~MemoBinding() override;

@@ -58,6 +58,11 @@ TEST(Cli, StandardInputAndOutputCarryTheSavedBytes) {
     EXPECT_EQ(dash.exitCode, 1);
     const auto toStdout = Cli({"-o", "-", (dir / "prog.asm").string()});
     EXPECT_EQ(toStdout.out, kTranslation);
+    // Devices and pipes named as the output are written directly, not replaced.
+    EXPECT_EQ(Cli({"-q", "-o", "/dev/stdout", (dir / "prog.asm").string()}).out, kTranslation);
+    const auto discarded = Cli({"-q", "-o", "/dev/null", (dir / "prog.asm").string()});
+    EXPECT_EQ(discarded.exitCode, 1);
+    EXPECT_EQ(discarded.err, "");
 }
 
 TEST(Cli, AFileErrorStopsOnlyThatFile) {
