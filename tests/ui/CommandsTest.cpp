@@ -165,6 +165,35 @@ TEST_F(Commands, TranslateShowsProgressLocksTheCommandsAndReportsErrors) {
     EXPECT_TRUE(output.ui()->bb_SaveOutput->isEnabled());
 }
 
+TEST_F(Commands, ClosingDuringARunKeepsTheHistoryAndLetsTheRunFinish) {
+    Open(Source("prog.asm", kProgram));
+    bool historyWritten = false;
+    QTimer::singleShot(0, [&] {
+        main.close();
+        historyWritten = fs::exists(dir / "Mnemora Source History.HistFile");
+    });
+    main.bb_StartClick();
+    EXPECT_TRUE(historyWritten);
+    EXPECT_EQ(output.OutputText.Count(), 4);
+    EXPECT_FALSE(main.Running());
+}
+
+TEST_F(Commands, ShowErrorsShowsTheErrorListUntilItIsClosed) {
+    Open(Source("prog.asm", kProgram));
+    main.bb_StartClick();
+    QString shown;
+    QTimer::singleShot(20, [&] {
+        auto* dialog = qobject_cast<Tdlg_ErrorList*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("mm_ErrorList"))->toPlainText();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    ui.bb_ShowErrors->click();
+    EXPECT_EQ(shown, QStringLiteral("***ERROR*** Invalid Opcode at line   2 : \"COUNT EQU 10\"\n"
+                                    "***ERROR*** Invalid Opcode at line   3 : \"\tFOO\"\n"));
+    EXPECT_EQ(errors.ErrorList.Count(), 2);
+}
+
 TEST_F(Commands, AnUnsavedTranslationIsProtected) {
     const std::string first = Source("first.asm", kProgram);
     const std::string second = Source("second.asm", "\tNOP\r\n");
