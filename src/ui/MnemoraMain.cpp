@@ -125,11 +125,8 @@ bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrm_Main::FormCreate(const QString& exeDir) {
-    for (QWidget* button : {static_cast<QWidget*>(ui_->bb_LoadSourceFile), static_cast<QWidget*>(ui_->bb_SaveSourceFile),
-                            static_cast<QWidget*>(ui_->bb_LoadSourceOTL), static_cast<QWidget*>(ui_->bb_SaveSourceOTL),
-                            static_cast<QWidget*>(ui_->bb_LoadDestinationOTL),
-                            static_cast<QWidget*>(ui_->bb_SaveDestinationOTL), static_cast<QWidget*>(ui_->bb_Start)})
-        button->setEnabled(true);
+    for (QWidget* button : FileButtons()) button->setEnabled(true);
+    ui_->bb_Start->setEnabled(true);
     ui_->bb_ShowErrors->setEnabled(false);
 
     SetActionLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Teal));
@@ -422,14 +419,15 @@ private:
 
 }  // namespace
 
+std::vector<QWidget*> Tfrm_Main::FileButtons() const {
+    return {ui_->bb_LoadSourceFile,     ui_->bb_SaveSourceFile, ui_->bb_LoadSourceOTL,
+            ui_->bb_SaveSourceOTL,      ui_->bb_LoadDestinationOTL, ui_->bb_SaveDestinationOTL};
+}
+
 void Tfrm_Main::SetCommandButtonsEnabled(bool enabled) {
-    for (QWidget* button : {static_cast<QWidget*>(ui_->bb_LoadSourceFile), static_cast<QWidget*>(ui_->bb_SaveSourceFile),
-                            static_cast<QWidget*>(ui_->bb_LoadSourceOTL), static_cast<QWidget*>(ui_->bb_SaveSourceOTL),
-                            static_cast<QWidget*>(ui_->bb_LoadDestinationOTL),
-                            static_cast<QWidget*>(ui_->bb_SaveDestinationOTL),
-                            static_cast<QWidget*>(frm_OutputFiles->ui()->bb_SaveOutput),
-                            static_cast<QWidget*>(ui_->bb_Start)})
-        button->setEnabled(enabled);
+    for (QWidget* button : FileButtons()) button->setEnabled(enabled);
+    frm_OutputFiles->ui()->bb_SaveOutput->setEnabled(enabled);
+    ui_->bb_Start->setEnabled(enabled);
 }
 
 void Tfrm_Main::bb_StartClick() {

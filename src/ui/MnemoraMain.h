@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "engine/TranslationOptions.h"
 #include "storage/LineList.h"
@@ -96,6 +97,8 @@ private:
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();
     void RememberSourceFile(const QString& path);
+    // The six buttons of the file selection area.
+    std::vector<QWidget*> FileButtons() const;
     void SetCommandButtonsEnabled(bool enabled);
     void ListingCommand(QFileDialog& dialog, const QString& title, LineList& listing, QLineEdit* nameField, bool save);
 

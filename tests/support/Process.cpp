@@ -11,6 +11,20 @@
 #include <stdexcept>
 
 namespace mnemora::test {
+namespace {
+
+// In a child process: becomes the program (looked up on PATH unless given with a
+// folder), or ends with 127.
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
+}  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                          const std::filesystem::path& workingDir) {
@@ -24,12 +38,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
         if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        Exec(program, args);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -93,12 +102,7 @@ BackgroundProcess::BackgroundProcess(const std::string& program, const std::vect
         ::dup2(null, 1);
         ::dup2(null, 2);
         for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(program.c_str(), argv.data());
-        ::_exit(127);
+        Exec(program, args);
     }
 }
 
