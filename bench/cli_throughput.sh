@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BUILD_DIR:-$root/build}/bin
+bash "$root/scripts/ensure-packages.sh" bc time
 lines=${1:-1000000}
 runs=${2:-5}
 work=$(mktemp -d)
