@@ -23,12 +23,6 @@ void UpperAsciiInPlace(std::u16string& text) {
     for (char16_t& c : text) c = UpperAscii(c);
 }
 
-std::u16string ToUpperAscii(std::u16string_view text) {
-    std::u16string result(text);
-    UpperAsciiInPlace(result);
-    return result;
-}
-
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
@@ -66,7 +60,5 @@ bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out) {
     out = std::move(decoded);
     return true;
 }
-
-std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace mnemora

@@ -24,7 +24,6 @@ std::u16string_view TrimEnd(std::u16string_view text);
 std::u16string_view TrimStart(std::u16string_view text);
 std::u16string_view Trim(std::u16string_view text);
 void UpperAsciiInPlace(std::u16string& text);
-std::u16string ToUpperAscii(std::u16string_view text);
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
@@ -34,8 +33,5 @@ std::u16string FromUtf8Lenient(std::string_view bytes);
 // UTF-8 to UTF-16 by the Unicode Standard's well-formedness rules; false (and `out`
 // untouched) when any sequence is ill-formed.
 bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out);
-
-// Widens ASCII text (formatted numbers, say) to UTF-16.
-std::u16string Ascii(std::string_view text);
 
 }  // namespace mnemora
