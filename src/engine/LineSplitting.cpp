@@ -10,29 +10,19 @@ namespace {
 
 constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
 
-// Calls visit(i) for every position outside quoted constants, in order, until it
-// returns true; gives that position or npos.
-template <class Visit>
-std::size_t ScanUnquoted(std::u16string_view text, std::size_t from, Visit visit) {
-    for (std::size_t i = from; i < text.size(); ++i) {
+// Changes every character that no quoted constant hides.
+template <class Map>
+void MapOutsideQuotes(std::u16string& text, Map map) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsQuote(text[i])) {
             const std::size_t close = text.find(text[i], i + 1);
-            if (close != std::u16string_view::npos) {
+            if (close != std::u16string::npos) {
                 i = close;
                 continue;
             }
         }
-        if (visit(i)) return i;
-    }
-    return std::u16string_view::npos;
-}
-
-template <class Map>
-void MapOutsideQuotes(std::u16string& text, Map map) {
-    ScanUnquoted(text, 0, [&](std::size_t i) {
         text[i] = map(text[i]);
-        return false;
-    });
+    }
 }
 
 std::size_t SkipBlanks(std::u16string_view text, std::size_t from) {
