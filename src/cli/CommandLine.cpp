@@ -28,7 +28,8 @@ Output:
       --error-list=PATH      write the error list (one entry per invalid
                              opcode, as the desktop program lists them);
                              only with one FILE
-  -q, --quiet                do not report invalid opcodes on standard error
+  -q, --quiet                do not report invalid opcodes or notes on
+                             standard error
 
 Layout of the translation:
       --upper                upper-case the Z80 mnemonics and registers
@@ -37,6 +38,31 @@ Layout of the translation:
       --append-tabs=N        instead, put N+1 TABs between code and comment
       --pad=N                put N spaces after the ";" of a comment (default 1)
                              N is a whole number from 0 to 255.
+
+Sources written for other 8080 assemblers (Digital Research ASM/MAC, Intel
+ASM80, MACRO-80 with macros):
+  -x, --extended-syntax      read them too (off by default; without it every
+                             translation stays as it always was). With it:
+     - a name in column 1 is a label without its colon:
+         START JMP INIT   gives   START jp INIT
+       a mnemonic or directive word in column 1 is a label only when a
+       mnemonic follows it (IFF RST 3), else the instruction (ORG 100H);
+     - directives behind names pass through, with no error:
+         COUNT EQU 10,  MSG: DB 'Hi',0,  BUF DS 64,  SAVE MACRO REG
+     - MACRO/ENDM, REPT, IRP, IRPC, LOCAL, EXITM pass through, lines inside
+       a macro are translated, calls of the file's own macros pass through;
+       a line whose opcode is built from parameters (J&COND) is an error
+     - "!" separates statements, each written on a line of its own:
+         MOV A,M ! ORA A   gives   ld a,(hl)   and   or a   on two lines
+       (in a file that does so, "!" in a comment followed by a statement
+       starts that statement); line numbers of the translation then run
+       ahead of the source's, while diagnostics name the source line
+     - a symbol named like a Z80 word the 8080 leaves free (INC, EX, JR, IX,
+       R, Z, ...) is renamed everywhere, outside quotes and comments:
+         INC EQU 0DBH ... IN INC   gives   INC1 EQU 0DBH ... in a,(INC1)
+     - .8080 becomes .Z80
+     Each renaming and each "!" split is reported once as a note:
+       FILE:LINE: note: TEXT
 
 Opcode translation listings (one row per line; row i of the source listing
 pairs with row i of the destination listing; "$" marks the operand):
@@ -67,6 +93,7 @@ Examples:
   mnemora-cli monitor.asm              writes monitor.mac
   mnemora-cli --upper -o - util.asm    prints the translation
   mnemora-cli *.asm                    translates a whole folder
+  mnemora-cli -x basic.asm             reads a Digital Research source
 
 See mnemora-cli(1) for more.
 )";
@@ -102,6 +129,7 @@ const option kLongOptions[] = {
     {"error-list", required_argument, nullptr, kErrorList},
     {"version", no_argument, nullptr, kVersion},
     {"sample", no_argument, nullptr, kSample},
+    {"extended-syntax", no_argument, nullptr, 'x'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -137,12 +165,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     optind = 0;  // a fresh scan, also when called more than once in a process
     for (;;) {
         const int index = optind ? optind : 1;
-        const int code = getopt_long(argc, argv, ":o:qh", kLongOptions, nullptr);
+        const int code = getopt_long(argc, argv, ":o:qhx", kLongOptions, nullptr);
         if (code == -1) break;
         switch (code) {
             case 'o': line.output = optarg; break;
             case 'q': line.quiet = true; break;
             case 'h': line.help = true; break;
+            case 'x': line.options.ExtendedSyntax = true; break;
             case kUpper: line.options.UpperCaseOpcodes = true; break;
             case kUpperOperands:
                 line.options.UpperCaseOpcodes = true;

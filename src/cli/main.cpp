@@ -38,6 +38,10 @@ public:
                          ToUtf8(Trim(sourceLine)).c_str());
     }
 
+    void Note(int line, std::u16string_view text) override {
+        if (!quiet_) std::fprintf(stderr, "%s:%d: note: %s\n", fileName_.c_str(), line + 1, ToUtf8(text).c_str());
+    }
+
     int Errors() const { return errors_; }
 
 private:

@@ -57,41 +57,48 @@ void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& 
     }
 }
 
-void LineTranslator::TranslateLine(std::u16string_view line, std::u16string& result) {
+bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& result, std::size_t labelPartLength) {
     currentOperand_.clear();
     std::u16string_view code = TrimEnd(line);
     std::u16string_view comment;
     std::u16string_view label;
     SplitComment(code, comment);
-    SplitLabel(code, label);
+    if (labelPartLength == std::u16string_view::npos) {
+        SplitLabel(code, label);
+    } else {
+        label = code.substr(0, labelPartLength);
+        code.remove_prefix(label.size());
+    }
     if (code.empty()) {
         result.assign(line);
-        return;
+        return true;
     }
     SeparateMnemonic(code, separated_);
     const OperandSplit split = ExtractOperand(separated_, key_);
     currentOperand_.assign(split.operand);
-    TranslateOpcode(key_, split.writtenKey, opcode_);
+    const bool matched = TranslateOpcode(key_, split.writtenKey, opcode_);
     result.assign(label);
     result.append(opcode_);
-    if (comment.empty()) return;
+    if (comment.empty()) return matched;
     comment_.assign(comment);
     NormaliseComment(comment_, options_);
     result.append(static_cast<std::size_t>(CommentTabs(result, options_)), kTab);
     result.append(comment_);
+    return matched;
 }
 
-void LineTranslator::TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey,
+bool LineTranslator::TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey,
                                      std::u16string& result) {
     const ListingIndex::Match match = index_.FindFirst(sourceListing_, key);
     if (match.row < 0) {
         invalidOpcode_(key);
         result.assign(writtenKey);
         if (!KeyKeepsOperand(key)) result.append(currentOperand_);
-        return;
+        return false;
     }
     destinationListing_.Strings(match.row, result);
     if (!match.exact) Substitute(result, match.patternEnd);
+    return true;
 }
 
 // Puts the operand into the destination row of a prefix match, where the last

@@ -25,11 +25,16 @@ public:
     // The output line for any source line: blank lines become empty, comment and
     // directive lines stay, instruction lines are translated.
     void TranslateAnyLine(std::u16string_view line, std::u16string& result);
-    // One instruction line.
-    void TranslateLine(std::u16string_view line, std::u16string& result);
+    // One instruction line; false when its opcode is invalid. The label part ends at
+    // the first ":", or after `labelPartLength` characters when a caller has found a
+    // label of another form.
+    bool TranslateLine(std::u16string_view line, std::u16string& result,
+                       std::size_t labelPartLength = std::u16string_view::npos);
     // The Z80 text for a key, with the current operand put in; an unmatched key comes
-    // back as `writtenKey` (the key as the source wrote it) and its operand.
-    void TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey, std::u16string& result);
+    // back as `writtenKey` (the key as the source wrote it) and its operand, and false.
+    bool TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey, std::u16string& result);
+    // Records an invalid opcode that no lookup was made for.
+    void ReportInvalidOpcode(std::u16string_view key) { invalidOpcode_(key); }
 
 private:
     void Substitute(std::u16string& destination, char16_t patternEnd);

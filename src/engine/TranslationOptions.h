@@ -14,6 +14,9 @@ struct TranslationOptions {
     int AppendTabs = 2;
     // Spaces put between ";" and the comment text.
     int PadSpaces = 1;
+    // Read sources written for other 8080 assemblers too: labels without colons, "!"
+    // between statements, directives behind names, macros, Z80-reserved symbol names.
+    bool ExtendedSyntax = false;
 };
 
 }  // namespace mnemora

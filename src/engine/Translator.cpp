@@ -7,9 +7,11 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "engine/ExtendedSyntax.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -68,6 +70,7 @@ Rgb ColourRgb(StatusColour colour) {
 }
 
 void TranslationHost::InvalidOpcode(int, std::u16string_view) {}
+void TranslationHost::Note(int, std::u16string_view) {}
 
 Translator::Translator(TranslationLists lists, const TranslationOptions& options, TranslationHost& host)
     : lists_(lists),
@@ -80,14 +83,22 @@ void Translator::TranslateSource() {
     host_.SetStatusColour(StatusColour::Maroon);
     host_.SetStatusText(u"No translation errors!");
     lists_.OutputText.Clear();
+    errorCount_ = 0;
+    notes_.clear();
     const int lines = lists_.SourceText.Count();
     if (lines == 0) return;
     const int threads = std::min({kMaxThreads, lines / kLinesPerThread,
                                   static_cast<int>(std::thread::hardware_concurrency())});
     lists_.OutputText.Reserve(2 * lists_.SourceText.Characters(), static_cast<std::size_t>(lines));
-    if (!host_.WatchesEachLine() && threads > 1) {
+    if (!host_.WatchesEachLine() && threads > 1 && !options_.ExtendedSyntax) {
         TranslateOnThreads(lines, threads);
         return;
+    }
+    // Extended syntax reads the whole source first, and may write several lines for one.
+    std::optional<ExtendedTranslation> extended;
+    if (options_.ExtendedSyntax) {
+        extended.emplace(lineTranslator_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); });
+        extended->Start(lists_.SourceText);
     }
     std::u16string action(kActionTextLead);
     action.append(u"0...");
@@ -95,9 +106,15 @@ void Translator::TranslateSource() {
         host_.SetActionText(action);
         host_.ProcessMessages();
         lists_.SourceText.Strings(CurrentLine, line_);
-        lineTranslator_.TranslateAnyLine(line_, result_);
-        lists_.OutputText.Add(result_);
+        if (extended) {
+            const std::size_t count = extended->TranslateLine(CurrentLine, line_, results_);
+            for (std::size_t k = 0; k < count; ++k) lists_.OutputText.Add(results_[k]);
+        } else {
+            lineTranslator_.TranslateAnyLine(line_, result_);
+            lists_.OutputText.Add(result_);
+        }
     }
+    ListNotes();
 }
 
 void Translator::TranslateOnThreads(int lines, int threads) {
@@ -197,6 +214,7 @@ std::u16string Translator::TranslateOpcode(std::u16string_view key) {
 }
 
 void Translator::RecordInvalidOpcode(int line, bool isLabel) {
+    ++errorCount_;
     if (!isLabel) host_.SetStatusColour(StatusColour::Red);
 
     const std::u16string sourceLine = lists_.SourceText.Strings(line);
@@ -210,6 +228,21 @@ void Translator::RecordInvalidOpcode(int line, bool isLabel) {
     status.append(u" Translation Errors!");
     host_.SetStatusText(status);
     host_.InvalidOpcode(line, sourceLine);
+}
+
+void Translator::RecordNote(int line, std::u16string_view text) {
+    notes_.emplace_back(line, text);
+    host_.Note(line, text);
+}
+
+void Translator::ListNotes() {
+    std::u16string entry;
+    for (const auto& [line, text] : notes_) {
+        entry.assign(u"---NOTE--- at line ");
+        AppendNumber(entry, line, 3);
+        entry.append(u" : ").append(text);
+        lists_.ErrorList.Add(entry);
+    }
 }
 
 }  // namespace mnemora

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/LineTranslator.h"
 #include "engine/TranslationOptions.h"
@@ -35,6 +37,9 @@ public:
     // Told of every invalid opcode (0-based line index) once its entry is recorded; a
     // host that lists errors its own way (the command line) uses it.
     virtual void InvalidOpcode(int line, std::u16string_view sourceLine);
+    // Told of every note (0-based line index): a change the translation made that is no
+    // error but that the user should know of, such as a renamed symbol.
+    virtual void Note(int line, std::u16string_view text);
     // Whether the host acts between two lines: shows progress, handles window events,
     // changes options or lists. A host that does not lets a long run be split over
     // several threads; it sees the same results and the same calls, less the progress.
@@ -73,6 +78,9 @@ public:
     // The Z80 text for a lookup key, with CurrentOperand put in.
     std::u16string TranslateOpcode(std::u16string_view key);
 
+    // Invalid opcodes recorded by the last run; notes in ErrorList are not counted.
+    int ErrorCount() const { return errorCount_; }
+
     // 0-based index of the line being translated; the line count after a run.
     int CurrentLine = 0;
     // The operand of the instruction being translated.
@@ -83,12 +91,18 @@ private:
     // among threads, and the output and errors are put together in source order.
     void TranslateOnThreads(int lines, int threads);
     void RecordInvalidOpcode(int line, bool isLabel);
+    void RecordNote(int line, std::u16string_view text);
+    // Appends the notes of the run to ErrorList, after every error entry.
+    void ListNotes();
 
     TranslationLists lists_;
     const TranslationOptions& options_;
     TranslationHost& host_;
     LineTranslator lineTranslator_;
     std::u16string line_, result_;
+    std::vector<std::u16string> results_;
+    std::vector<std::pair<int, std::u16string>> notes_;
+    int errorCount_ = 0;
 };
 
 }  // namespace mnemora

@@ -126,7 +126,7 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         {{"-o", "x.mac", "a.asm", "b.asm"}, "mnemora-cli: --output takes only one FILE"},
         {{"--error-list", "e.txt", "a.asm", "b.asm"}, "mnemora-cli: --error-list takes only one FILE"},
         {{"--bogus"}, "mnemora-cli: unknown option '--bogus'"},
-        {{"-x"}, "mnemora-cli: unknown option '-x'"},
+        {{"-Z"}, "mnemora-cli: unknown option '-Z'"},
         {{"--dump", "samples"}, "mnemora-cli: --dump takes source-listing, dest-listing or sample, not 'samples'"},
         {{"--sample", "a.asm"}, "mnemora-cli: --sample takes no FILE"},
         {{"--pad"}, "mnemora-cli: option '--pad' needs a value"},

@@ -1,6 +1,6 @@
 // Translation cases kept as data: tests/cases/NAME.asm is translated by mnemora-cli
 // (with the arguments in NAME.args, one per line, when that file exists) and must give
-// exactly the bytes of NAME.mac and the error list NAME.err.
+// exactly the bytes of NAME.mac and the error list NAME.err (error entries, then notes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +46,8 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     EXPECT_EQ(test::ReadBytes(dir / "out.mac"), test::ReadBytes(base.string() + ".mac"));
     const std::string expectedErrors = test::ReadBytes(base.string() + ".err");
     EXPECT_EQ(test::ReadBytes(dir / "out.err"), expectedErrors);
-    EXPECT_EQ(run.exitCode, expectedErrors.empty() ? 0 : 1);
+    // Notes share the error list but are no errors: only an error entry makes exit 1.
+    EXPECT_EQ(run.exitCode, expectedErrors.find("***ERROR***") == std::string::npos ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslationCase, ::testing::ValuesIn(CaseNames()),
