@@ -355,6 +355,13 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, std::u16s
         result.assign(statement).replace(restAt, 5, u".Z80");
         return;
     }
+    // SET is a Z80 instruction; Z80 assemblers take DEFL for a name that may be set again.
+    if (first_ == u"SET" || second_ == u"SET") {
+        std::size_t at = restAt;
+        if (first_ != u"SET") at = SkipBlanksFrom(statement, at + first_.size());
+        result.assign(statement).replace(at, 3, statement[at] == u's' ? u"defl" : u"DEFL");
+        return;
+    }
     if (IsDialectDirective(first_) || IsDefiningWord(second_) || survey_.IsMacroName(first_)) {
         result.assign(statement);
         TrackMacroBlocks(shape.rest, first_, second_);
