@@ -24,9 +24,13 @@ const Words kDirectiveLikeLabels = {"ENDLOOP", "DBLADD", "RELOAD", "IFLAG", "COM
 const Words kCommentWords = {"load", "count", "next byte", "loop back", "done?", "A = 0", "see: above",
                              "x, y", "save it", "it's fine"};
 
+// Names that Z80 assemblers reserve, for the symbols of an extended-syntax program.
+const Words kZ80WordLabels = {"EX", "JR", "DJNZ", "IX"};
+
 class Generator {
 public:
-    Generator(std::uint32_t seed, int statements) : random_(seed), statements_(statements) {}
+    Generator(std::uint32_t seed, int statements, Dialect dialect)
+        : random_(seed), statements_(statements), extended_(dialect == Dialect::Extended) {}
 
     GeneratedProgram Run();
 
@@ -41,21 +45,39 @@ private:
     std::string Immediate16();
     std::string Address();
     std::string Label() { return labels_[static_cast<std::size_t>(Pick(static_cast<int>(labels_.size())))]; }
+    std::string Constant(int k) const { return extended_ && k >= 6 ? (k == 6 ? "INC" : "R") : "K" + std::to_string(k); }
     std::string Comment() { return std::string(";") + (Chance(50) ? " " : "") + std::string(From(kCommentWords)); }
 
     // One instruction: mnemonic and operand text (operands already joined).
     std::pair<std::string, std::string> Instruction();
     void EmitInstruction(const std::string& label);
-    void Line(const std::string& text) {
+    // The extended-syntax form of one instruction; several may share a line.
+    void EmitExtended(const std::string& label, const std::string& body, const std::string& comment);
+    // A label on a line of its own, or before data: column 1 without colon at times.
+    std::string LabelField(const std::string& name, const std::string& separator) {
+        return extended_ && Chance(50) ? name + "\t" : name + ":" + separator;
+    }
+    void Line(const std::string& text) { Line(text, text); }
+    void Line(const std::string& text, const std::string& reference) {
+        FlushOpenLine();
         out_.text += text;
         out_.text += "\r\n";
+        out_.reference += reference;
+        out_.reference += "\r\n";
         ++out_.lines;
+    }
+    void FlushOpenLine() {
+        if (openLine_.empty()) return;
+        out_.text += openLine_ + "\r\n";
+        openLine_.clear();
     }
 
     std::mt19937 random_;
     int statements_;
+    bool extended_;
     std::vector<std::string> labels_;
     GeneratedProgram out_;
+    std::string openLine_;  // an extended-syntax line that more statements may join
 };
 
 std::string Generator::Cased(std::string_view word) {
@@ -82,9 +104,9 @@ std::string Generator::Immediate8() {
             return std::string(kChars[static_cast<std::size_t>(Pick(8))]);
         }
         case 3: return "\"" + std::string(1, static_cast<char>('a' + Pick(26))) + "\"";
-        case 4: return "K" + std::to_string(Pick(8));
-        case 5: return "K" + std::to_string(Pick(8)) + "+" + std::to_string(Pick(10));
-        case 6: return "(K" + std::to_string(Pick(8)) + ")";
+        case 4: return Constant(Pick(8));
+        case 5: return Constant(Pick(8)) + "+" + std::to_string(Pick(10));
+        case 6: return "(" + Constant(Pick(8)) + ")";
         case 7: return "(0" + std::string(1, "ABCDEF"[Pick(6)]) + "9H)";
         case 8: return "(" + std::to_string(Pick(100)) + ")+1";
         default: return std::to_string(Pick(10));
@@ -128,13 +150,19 @@ std::pair<std::string, std::string> Generator::Instruction() {
         case 15: return {"C" + std::string(From(kConditions)), Label()};
         case 16: return {"R" + std::string(From(kConditions)), ""};
         case 17: return {"RST", std::to_string(Pick(8))};
-        case 18: return {std::string(Pick(2) ? "IN" : "OUT"), Chance(30) ? "(K" + std::to_string(Pick(8)) + ")" : Immediate8()};
+        case 18: return {std::string(Pick(2) ? "IN" : "OUT"), Chance(30) ? "(" + Constant(Pick(8)) + ")" : Immediate8()};
         default: return {std::string(From(kNoOperand)), ""};
     }
 }
 
 void Generator::EmitInstruction(const std::string& label) {
     auto [mnemonic, operands] = Instruction();
+    if (extended_) {
+        std::string body = Cased(mnemonic);
+        if (!operands.empty()) body += (Chance(70) ? "\t" : " ") + operands;
+        EmitExtended(label, body, Chance(30) ? "\t" + Comment() : "");
+        return;
+    }
     std::string line;
     if (!label.empty()) line = label + ":" + (Chance(70) ? "\t" : " ");
     else line = Chance(10) ? "    " : "\t";
@@ -152,19 +180,46 @@ void Generator::EmitInstruction(const std::string& label) {
     Line(line);
 }
 
+// A statement joins the open line after a "!" when it has no label; a comment or
+// chance closes the line. The reference gets every statement on a line of its own.
+void Generator::EmitExtended(const std::string& label, const std::string& body, const std::string& comment) {
+    out_.reference += (label.empty() ? "\t" : label + ":\t") + body + comment + "\r\n";
+    if (!openLine_.empty() && label.empty()) {
+        openLine_ += (Chance(50) ? " ! " : "\t!\t") + body;
+    } else {
+        FlushOpenLine();
+        openLine_ = (label.empty() ? "\t" : LabelField(label, "\t")) + body;
+        ++out_.lines;
+    }
+    if (!comment.empty() || Chance(60)) {
+        openLine_ += comment;
+        FlushOpenLine();
+    }
+}
+
 GeneratedProgram Generator::Run() {
     const int labelCount = std::max(8, statements_ / 6);
+    const std::size_t reservedFrom = kDirectiveLikeLabels.size();
     for (int i = 0; i < labelCount; ++i) {
-        if (i < static_cast<int>(kDirectiveLikeLabels.size()))
-            labels_.emplace_back(kDirectiveLikeLabels[static_cast<std::size_t>(i)]);
+        const auto at = static_cast<std::size_t>(i);
+        if (at < reservedFrom)
+            labels_.emplace_back(kDirectiveLikeLabels[at]);
+        else if (extended_ && at - reservedFrom < kZ80WordLabels.size())
+            labels_.emplace_back(kZ80WordLabels[at - reservedFrom]);
         else
             labels_.push_back("L" + std::to_string(i));
     }
     Line("; generated 8080 program");
     Line("");
-    for (int k = 0; k < 8; ++k)
-        Line("K" + std::to_string(k) + (Chance(50) ? "\tEQU\t" : " EQU ") + std::to_string(Pick(200) + 1) +
+    for (int k = 0; k < 8; ++k) {
+        if (extended_ && k % 3 == 0) {
+            const std::string value = std::to_string(Pick(200) + 1);
+            Line(Constant(k) + "\tSET\t" + value, Constant(k) + "\t=\t" + value);
+            continue;
+        }
+        Line(Constant(k) + (Chance(50) ? "\tEQU\t" : " EQU ") + std::to_string(Pick(200) + 1) +
              (Chance(30) ? "\t" + Comment() : ""));
+    }
     Line("\tORG\t100H");
 
     // Each label is defined once, spread over the code; the rest go to the data area.
@@ -183,7 +238,8 @@ GeneratedProgram Generator::Run() {
             if (k + 1 == here.size() && Chance(60)) {
                 inlineLabel = name;
             } else {
-                Line(name + ":" + (Chance(20) ? "\t" + Comment() : ""));
+                const std::string comment = Chance(20) ? "\t" + Comment() : "";
+                Line(LabelField(name, "") + comment, name + ":" + comment);
             }
         }
         switch (Pick(20)) {
@@ -200,7 +256,11 @@ GeneratedProgram Generator::Run() {
         if (definedAt[static_cast<std::size_t>(i)] >= 0) continue;
         const std::string& name = labels_[static_cast<std::size_t>(i)];
         switch (Pick(4)) {
-            case 0: Line(name + ":\tDB\t'Text, with: a;',0"); break;
+            case 0: {
+                const std::string data = "DB\t'Text, with: a;',0";
+                Line(LabelField(name, "\t") + data, name + ":\t" + data);
+                break;
+            }
             case 1: Line(name + ":"); Line("\tdw\t" + labels_[0] + ",1234H"); break;
             case 2: Line(name + ":"); Line("\tDB\t1,2,3,0FFH\t; bytes"); break;
             default: Line(name + ":"); Line("\tDS\t" + std::to_string(1 + Pick(8))); break;
@@ -213,6 +273,8 @@ GeneratedProgram Generator::Run() {
 
 }  // namespace
 
-GeneratedProgram GenerateProgram(std::uint32_t seed, int statements) { return Generator(seed, statements).Run(); }
+GeneratedProgram GenerateProgram(std::uint32_t seed, int statements, Dialect dialect) {
+    return Generator(seed, statements, dialect).Run();
+}
 
 }  // namespace mnemora::test

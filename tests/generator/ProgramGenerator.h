@@ -16,11 +16,21 @@
 namespace mnemora::test {
 
 struct GeneratedProgram {
-    std::string text;  // lines ended by CR LF
+    std::string text;       // lines ended by CR LF
+    std::string reference;  // the same program one statement a line, every label with
+                            // its colon: the form the 8080 assembler of the proof reads
     int lines = 0;
 };
 
-// About `statements` instructions; the program starts at 100H and ends with END.
-GeneratedProgram GenerateProgram(std::uint32_t seed, int statements);
+enum class Dialect {
+    Macro80,   // the forms above; `reference` equals `text`
+    Extended,  // also labels without colons in column 1, "!" between statements,
+               // labelled data without colons, SET, and symbols named like Z80 words
+               // (INC, R, EX, JR, DJNZ, IX), for translation with extended syntax
+};
+
+// About `statements` instructions; the program starts at 100H and ends with END. The
+// same seed gives the same MACRO-80 program as it always did.
+GeneratedProgram GenerateProgram(std::uint32_t seed, int statements, Dialect dialect = Dialect::Macro80);
 
 }  // namespace mnemora::test
