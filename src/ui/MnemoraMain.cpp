@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTimer>
 
 #include "app/VersionModule.h"
@@ -56,6 +57,16 @@ QString HistoryFilePath(const QString& exeDir) {
     return state + QStringLiteral("/z80mnemora/") + kHistoryFileName;
 }
 
+QString SettingsFilePath() {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/z80mnemora/mnemora.conf");
+}
+
+namespace {
+const QString kExtendedSyntaxKey = QStringLiteral("options/extendedSyntax");
+}  // namespace
+
 Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir)
     : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()) {
     ui_->setupUi(this);
@@ -78,6 +89,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir)
     });
     connect(ui_->cb_UpCase, &QCheckBox::toggled, this, &Tfrm_Main::cb_UpCaseClick);
     connect(ui_->cb_VarsToo, &QCheckBox::toggled, this, [this](bool on) { Options.UpperCaseOperands = on; });
+    connect(ui_->cb_ExtendedSyntax, &QCheckBox::toggled, this, &Tfrm_Main::cb_ExtendedSyntaxClick);
     connect(ui_->edt_FixedTabPos, &QLineEdit::textChanged, this, &Tfrm_Main::edt_FixedTabPosChange);
     connect(ui_->edt_AppendTab, &QLineEdit::textChanged, this, &Tfrm_Main::edt_AppendTabChange);
     connect(ui_->edt_PadSpace, &QLineEdit::textChanged, this, &Tfrm_Main::edt_PadSpaceChange);
@@ -133,6 +145,8 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
 
     SetUpHistory(exeDir);
+    ui_->cb_ExtendedSyntax->setChecked(
+        QSettings(SettingsFilePath(), QSettings::IniFormat).value(kExtendedSyntaxKey, false).toBool());
     ui_->cbx_SourceFile->setEditText(kPromptEntry);
     ui_->edt_SourceOTL->setText(QStringLiteral("<INTERNAL 8080 SAMPLE>"));
     ui_->edt_DestOTL->setText(QStringLiteral("<INTERNAL Z80 SAMPLE>"));
@@ -179,6 +193,13 @@ void Tfrm_Main::SetUpHistory(const QString& exeDir) {
         SourceHistory.Clear();
         SourceHistory.Add(kSampleEntry.toStdU16String());
     }
+}
+
+// Applies from the next run on, and is remembered for the next start.
+void Tfrm_Main::cb_ExtendedSyntaxClick(bool on) {
+    Options.ExtendedSyntax = on;
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    settings.setValue(kExtendedSyntaxKey, on);
 }
 
 void Tfrm_Main::FormClose() {
@@ -456,11 +477,12 @@ void Tfrm_Main::bb_StartClick() {
     frm_OutputFiles->OutputView->Flush();
     dlg_ErrorList->ErrorView->Flush();
 
-    if (errors.Count() > 0) {
-        SetStatusLine(QString::number(errors.Count()) + QStringLiteral(" Translation Errors!"),
+    // The list may hold notes after the error entries: Show Errors offers them too, but
+    // only error entries count.
+    if (translator.ErrorCount() > 0)
+        SetStatusLine(QString::number(translator.ErrorCount()) + QStringLiteral(" Translation Errors!"),
                       ToQColor(StatusColour::Red));
-        ui_->bb_ShowErrors->setEnabled(true);
-    }
+    if (errors.Count() > 0) ui_->bb_ShowErrors->setEnabled(true);
     SetCommandButtonsEnabled(true);
     UnsavedDataFlag = frm_OutputFiles->OutputText.Count() > 0;
     if (ui_->cb_ShowFiles->isChecked()) bb_ShowTextClick();

@@ -71,6 +71,7 @@ public slots:
     void FormClose();
     void rb_FixedCommentClick();
     void cb_UpCaseClick();
+    void cb_ExtendedSyntaxClick(bool on);
     void edt_FixedTabPosChange();
     void edt_AppendTabChange();
     void edt_PadSpaceChange();
@@ -115,6 +116,9 @@ private:
 bool ListContains(const QString& text, const LineList& list);
 // The folder part of a path: up to and including its last separator; empty if none.
 QString FolderOf(const QString& path);
+
+// The user's settings file: options remembered between runs.
+QString SettingsFilePath();
 
 // The file that keeps the source history for a program in `exeDir`.
 QString HistoryFilePath(const QString& exeDir);

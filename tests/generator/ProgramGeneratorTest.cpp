@@ -57,5 +57,27 @@ TEST(ProgramGenerator, WritesEveryInstructionAndForm) {
         EXPECT_TRUE(std::regex_search(text, std::regex(form, std::regex::multiline | std::regex::icase))) << form;
 }
 
+TEST(ProgramGenerator, WritesTheOtherDialectsFormsAndTheirReference) {
+    std::string text, reference;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        const auto program = test::GenerateProgram(seed, 300, test::Dialect::Extended);
+        text += program.text;
+        reference += program.reference;
+    }
+    const char* const forms[] = {
+        R"(^\t\w+[ \t]+[^;\r]*(!|\t!\t)[ \t]*\w+)",  // statements joined by "!"
+        R"(^L\d+\t[A-Z]+)",                         // a label without colon before an instruction
+        R"(^(EX|JR|DJNZ|IX)\b)",                     // labels named like Z80 words
+        R"(^INC\b)", R"(^R\b)",                      // constants named like Z80 words
+        R"(^\w+\tSET\t)",
+        R"(^\w+\tDB\t'Text)",                        // labelled data without colon
+    };
+    for (const char* form : forms)
+        EXPECT_TRUE(std::regex_search(text, std::regex(form, std::regex::multiline))) << form;
+    // The reference holds one statement a line and every label with its colon.
+    EXPECT_FALSE(std::regex_search(reference, std::regex(R"(^[^;'\r]*!)", std::regex::multiline)));
+    EXPECT_FALSE(std::regex_search(reference, std::regex(R"(^[A-Z]\w*\t(?!(EQU|=)\t))", std::regex::multiline)));
+}
+
 }  // namespace
 }  // namespace mnemora

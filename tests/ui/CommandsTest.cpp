@@ -165,6 +165,37 @@ TEST_F(Commands, TranslateShowsProgressLocksTheCommandsAndReportsErrors) {
     EXPECT_TRUE(output.ui()->bb_SaveOutput->isEnabled());
 }
 
+TEST_F(Commands, ExtendedSyntaxIsRememberedAndListsItsNotesAfterTheErrors) {
+    test::TempDir config;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    Open(Source("dri.asm", "INC\tEQU\t5\r\nSTART\tIN\tINC ! RET\r\n\tFOO\r\n"));
+    ui.cb_ShowFiles->setChecked(false);
+    if (!ui.cb_ExtendedSyntax->isChecked()) ui.cb_ExtendedSyntax->click();
+    EXPECT_TRUE(main.Options.ExtendedSyntax);
+    main.bb_StartClick();
+    EXPECT_EQ(output.ui()->mm_Dest->toPlainText(), QStringLiteral("INC1\tEQU\t5\nSTART\tin\ta,(INC1)\n\tret\n\tFOO\n"));
+    // Notes follow the error entries and are not counted as errors.
+    EXPECT_EQ(errors.ErrorList.Text(), u"***ERROR*** Invalid Opcode at line   2 : \"\tFOO\"\r\n"
+                                       u"---NOTE--- at line   0 : 'INC' is reserved in Z80 assemblers; renamed to "
+                                       u"'INC1' throughout\r\n"
+                                       u"---NOTE--- at line   1 : statements separated by '!' are written on lines "
+                                       u"of their own; from here on, line numbers of the translation run ahead of "
+                                       u"the source's\r\n");
+    EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("1 Translation Errors!"));
+
+    // The next start finds the option as it was left.
+    {
+        Tfrm_Main next(nullptr, Q(dir.path()));
+        EXPECT_TRUE(next.ui()->cb_ExtendedSyntax->isChecked());
+        EXPECT_TRUE(next.Options.ExtendedSyntax);
+        next.ui()->cb_ExtendedSyntax->click();
+    }
+    Tfrm_Main third(nullptr, Q(dir.path()));
+    EXPECT_FALSE(third.Options.ExtendedSyntax);
+    qputenv("XDG_CONFIG_HOME", configHome);
+}
+
 TEST_F(Commands, ClosingDuringARunKeepsTheHistoryAndLetsTheRunFinish) {
     Open(Source("prog.asm", kProgram));
     bool historyWritten = false;

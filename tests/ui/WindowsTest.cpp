@@ -115,6 +115,23 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(ui.bb_CloseButton->text(), QStringLiteral("&Close"));
 }
 
+// Controls beyond the designed ones go into free space of the options area: inside
+// it, over no other control, and wide enough for their text.
+TEST_F(MainWindow, AddedControlsUseFreeSpace) {
+    for (QWidget* added : {static_cast<QWidget*>(ui.cb_ExtendedSyntax)}) {
+        const std::string name = added->objectName().toStdString();
+        EXPECT_EQ(added->parentWidget(), ui.GroupBox3) << name;
+        EXPECT_TRUE(QRect(QPoint(0, 0), ui.GroupBox3->size()).contains(added->geometry())) << name;
+        for (QObject* child : ui.GroupBox3->children()) {
+            auto* other = qobject_cast<QWidget*>(child);
+            if (other != nullptr && other != added)
+                EXPECT_FALSE(other->geometry().intersects(added->geometry())) << name << " covers " << other->objectName().toStdString();
+        }
+        EXPECT_GE(added->width(), added->sizeHint().width()) << name;
+    }
+    EXPECT_EQ(window.size(), QSize(591, 502));
+}
+
 TEST_F(MainWindow, OptionControlsKeepTheOptionsCurrent) {
     ui.rb_AppendComment->click();
     EXPECT_FALSE(window.Options.FixedComment);
