@@ -1,7 +1,10 @@
 #include "engine/DialectWords.h"
 
-#include <initializer_list>
+#include <cassert>
+#include <array>
+#include <cstdint>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/PseudoOps.h"
 #include "storage/TextRules.h"
@@ -32,7 +35,7 @@ WordSet DialectDirectives() {
     return words;
 }
 
-const WordSet kZ80Reserved = {
+const WordSet kZ80ReservedWords = {
     // Mnemonics of the Z80 that the 8080 does not have.
     u"LD", u"LDI", u"LDIR", u"LDD", u"LDDR", u"CPIR", u"CPD", u"CPDR", u"INC", u"DEC", u"EX", u"EXX", u"JR",
     u"DJNZ", u"NEG", u"IM", u"RETI", u"RETN", u"RL", u"RLA", u"RR", u"RRA", u"RLCA", u"RRCA", u"SLA", u"SRA",
@@ -43,6 +46,51 @@ const WordSet kZ80Reserved = {
     u"PO", u"PE", u"P",
 };
 
+// An open-addressing table of the word keys: a lookup is a multiplication and, as a
+// rule, one comparison.
+class ClassTable {
+public:
+    ClassTable() {
+        auto add = [this](const WordSet& words, unsigned wordClass) {
+            for (std::u16string_view word : words) {
+                std::uint64_t key = 0;
+                for (char16_t c : word) key = key << 8 | c;
+                assert(!word.empty() && word.size() <= 8 && "table words have 1 to 8 ASCII characters");
+                Slot& slot = Find(key);
+                slot.key = key;
+                slot.classes |= wordClass;
+            }
+        };
+        add(k8080Mnemonics, kMnemonic8080);
+        add(DialectDirectives(), kDialectDirective);
+        add(kDefiningWords, kDefiningWord);
+        add(kZ80ReservedWords, kZ80Reserved);
+        add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
+    }
+
+    unsigned ClassesOf(std::uint64_t key) const { return key == 0 ? 0 : Find(key).classes; }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        unsigned classes = 0;
+    };
+    static constexpr std::size_t kBits = 10;  // 1,024 slots for about 250 words
+
+    Slot& Find(std::uint64_t key) { return const_cast<Slot&>(std::as_const(*this).Find(key)); }
+    const Slot& Find(std::uint64_t key) const {
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+        while (slots_[at].key != 0 && slots_[at].key != key) at = (at + 1) & ((1u << kBits) - 1);
+        return slots_[at];
+    }
+
+    std::array<Slot, 1u << kBits> slots_{};
+};
+
+// PseudoOps, which the table reads, is constant-initialized, so this may be built
+// during dynamic initialization.
+const ClassTable kClassTable;
+
 }  // namespace
 
 std::size_t NameLengthAt(std::u16string_view text, std::size_t from) {
@@ -52,30 +100,44 @@ std::size_t NameLengthAt(std::u16string_view text, std::size_t from) {
     return end - from;
 }
 
-std::size_t UpperWordAt(std::u16string_view text, std::size_t from, std::u16string& upper) {
-    upper.clear();
-    if (from < text.size() && text[from] == u'=') {
-        upper = u"=";
-        return 1;
+namespace {
+
+// For each ASCII character: 0 when it cannot stand in a name, else its upper case.
+constexpr std::array<char, 128> kNameCharacters = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        if (IsNameCharacter(static_cast<char16_t>(c))) table[c] = static_cast<char>(UpperAscii(static_cast<char16_t>(c)));
+    return table;
+}();
+
+}  // namespace
+
+Word ReadWord(std::u16string_view text, std::size_t from) {
+    Word word;
+    if (from >= text.size()) return word;
+    if (text[from] == u'=') {
+        word.text = text.substr(from, 1);
+        word.key = WordKey("=");
+    } else if (text[from] < u'0' || text[from] > u'9') {
+        std::uint64_t key = 0;
+        std::size_t end = from;
+        for (; end < text.size() && text[end] < 128 && kNameCharacters[text[end]] != 0; ++end)
+            key = key << 8 | static_cast<unsigned char>(kNameCharacters[text[end]]);
+        word.text = text.substr(from, end - from);
+        word.key = word.text.size() <= 8 ? key : 0;
     }
-    const std::size_t length = NameLengthAt(text, from);
-    for (std::size_t i = from; i < from + length; ++i) upper.push_back(UpperAscii(text[i]));
-    return length;
+    word.classes = kClassTable.ClassesOf(word.key);
+    return word;
 }
 
-bool Is8080Mnemonic(std::u16string_view upperWord) { return k8080Mnemonics.count(upperWord) != 0; }
-
-bool IsDialectDirective(std::u16string_view upperWord) {
-    static const WordSet kWords = DialectDirectives();
-    return kWords.count(upperWord) != 0;
+unsigned WordClassesOf(std::u16string_view upperWord) {
+    if (upperWord.empty() || upperWord.size() > 8) return 0;
+    std::uint64_t key = 0;
+    for (char16_t c : upperWord) {
+        if (c >= 0x80) return 0;
+        key = key << 8 | c;
+    }
+    return kClassTable.ClassesOf(key);
 }
-
-bool IsDefiningWord(std::u16string_view upperWord) { return kDefiningWords.count(upperWord) != 0; }
-
-bool OpensMacroBlock(std::u16string_view upperWord) {
-    return upperWord == u"MACRO" || upperWord == u"REPT" || upperWord == u"IRP" || upperWord == u"IRPC";
-}
-
-bool IsZ80ReservedName(std::u16string_view upperWord) { return kZ80Reserved.count(upperWord) != 0; }
 
 }  // namespace mnemora

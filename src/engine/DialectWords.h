@@ -3,9 +3,11 @@
 // mnemonics, the directive words of those assemblers, the words that define a name,
 // and the names that Z80 assemblers reserve although 8080 assemblers leave them free.
 //
-// Every test takes a word already upper-cased.
+// Every word of these tables has at most 8 ASCII characters, so a word is looked up by
+// a 64-bit key of its upper-cased characters, without building a string.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,20 +23,41 @@ constexpr bool IsNameCharacter(char16_t c) {
 // it: that is a number).
 std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
 
-// The word that starts at `from`, upper-cased into `upper` (names only; "=" counts as a
-// word of its own, since "NAME = 5" defines NAME). Returns the word's length in text.
-std::size_t UpperWordAt(std::u16string_view text, std::size_t from, std::u16string& upper);
+// What a word is; a word may be several of these.
+enum WordClass : unsigned {
+    kMnemonic8080 = 1,      // an 8080 mnemonic
+    kDialectDirective = 2,  // a directive word of the designed table (single words) or of
+                            // the other dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
+    kDefiningWord = 4,      // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
+    kZ80Reserved = 8,       // a Z80 mnemonic, register or condition the 8080 leaves free
+    kOpensMacroBlock = 16,  // opens a block that ENDM closes: MACRO, REPT, IRP, IRPC
+};
 
-bool Is8080Mnemonic(std::u16string_view upperWord);
-// The directive words of the designed table (single words) and of the other dialects:
-// EQU, SET, DEFL, ASET, MACRO, ENDM, REPT, IRP, IRPC, .8080 and more.
-bool IsDialectDirective(std::u16string_view upperWord);
-// Words that define the name in front of them: EQU, SET, DEFL, ASET, MACRO, "=".
-bool IsDefiningWord(std::u16string_view upperWord);
-// Words that open a block closed by ENDM: MACRO, REPT, IRP, IRPC.
-bool OpensMacroBlock(std::u16string_view upperWord);
-// A name that a Z80 assembler reserves (mnemonic, register or condition) and that an
-// 8080 program may use for its own symbol: INC, EX, JR, IX, R, Z, ...
-bool IsZ80ReservedName(std::u16string_view upperWord);
+// The key of an upper-case ASCII word of 1 to 8 characters; 0 for any other text.
+constexpr std::uint64_t WordKey(std::string_view upperAscii) {
+    if (upperAscii.empty() || upperAscii.size() > 8) return 0;
+    std::uint64_t key = 0;
+    for (char c : upperAscii) key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+// A word of a statement: a name, or "=" (which defines the name before it).
+struct Word {
+    std::u16string_view text;  // as written; empty when no word starts there
+    std::uint64_t key = 0;     // its upper-cased key; 0 when it is longer than 8 characters
+    unsigned classes = 0;      // WordClass bits
+
+    bool Is(std::string_view upperAscii) const { return key != 0 && key == WordKey(upperAscii); }
+};
+
+// The word that starts at `from`, classified.
+Word ReadWord(std::u16string_view text, std::size_t from);
+
+// The classes of an upper-cased word; 0 for any other word.
+unsigned WordClassesOf(std::u16string_view upperWord);
+
+inline bool Is8080Mnemonic(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kMnemonic8080; }
+inline bool IsDialectDirective(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kDialectDirective; }
+inline bool IsZ80ReservedName(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kZ80Reserved; }
 
 }  // namespace mnemora

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/DialectWords.h"
 #include "engine/LineSplitting.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
 namespace {
+
+constexpr auto npos = std::u16string_view::npos;
 
 constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
 
@@ -17,10 +18,14 @@ std::size_t SkipBlanksFrom(std::u16string_view text, std::size_t from) {
     return from;
 }
 
+void AssignUpper(std::u16string& out, std::u16string_view text) {
+    out.resize(text.size());
+    std::transform(text.begin(), text.end(), out.begin(), UpperAscii);
+}
+
 // The code of a statement: the text before its first unquoted ";", trimmed at its end.
-std::u16string_view CodeOf(std::u16string_view text) {
-    const std::size_t semicolon = FindUnquoted(text, u';');
-    return TrimEnd(semicolon == std::u16string_view::npos ? text : text.substr(0, semicolon));
+std::u16string_view CodeOf(std::u16string_view text, const LineScan& scan) {
+    return TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
 }
 
 // Calls `visit(start, length)` for every name outside quoted constants in `code`;
@@ -31,7 +36,7 @@ void ForEachName(std::u16string_view code, Visit visit) {
         const char16_t c = code[i];
         if (IsQuote(c)) {
             const std::size_t close = code.find(c, i + 1);
-            i = close == std::u16string_view::npos ? i + 1 : close + 1;
+            i = close == npos ? i + 1 : close + 1;
         } else if (IsNameCharacter(c)) {
             std::size_t end = i;
             while (end < code.size() && IsNameCharacter(code[end])) ++end;
@@ -43,80 +48,96 @@ void ForEachName(std::u16string_view code, Visit visit) {
     }
 }
 
-void AppendUpper(std::u16string& out, std::u16string_view text) {
-    for (char16_t c : text) out.push_back(UpperAscii(c));
-}
-
-// The names in a macro's parameter list ("P1, P2" or "X,<1,2>"), upper-cased.
+// The names in a parameter list ("P1, P2" or "X,<1,2>"), upper-cased; only the first
+// for IRP and IRPC.
 std::vector<std::u16string> ParameterNames(std::u16string_view list, bool firstOnly) {
     std::vector<std::u16string> names;
     std::size_t from = 0;
     while (from < list.size()) {
         const std::size_t start = SkipBlanksFrom(list, from);
         const std::size_t length = NameLengthAt(list, start);
-        if (length > 0) {
-            names.emplace_back();
-            AppendUpper(names.back(), list.substr(start, length));
-        }
+        if (length > 0) AssignUpper(names.emplace_back(), list.substr(start, length));
         if (firstOnly) break;
         const std::size_t comma = FindUnquoted(list, u',', start);
-        if (comma == std::u16string_view::npos) break;
+        if (comma == npos) break;
         from = comma + 1;
     }
     return names;
 }
 
-// The text of `rest` behind its first word (or behind its second when `skipSecond`).
-std::u16string_view AfterWords(std::u16string_view rest, bool skipSecond) {
-    std::u16string scratch;
-    std::size_t at = UpperWordAt(rest, 0, scratch);
-    at = SkipBlanksFrom(rest, at);
-    if (skipSecond) at = SkipBlanksFrom(rest, at + UpperWordAt(rest, at, scratch));
-    return rest.substr(at);
+// The parameters of the macro block a statement opens: a macro's parameter list, the
+// one name of IRP and IRPC, none for REPT. False when it opens no block.
+bool OpensBlock(const StatementShape& shape, std::vector<std::u16string>& parameters) {
+    parameters.clear();
+    const bool byName = shape.second.Is("MACRO");
+    if (!byName && !(shape.first.classes & kOpensMacroBlock)) return false;
+    const Word& opener = byName ? shape.second : shape.first;
+    const std::size_t after = static_cast<std::size_t>(opener.text.data() - shape.rest.data()) + opener.text.size();
+    if (!opener.Is("REPT")) parameters = ParameterNames(shape.rest.substr(after), !opener.Is("MACRO"));
+    return true;
 }
 
-// The parameters a line introduces when it opens a macro block: a macro's parameter
-// list, the one name of IRP and IRPC, none for REPT; nullopt-like false when the line
-// opens no block.
-bool OpensBlock(std::u16string_view rest, const std::u16string& first, const std::u16string& second,
-                std::vector<std::u16string>& parameters) {
-    parameters.clear();
-    if (second == u"MACRO") {
-        parameters = ParameterNames(AfterWords(rest, true), false);
-        return true;
-    }
-    if (first == u"MACRO") {
-        parameters = ParameterNames(AfterWords(rest, false), false);
-        return true;
-    }
-    if (first == u"IRP" || first == u"IRPC") {
-        parameters = ParameterNames(AfterWords(rest, false), true);
-        return true;
-    }
-    return first == u"REPT";
+// Whether a line may matter to the survey: it holds a "!", or its first word is a name
+// Z80 assemblers reserve or opens a macro block, or its second word (after a label's
+// colon, if any) defines a name or opens a block. Most lines do not, and are looked at
+// no further.
+bool MayDefineOrOpen(std::u16string_view line) {
+    if (line.find(u'!') != npos) return true;
+    const Word first = ReadWord(line, SkipBlanksFrom(line, 0));
+    if (first.text.empty()) return false;
+    if (first.classes & (kZ80Reserved | kOpensMacroBlock)) return true;
+    std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
+    while (next < line.size() && line[next] == u':') ++next;
+    return ReadWord(line, SkipBlanksFrom(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
 }
 
 }  // namespace
 
+LineScan ScanLine(std::u16string_view text) {
+    LineScan scan;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c > u';') continue;  // letters and most else: no separator, no quote
+        if (IsQuote(c)) {
+            const std::size_t close = text.find(c, i + 1);
+            if (close != npos) i = close;
+        } else if (c == u';') {
+            scan.semicolon = i;
+            break;
+        } else if (c == u':' && scan.colon == npos) {
+            scan.colon = i;
+        } else if (c == u'!' && scan.bang == npos) {
+            scan.bang = i;
+        }
+    }
+    return scan;
+}
+
 // ---------------------------------------------------------------------------------
 // Reading statements
 
-bool StatementReader::IsOperationWord(const std::u16string& upperWord) const {
-    return Is8080Mnemonic(upperWord) || IsDialectDirective(upperWord) || survey_.IsMacroName(upperWord);
+bool StatementReader::IsOperationWord(const Word& word) const {
+    return (word.classes & (kMnemonic8080 | kDialectDirective)) || survey_.IsMacroName(word.text);
 }
 
-bool StatementReader::StartsStatement(std::u16string_view text) {
-    const std::size_t start = SkipBlanksFrom(text, 0);
-    const std::size_t length = UpperWordAt(text, start, first_);
-    if (length == 0 || !IsOperationWord(first_)) return false;
-    const std::size_t end = start + length;
+bool StatementReader::StartsStatement(std::u16string_view text) const {
+    const Word word = ReadWord(text, SkipBlanksFrom(text, 0));
+    if (word.text.empty() || !IsOperationWord(word)) return false;
+    const std::size_t end = static_cast<std::size_t>(word.text.data() - text.data()) + word.text.size();
     return end == text.size() || IsBlank(text[end]) || text[end] == u';' || text[end] == u'!';
 }
 
-void StatementReader::SplitStatements(std::u16string_view line, std::vector<std::u16string_view>& statements,
-                                      std::vector<bool>* fromComment) {
+void StatementReader::SplitStatements(std::u16string_view line, const LineScan& scan,
+                                      std::vector<std::u16string_view>& statements, std::vector<bool>* fromComment) {
     statements.clear();
     if (fromComment) fromComment->clear();
+    const bool commentBang = survey_.BangsSeparateStatements() && scan.semicolon != npos &&
+                             line.find(u'!', scan.semicolon) != npos;
+    if (scan.bang == npos && !commentBang) {
+        statements.push_back(line);
+        if (fromComment) fromComment->push_back(false);
+        return;
+    }
     std::size_t start = 0;
     bool inComment = false;
     bool startedInComment = false;
@@ -135,7 +156,7 @@ void StatementReader::SplitStatements(std::u16string_view line, std::vector<std:
             }
         } else if (IsQuote(c)) {
             const std::size_t close = line.find(c, i + 1);
-            if (close != std::u16string_view::npos) i = close;
+            if (close != npos) i = close;
         } else if (c == u';') {
             if (!survey_.BangsSeparateStatements()) break;
             inComment = true;
@@ -148,60 +169,67 @@ void StatementReader::SplitStatements(std::u16string_view line, std::vector<std:
     cut(line.size());
 }
 
-void StatementReader::Words(std::u16string_view rest, std::u16string& first, std::u16string& second) {
-    const std::size_t length = UpperWordAt(rest, 0, first);
-    second.clear();
-    if (length == 0) return;
-    UpperWordAt(rest, SkipBlanksFrom(rest, length), second);
-}
-
-StatementShape StatementReader::Shape(std::u16string_view code) {
+StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colon) const {
     StatementShape shape;
+    auto finish = [&](std::size_t labelPartLength) {
+        shape.labelPartLength = labelPartLength;
+        shape.rest = code.substr(labelPartLength);
+        shape.first = ReadWord(shape.rest, 0);
+        if (!shape.first.text.empty()) shape.second = ReadWord(shape.rest, SkipBlanksFrom(shape.rest, shape.first.text.size()));
+        return shape;
+    };
     // A word in column 1 without a colon: a label when an operation follows it (or
     // nothing, unless the word is an operation itself).
-    const std::size_t name = NameLengthAt(code, 0);
-    if (name > 0 && (name == code.size() || IsBlank(code[name]))) {
-        const std::size_t next = SkipBlanksFrom(code, name);
-        UpperWordAt(code, 0, first_);
-        const bool keyword = IsOperationWord(first_);
+    const Word name = ReadWord(code, 0);
+    const std::size_t end = name.text.size();
+    if (!name.text.empty() && name.text != u"=" && (end == code.size() || IsBlank(code[end]))) {
+        const std::size_t next = SkipBlanksFrom(code, end);
+        const bool keyword = IsOperationWord(name);
         bool label = false;
         if (next == code.size()) {
             label = !keyword;
         } else {
-            const std::size_t length = UpperWordAt(code, next, second_);
-            const std::size_t end = next + length;
-            const bool wordAlone = length > 0 && (second_ == u"=" || end == code.size() || IsBlank(code[end]));
-            if (wordAlone)
-                label = keyword ? Is8080Mnemonic(second_) || IsDefiningWord(second_) : IsOperationWord(second_);
+            const Word after = ReadWord(code, next);
+            const std::size_t afterEnd = next + after.text.size();
+            const bool alone = !after.text.empty() && (after.text == u"=" || afterEnd == code.size() || IsBlank(code[afterEnd]));
+            if (alone)
+                label = keyword ? (after.classes & (kMnemonic8080 | kDefiningWord)) != 0 : IsOperationWord(after);
         }
         if (label) {
-            shape.label = code.substr(0, name);
-            shape.labelPartLength = next;
-            shape.rest = code.substr(next);
-            return shape;
+            shape.label = name.text;
+            return finish(next);
         }
     }
     // Otherwise a label ends at the first unquoted ":" (MACRO-80's "::" too).
     const std::size_t start = SkipBlanksFrom(code, 0);
-    const std::size_t colon = FindUnquoted(code, u':', start);
-    if (colon == std::u16string_view::npos) {
-        shape.labelPartLength = start;
-    } else {
-        std::size_t end = colon + 1;
-        if (end < code.size() && code[end] == u':') ++end;
-        shape.labelPartLength = SkipBlanksFrom(code, end);
-        if (NameLengthAt(code, start) == colon - start) shape.label = code.substr(start, colon - start);
-    }
-    shape.rest = code.substr(shape.labelPartLength);
-    return shape;
+    if (colon >= code.size() || colon < start) return finish(start);
+    std::size_t after = colon + 1;
+    if (after < code.size() && code[after] == u':') ++after;
+    if (NameLengthAt(code, start) == colon - start) shape.label = code.substr(start, colon - start);
+    return finish(SkipBlanksFrom(code, after));
 }
 
 // ---------------------------------------------------------------------------------
 // The survey
 
-const SourceSurvey::Renaming* SourceSurvey::RenamingOf(const std::u16string& upperName) const {
-    const auto found = renamings_.find(upperName);
+bool SourceSurvey::IsMacroName(std::u16string_view word) const {
+    if (macros_.empty() || word.empty()) return false;
+    AssignUpper(upper_, word);
+    return macros_.count(upper_) != 0;
+}
+
+const SourceSurvey::Renaming* SourceSurvey::RenamingOf(std::u16string_view name) const {
+    if (name.size() > 8) return nullptr;  // no reserved word is longer
+    AssignUpper(upper_, name);
+    const auto found = renamings_.find(upper_);
     return found == renamings_.end() ? nullptr : &found->second;
+}
+
+void SourceSurvey::Define(std::u16string_view name, int line) {
+    const Word word = ReadWord(name, 0);
+    if (!(word.classes & kZ80Reserved) || word.text.size() != name.size()) return;
+    AssignUpper(upper_, name);
+    if (renamings_.count(upper_) == 0) renamings_[upper_].line = line;
 }
 
 void SourceSurvey::Take(const LineList& source) {
@@ -210,46 +238,33 @@ void SourceSurvey::Take(const LineList& source) {
     bangs_ = false;
     StatementReader reader(*this);
     std::vector<std::u16string_view> statements;
-    std::u16string line, first, second;
+    std::u16string line, upper;
     std::vector<std::u16string> parameters;
     const int count = source.Count();
 
-    // First the macros, and whether "!" stands between statements anywhere.
-    bool bangs = false;
+    // One pass, in the order an assembler reads: a macro is defined before its calls,
+    // and "!" counts in comments from the first "!" between statements on.
     for (int index = 0; index < count; ++index) {
         source.Strings(index, line);
-        reader.SplitStatements(line, statements);
+        if (!MayDefineOrOpen(line)) continue;
+        const LineScan scan = ScanLine(line);
+        reader.SplitStatements(line, scan, statements);
         for (std::size_t k = 0; k < statements.size(); ++k) {
-            if (k > 0 && reader.StartsStatement(statements[k])) bangs = true;
-            const StatementShape shape = reader.Shape(CodeOf(statements[k]));
-            reader.Words(shape.rest, first, second);
-            if (first == u"MACRO" && !shape.label.empty()) {
-                first.clear();
-                AppendUpper(first, shape.label);
-                macros_.insert(first);
-            } else if (second == u"MACRO") {
-                macros_.insert(first);
+            const std::u16string_view statement = statements[k];
+            if (k > 0 && reader.StartsStatement(statement)) bangs_ = true;
+            const LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
+            const StatementShape shape = reader.Shape(CodeOf(statement, pieceScan), pieceScan.colon);
+            if (!shape.label.empty()) Define(shape.label, index);
+            if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
+            if (!OpensBlock(shape, parameters)) continue;
+            for (const std::u16string& parameter : parameters) Define(parameter, index);
+            if (shape.first.Is("MACRO") && !shape.label.empty()) {
+                AssignUpper(upper, shape.label);
+                macros_.insert(upper);
+            } else if (shape.second.Is("MACRO")) {
+                AssignUpper(upper, shape.first.text);
+                macros_.insert(upper);
             }
-        }
-    }
-    bangs_ = bangs;
-
-    // Then the names the file defines that a Z80 assembler reserves.
-    auto define = [&](std::u16string_view name, int index) {
-        std::u16string upper;
-        AppendUpper(upper, name);
-        if (IsZ80ReservedName(upper) && renamings_.count(upper) == 0) renamings_[upper].line = index;
-    };
-    for (int index = 0; index < count; ++index) {
-        source.Strings(index, line);
-        reader.SplitStatements(line, statements);
-        for (std::u16string_view statement : statements) {
-            const StatementShape shape = reader.Shape(CodeOf(statement));
-            if (!shape.label.empty()) define(shape.label, index);
-            reader.Words(shape.rest, first, second);
-            if (IsDefiningWord(second)) define(first, index);
-            if (OpensBlock(shape.rest, first, second, parameters))
-                for (const std::u16string& parameter : parameters) define(parameter, index);
         }
     }
     if (renamings_.empty()) return;
@@ -259,13 +274,12 @@ void SourceSurvey::Take(const LineList& source) {
     std::unordered_set<std::u16string> used;
     for (int index = 0; index < count; ++index) {
         source.Strings(index, line);
-        reader.SplitStatements(line, statements);
+        reader.SplitStatements(line, ScanLine(line), statements);
         for (std::u16string_view statement : statements) {
-            const std::u16string_view code = CodeOf(statement);
+            const std::u16string_view code = CodeOf(statement, ScanLine(statement));
             ForEachName(code, [&](std::size_t start, std::size_t length) {
-                std::u16string upper;
-                AppendUpper(upper, code.substr(start, length));
-                used.insert(std::move(upper));
+                AssignUpper(upper, code.substr(start, length));
+                used.insert(upper);
             });
         }
     }
@@ -292,18 +306,23 @@ void ExtendedTranslation::Start(const LineList& source) {
     survey_.Take(source);
     splitNoted_ = false;
     macroParameters_.clear();
+    renameNotes_.clear();
+    for (const auto& [name, renaming] : survey_.Renamings())
+        renameNotes_.emplace_back(renaming.line, u"'" + name + u"' is reserved in Z80 assemblers; renamed to '" + name +
+                                                     renaming.suffix + u"' throughout");
+    std::sort(renameNotes_.begin(), renameNotes_.end());
+    nextRenameNote_ = 0;
 }
 
 std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view line, std::vector<std::u16string>& out) {
-    for (const auto& [name, renaming] : survey_.Renamings())
-        if (renaming.line == index)
-            note_(u"'" + name + u"' is reserved in Z80 assemblers; renamed to '" + name + renaming.suffix +
-                  u"' throughout");
+    for (; nextRenameNote_ < renameNotes_.size() && renameNotes_[nextRenameNote_].first <= index; ++nextRenameNote_)
+        note_(renameNotes_[nextRenameNote_].second);
 
-    reader_.SplitStatements(line, statements_, &fromComment_);
+    const LineScan scan = ScanLine(line);
+    reader_.SplitStatements(line, scan, statements_, &fromComment_);
     if (out.empty()) out.emplace_back();
     if (statements_.size() == 1) {
-        TranslateStatement(line, out[0]);
+        TranslateStatement(line, scan, out[0]);
         return 1;
     }
     std::size_t count = 0;
@@ -319,7 +338,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
         }
         if (fromComment_[k]) note_(u"'!' in the comment starts a statement: " + std::u16string(TrimStart(statements_[k])));
         if (out.size() <= count) out.emplace_back();
-        TranslateStatement(text, out[count++]);
+        TranslateStatement(text, ScanLine(text), out[count++]);
     }
     if (count == 0) {
         out[0].clear();
@@ -333,7 +352,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
     return count;
 }
 
-void ExtendedTranslation::TranslateStatement(std::u16string_view text, std::u16string& result) {
+void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result) {
     if (TrimEnd(text).empty()) {
         result.clear();
         return;
@@ -343,35 +362,35 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, std::u16s
         return;
     }
     const std::u16string_view statement = Rename(text);
-    const StatementShape shape = reader_.Shape(CodeOf(statement));
+    if (statement.data() != text.data()) scan = ScanLine(statement);
+    const StatementShape shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     if (shape.rest.empty()) {
         result.assign(statement);
         return;
     }
-    reader_.Words(shape.rest, first_, second_);
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
+    const Word& first = shape.first;
+    const Word& second = shape.second;
 
-    if (first_ == u".8080") {
-        result.assign(statement).replace(restAt, 5, u".Z80");
+    if (first.Is(".8080")) {
+        result.assign(statement).replace(restAt, first.text.size(), u".Z80");
         return;
     }
     // SET is a Z80 instruction; Z80 assemblers take DEFL for a name that may be set again.
-    if (first_ == u"SET" || second_ == u"SET") {
-        std::size_t at = restAt;
-        if (first_ != u"SET") at = SkipBlanksFrom(statement, at + first_.size());
-        result.assign(statement).replace(at, 3, statement[at] == u's' ? u"defl" : u"DEFL");
+    if (first.Is("SET") || second.Is("SET")) {
+        const Word& set = first.Is("SET") ? first : second;
+        const std::size_t at = static_cast<std::size_t>(set.text.data() - statement.data());
+        result.assign(statement).replace(at, set.text.size(), set.text[0] == u's' ? u"defl" : u"DEFL");
         return;
     }
-    if (IsDialectDirective(first_) || IsDefiningWord(second_) || survey_.IsMacroName(first_)) {
+    if ((first.classes & kDialectDirective) || (second.classes & kDefiningWord) || survey_.IsMacroName(first.text)) {
         result.assign(statement);
-        TrackMacroBlocks(shape.rest, first_, second_);
+        TrackMacroBlocks(shape);
         return;
     }
     if (InMacroBody()) {
         const std::u16string_view opcode = shape.rest.substr(0, shape.rest.find_first_of(u"\t "));
-        const auto& parameters = macroParameters_.back();
-        if (opcode.find(u'&') != std::u16string_view::npos ||
-            std::find(parameters.begin(), parameters.end(), first_) != parameters.end()) {
+        if (opcode.find(u'&') != npos || IsParameter(first.text)) {
             translator_.ReportInvalidOpcode(opcode);
             note_(u"the opcode is built from macro parameters and cannot be translated; translate this line by hand");
             result.assign(statement);
@@ -386,13 +405,11 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, std::u16s
 std::u16string_view ExtendedTranslation::Rename(std::u16string_view text) {
     if (!survey_.HasRenamings()) return text;
     const std::size_t semicolon = FindUnquoted(text, u';');
-    const std::u16string_view code = semicolon == std::u16string_view::npos ? text : text.substr(0, semicolon);
+    const std::u16string_view code = semicolon == npos ? text : text.substr(0, semicolon);
     renamed_.clear();
     std::size_t copied = 0;
     ForEachName(code, [&](std::size_t start, std::size_t length) {
-        word_.clear();
-        AppendUpper(word_, code.substr(start, length));
-        const SourceSurvey::Renaming* renaming = survey_.RenamingOf(word_);
+        const SourceSurvey::Renaming* renaming = survey_.RenamingOf(code.substr(start, length));
         if (!renaming) return;
         renamed_.append(text.substr(copied, start + length - copied)).append(renaming->suffix);
         copied = start + length;
@@ -402,26 +419,28 @@ std::u16string_view ExtendedTranslation::Rename(std::u16string_view text) {
     return renamed_;
 }
 
-bool ExtendedTranslation::MentionsParameter(std::u16string_view code) {
-    if (code.find(u'&') != std::u16string_view::npos) return true;
+bool ExtendedTranslation::IsParameter(std::u16string_view word) const {
+    std::u16string upper;
+    AssignUpper(upper, word);
+    for (const auto& parameters : macroParameters_)
+        if (std::find(parameters.begin(), parameters.end(), upper) != parameters.end()) return true;
+    return false;
+}
+
+bool ExtendedTranslation::MentionsParameter(std::u16string_view code) const {
+    if (code.find(u'&') != npos) return true;
     bool found = false;
-    ForEachName(code, [&](std::size_t start, std::size_t length) {
-        word_.clear();
-        AppendUpper(word_, code.substr(start, length));
-        for (const auto& parameters : macroParameters_)
-            if (std::find(parameters.begin(), parameters.end(), word_) != parameters.end()) found = true;
-    });
+    ForEachName(code, [&](std::size_t start, std::size_t length) { found = found || IsParameter(code.substr(start, length)); });
     return found;
 }
 
-void ExtendedTranslation::TrackMacroBlocks(std::u16string_view rest, const std::u16string& first,
-                                      const std::u16string& second) {
-    if (first == u"ENDM") {
+void ExtendedTranslation::TrackMacroBlocks(const StatementShape& shape) {
+    if (shape.first.Is("ENDM")) {
         if (!macroParameters_.empty()) macroParameters_.pop_back();
         return;
     }
     std::vector<std::u16string> parameters;
-    if (OpensBlock(rest, first, second, parameters)) macroParameters_.push_back(std::move(parameters));
+    if (OpensBlock(shape, parameters)) macroParameters_.push_back(std::move(parameters));
 }
 
 }  // namespace mnemora

@@ -3,8 +3,9 @@
 // With it, a name in column 1 is a label without its colon, directives behind names
 // (EQU, SET, DB, MACRO, ...) pass through, calls of the file's own macros pass
 // through, "!" separates statements (each written on a line of its own), symbols
-// whose names Z80 assemblers reserve are renamed throughout, and ".8080" becomes
-// ".Z80". Everything else is the designed line translation, statement by statement.
+// whose names Z80 assemblers reserve are renamed throughout, SET becomes DEFL and
+// ".8080" becomes ".Z80". Everything else is the designed line translation, statement
+// by statement.
 //
 // The file is surveyed once before its lines are translated: its macros, the symbols
 // to rename, and whether it writes "!" between statements (then a "!" inside a
@@ -17,18 +18,29 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "engine/DialectWords.h"
 #include "engine/LineTranslator.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
 
-// Where a statement's label ends and its operation begins.
+// Where the separators of a line stand, found in one pass that skips quoted constants.
+struct LineScan {
+    std::size_t semicolon = std::u16string_view::npos;  // the first ";": the comment
+    std::size_t colon = std::u16string_view::npos;      // the first ":" before it
+    std::size_t bang = std::u16string_view::npos;       // the first "!" before it
+};
+LineScan ScanLine(std::u16string_view text);
+
+// Where a statement's label ends and its operation begins, and its first two words.
 struct StatementShape {
-    std::u16string_view label;       // the label's name, without colons; empty when none
+    std::u16string_view label;        // the label's name, without colons; empty when none
     std::size_t labelPartLength = 0;  // leading blanks, label, colons and the blanks after
     std::u16string_view rest;         // what follows the label part, comment cut off
+    Word first, second;               // the first two words of `rest`
 };
 
 // What the survey learns of a source before it is translated.
@@ -41,17 +53,21 @@ public:
 
     void Take(const LineList& source);
 
-    bool IsMacroName(const std::u16string& upperWord) const { return macros_.count(upperWord) != 0; }
+    bool IsMacroName(std::u16string_view word) const;
     // The file writes "!" between statements: then "!" in a comment can start one.
     bool BangsSeparateStatements() const { return bangs_; }
     bool HasRenamings() const { return !renamings_.empty(); }
-    const Renaming* RenamingOf(const std::u16string& upperName) const;
+    // The renaming of a name written in any letter case, or null.
+    const Renaming* RenamingOf(std::u16string_view name) const;
     const std::map<std::u16string, Renaming>& Renamings() const { return renamings_; }
 
 private:
-    std::unordered_set<std::u16string> macros_;
+    void Define(std::u16string_view name, int line);
+
+    std::unordered_set<std::u16string> macros_;  // upper-cased
     std::map<std::u16string, Renaming> renamings_;
     bool bangs_ = false;
+    mutable std::u16string upper_;
 };
 
 // Reads statements the way the survey and the translation both need.
@@ -61,20 +77,18 @@ public:
 
     // The statements of one line, split at "!" (in the comment too when the survey says
     // so); `fromComment` is set for each statement found inside a comment.
-    void SplitStatements(std::u16string_view line, std::vector<std::u16string_view>& statements,
+    void SplitStatements(std::u16string_view line, const LineScan& scan, std::vector<std::u16string_view>& statements,
                          std::vector<bool>* fromComment = nullptr);
     // Whether `text` (after a "!") begins with a mnemonic, a directive or a macro call.
-    bool StartsStatement(std::u16string_view text);
-    // Label and operation of a statement whose comment is already cut off.
-    StatementShape Shape(std::u16string_view code);
-    // The first and second word of `rest`, upper-cased.
-    void Words(std::u16string_view rest, std::u16string& first, std::u16string& second);
+    bool StartsStatement(std::u16string_view text) const;
+    // Label, operation and first words of a statement whose comment is cut off;
+    // `colon` is the position of its first unquoted ":", if any.
+    StatementShape Shape(std::u16string_view code, std::size_t colon) const;
 
 private:
-    bool IsOperationWord(const std::u16string& upperWord) const;
+    bool IsOperationWord(const Word& word) const;
 
     const SourceSurvey& survey_;
-    std::u16string first_, second_;
 };
 
 class ExtendedTranslation {
@@ -91,23 +105,27 @@ public:
     std::size_t TranslateLine(int index, std::u16string_view line, std::vector<std::u16string>& out);
 
 private:
-    void TranslateStatement(std::u16string_view text, std::u16string& result);
-    // The code part of `text` with renamed symbols, into `renamed`.
+    void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
+    // `text` with its renamed symbols; `text` itself when it has none.
     std::u16string_view Rename(std::u16string_view text);
     bool InMacroBody() const { return !macroParameters_.empty(); }
-    bool MentionsParameter(std::u16string_view code);
-    void TrackMacroBlocks(std::u16string_view rest, const std::u16string& first, const std::u16string& second);
+    bool IsParameter(std::u16string_view word) const;
+    bool MentionsParameter(std::u16string_view code) const;
+    void TrackMacroBlocks(const StatementShape& shape);
 
     LineTranslator& translator_;
     NoteSink note_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};
     bool splitNoted_ = false;
-    // Parameters of each macro block open at this line, innermost last.
+    // The renaming notes by the line of each definition, and the next one due.
+    std::vector<std::pair<int, std::u16string>> renameNotes_;
+    std::size_t nextRenameNote_ = 0;
+    // Parameters (upper-cased) of each macro block open at this line, innermost last.
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
-    std::u16string renamed_, statement_, first_, second_, word_;
+    std::u16string renamed_, statement_;
 };
 
 }  // namespace mnemora
