@@ -49,6 +49,7 @@ ASM80, MACRO-80 with macros):
        mnemonic follows it (IFF RST 3), else the instruction (ORG 100H);
      - directives behind names pass through, with no error:
          COUNT EQU 10,  MSG: DB 'Hi',0,  BUF DS 64,  SAVE MACRO REG
+       SET (a Z80 instruction) becomes DEFL; NAME:: labels are labels
      - MACRO/ENDM, REPT, IRP, IRPC, LOCAL, EXITM pass through, lines inside
        a macro are translated, calls of the file's own macros pass through;
        a line whose opcode is built from parameters (J&COND) is an error
