@@ -86,6 +86,7 @@ bool MayDefineOrOpen(std::u16string_view line) {
     const Word first = ReadWord(line, SkipBlanksFrom(line, 0));
     if (first.text.empty()) return false;
     if (first.classes & (kZ80Reserved | kOpensMacroBlock)) return true;
+    if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
     while (next < line.size() && line[next] == u':') ++next;
     return ReadWord(line, SkipBlanksFrom(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
@@ -175,7 +176,10 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
         shape.labelPartLength = labelPartLength;
         shape.rest = code.substr(labelPartLength);
         shape.first = ReadWord(shape.rest, 0);
-        if (!shape.first.text.empty()) shape.second = ReadWord(shape.rest, SkipBlanksFrom(shape.rest, shape.first.text.size()));
+        // An 8080 mnemonic is an instruction whatever follows; only other words need
+        // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
+        if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
+            shape.second = ReadWord(shape.rest, SkipBlanksFrom(shape.rest, shape.first.text.size()));
         return shape;
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
