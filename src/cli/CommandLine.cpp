@@ -150,10 +150,20 @@ Dump ParseDump(const char* text) {
     throw UsageError(std::string("--dump takes source-listing, dest-listing or sample, not '") + text + "'");
 }
 
-std::string UnknownOption(int argc, char** argv) {
-    if (optopt != 0) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-    const char* word = (optind - 1 < argc) ? argv[optind - 1] : "";
-    return std::string("unknown option '") + word + "'";
+// Why getopt refused the word at `index`: a flag given a value ("--upper=yes"), an
+// unknown long option, or an unknown short one. getopt's own optopt holds the long
+// option's code in the first case, which is no character to print.
+std::string RefusedOption(int argc, char** argv) {
+    const std::string_view word = optind - 1 < argc && optind >= 1 ? argv[optind - 1] : "";
+    if (word.substr(0, 2) == "--") {
+        const std::string_view name = word.substr(2, word.find('=') - 2);
+        if (word.find('=') != std::string_view::npos)
+            for (const option* o = kLongOptions; o->name != nullptr; ++o)
+                if (o->has_arg == no_argument && name == o->name)
+                    return "option '--" + std::string(name) + "' takes no value";
+        return "unrecognized option '" + std::string(word) + "'";
+    }
+    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
 }
 
 }  // namespace
@@ -197,7 +207,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case ':':
                 throw UsageError(std::string("option '") + argv[index] + "' needs a value");
             default:
-                throw UsageError(UnknownOption(argc, argv));
+                throw UsageError(RefusedOption(argc, argv));
         }
     }
     for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);

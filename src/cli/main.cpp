@@ -3,6 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,23 +28,54 @@ namespace fs = std::filesystem;
 
 enum ExitStatus { kClean = 0, kInvalidOpcodes = 1, kFailure = 2 };
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "mnemora-cli: %s\n", message.c_str()); }
+// Text from a file shown on a terminal: control characters (other than TAB) as ^X,
+// DEL as ^?, the C1 controls as \xNN, so that no escape sequence in a file reaches
+// the terminal.
+std::string Printable(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '\t' || (c >= 0x20 && c != 0x7F && c != 0xC2)) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20) {
+            out.push_back('^');
+            out.push_back(static_cast<char>(c + 0x40));
+        } else if (c == 0x7F) {
+            out.append("^?");
+        } else if (i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+            // U+0080..U+009F, the C1 controls: C2 80..C2 9F in UTF-8.
+            static const char kHex[] = "0123456789ABCDEF";
+            const auto code = static_cast<unsigned char>(utf8[++i]);
+            out.append("\\x").push_back(kHex[code >> 4]);
+            out.push_back(kHex[code & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "mnemora-cli: %s\n", Printable(message).c_str());
+}
 
 // Reports invalid opcodes as compiler-style diagnostics. It watches no line, so long
 // sources are translated on all cores.
 class CliHost : public SilentHost {
 public:
-    CliHost(std::string fileName, bool quiet) : fileName_(std::move(fileName)), quiet_(quiet) {}
+    CliHost(std::string fileName, bool quiet) : fileName_(Printable(fileName)), quiet_(quiet) {}
 
     void InvalidOpcode(int line, std::u16string_view sourceLine) override {
         ++errors_;
         if (!quiet_)
             std::fprintf(stderr, "%s:%d: error: invalid opcode: %s\n", fileName_.c_str(), line + 1,
-                         ToUtf8(Trim(sourceLine)).c_str());
+                         Printable(ToUtf8(Trim(sourceLine))).c_str());
     }
 
     void Note(int line, std::u16string_view text) override {
-        if (!quiet_) std::fprintf(stderr, "%s:%d: note: %s\n", fileName_.c_str(), line + 1, ToUtf8(text).c_str());
+        if (!quiet_)
+            std::fprintf(stderr, "%s:%d: note: %s\n", fileName_.c_str(), line + 1, Printable(ToUtf8(text)).c_str());
     }
 
     int Errors() const { return errors_; }
@@ -51,22 +87,32 @@ private:
 };
 
 void WriteToStandardOutput(const LineList& list) {
-    if (!list.WriteEncoded([](std::string_view piece) { return platform::WriteAll(STDOUT_FILENO, piece); }))
-        throw FileError::StreamWrite();
+    int error = 0;
+    if (!list.WriteEncoded([&error](std::string_view piece) {
+            if (platform::WriteAll(STDOUT_FILENO, piece)) return true;
+            error = errno;
+            return false;
+        }))
+        throw FileError::StreamWriteOn(u"standard output", error);
 }
 
 void ReadStandardInput(LineList& list) {
     TextBuffer<char> bytes;
     if (const int error = platform::ReadWholeDescriptor(STDIN_FILENO, bytes))
         throw FileError(u"Cannot read standard input. " + FromUtf8Lenient(platform::ErrorText(error)));
-    list.LoadFromBytes(std::move(bytes));
+    list.LoadFromBytes(std::move(bytes), u"standard input");
 }
 
+// Two paths name the same file: the same inode (through links, "..", hard links), or
+// the same absolute path for files that do not exist yet.
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
     return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
+
+// Streams such as standard output are written, never replaced, so they may repeat.
+bool IsStream(const std::string& path) { return path == "-" || platform::StreamDescriptor(path) >= 0; }
 
 struct Listings {
     LineList source;
@@ -93,10 +139,31 @@ struct Source {
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
     const std::string output =
         line.output.value_or(source.FromFile() ? fs::path(source.file).replace_extension(".mac").string() : "-");
-    if (source.FromFile() && output != "-" && SameFile(source.file, output)) {
+    // No output may replace an input or the other output; checked before anything is
+    // written.
+    if (source.FromFile() && !IsStream(output) && SameFile(source.file, output)) {
         PrintError(source.file + ": the translation would replace its own source; choose another path with -o");
         return kFailure;
     }
+    if (line.errorList && !IsStream(*line.errorList)) {
+        const std::string& errors = *line.errorList;
+        std::vector<std::pair<std::string, std::string>> others;  // path, what it is
+        if (source.FromFile()) others.emplace_back(source.file, "the source");
+        if (!IsStream(output)) others.emplace_back(output, "the translation");
+        if (line.sourceListing) others.emplace_back(*line.sourceListing, "the source listing");
+        if (line.destListing) others.emplace_back(*line.destListing, "the destination listing");
+        for (const auto& [path, what] : others) {
+            if (!SameFile(errors, path)) continue;
+            PrintError(errors + ": the error list would replace " + what + "; choose another path for --error-list");
+            return kFailure;
+        }
+    }
+    if (!IsStream(output))
+        for (const std::optional<std::string>& listing : {line.sourceListing, line.destListing})
+            if (listing && SameFile(*listing, output)) {
+                PrintError(output + ": the translation would replace a listing; choose another path with -o");
+                return kFailure;
+            }
     try {
         LineList sourceText;
         source.LoadInto(sourceText);
@@ -115,7 +182,22 @@ int TranslateOne(const Source& source, const CommandLine& line, Listings& listin
     } catch (const FileError& error) {
         PrintError(error.what());
         return kFailure;
+    } catch (const std::bad_alloc&) {
+        PrintError(source.Name() + ": not enough memory to translate it; nothing was written");
+        return kFailure;
     }
+}
+
+// Rows pair by number, so listings of different lengths leave rows without a partner;
+// such a row translates nothing, and the user should know before wondering why.
+void WarnOfUnpairedRows(const Listings& listings) {
+    const int source = listings.source.Count();
+    const int destination = listings.destination.Count();
+    if (source == destination) return;
+    PrintError("warning: the source listing has " + std::to_string(source) + " rows and the destination listing " +
+               std::to_string(destination) + "; " + (source > destination ? "source" : "destination") +
+               " rows from " + std::to_string(std::min(source, destination)) +
+               " on have no partner (a source row without one is an invalid opcode)");
 }
 
 int Run(int argc, char** argv) {
@@ -156,6 +238,7 @@ int Run(int argc, char** argv) {
         return kFailure;
     }
 
+    if (!line.quiet) WarnOfUnpairedRows(listings);
     if (line.sample) return TranslateOne({"", true}, line, listings);
     std::vector<std::string> files = line.files;
     if (files.empty()) files.emplace_back("-");
@@ -167,4 +250,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace mnemora::cli
 
-int main(int argc, char** argv) { return mnemora::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+    try {
+        return mnemora::cli::Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("mnemora-cli: not enough memory; nothing was written\n", stderr);
+        return mnemora::cli::kFailure;
+    }
+}

@@ -249,7 +249,7 @@ void SourceSurvey::Take(const LineList& source) {
     // One pass, in the order an assembler reads: a macro is defined before its calls,
     // and "!" counts in comments from the first "!" between statements on.
     for (int index = 0; index < count; ++index) {
-        source.Strings(index, line);
+        source.WholeLine(index, line);
         if (!MayDefineOrOpen(line)) continue;
         const LineScan scan = ScanLine(line);
         reader.SplitStatements(line, scan, statements);
@@ -277,7 +277,7 @@ void SourceSurvey::Take(const LineList& source) {
     // makes a name no line uses.
     std::unordered_set<std::u16string> used;
     for (int index = 0; index < count; ++index) {
-        source.Strings(index, line);
+        source.WholeLine(index, line);
         reader.SplitStatements(line, ScanLine(line), statements);
         for (std::u16string_view statement : statements) {
             const std::u16string_view code = CodeOf(statement, ScanLine(statement));

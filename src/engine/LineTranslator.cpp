@@ -90,7 +90,9 @@ bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& res
 bool LineTranslator::TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey,
                                      std::u16string& result) {
     const ListingIndex::Match match = index_.FindFirst(sourceListing_, key);
-    if (match.row < 0) {
+    // A row without a partner in the destination listing translates nothing: keeping
+    // the line as written is better than shrinking it to its operand.
+    if (match.row < 0 || match.row >= destinationListing_.Count()) {
         invalidOpcode_(key);
         result.assign(writtenKey);
         if (!KeyKeepsOperand(key)) result.append(currentOperand_);

@@ -105,7 +105,7 @@ void Translator::TranslateSource() {
     for (CurrentLine = 0; CurrentLine < lines; ++CurrentLine, IncrementLineNumber(action)) {
         host_.SetActionText(action);
         host_.ProcessMessages();
-        lists_.SourceText.Strings(CurrentLine, line_);
+        lists_.SourceText.WholeLine(CurrentLine, line_);
         if (extended) {
             const std::size_t count = extended->TranslateLine(CurrentLine, line_, results_);
             for (std::size_t k = 0; k < count; ++k) lists_.OutputText.Add(results_[k]);
@@ -156,7 +156,7 @@ void Translator::TranslateOnThreads(int lines, int threads) {
             try {
                 piece->output.Reserve(charactersPerPiece, static_cast<std::size_t>(piece->end - piece->first));
                 for (current = piece->first; current < piece->end; ++current) {
-                    lists_.SourceText.Strings(current, line);
+                    lists_.SourceText.WholeLine(current, line);
                     translator.TranslateAnyLine(line, result);
                     piece->output.Add(result);
                 }

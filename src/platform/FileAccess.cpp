@@ -1,13 +1,19 @@
 #include "platform/FileAccess.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 namespace mnemora::platform {
@@ -47,7 +53,91 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// The names of the temporary files that exist at this moment, so that SIGINT, SIGTERM
+// and SIGHUP can remove them before the process ends. The handler only reads these
+// slots and calls unlink, both safe in a signal handler.
+struct TemporaryName {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX] = {};
+};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+TemporaryName gTemporaries[4];
+struct sigaction gPreviousActions[std::size(kEndingSignals)];
+
+extern "C" void RemoveTemporariesThenEnd(int signal) {
+    for (TemporaryName& name : gTemporaries)
+        if (name.used.load()) ::unlink(name.path);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (kEndingSignals[i] == signal) ::sigaction(signal, &gPreviousActions[i], nullptr);
+    ::raise(signal);
+}
+
+// Remembers a temporary file's name; returns its slot, or -1 when none is free (the
+// file is then only removed on the ordinary paths).
+int RememberTemporary(const fs::path& path) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction previous {};
+            ::sigaction(kEndingSignals[i], nullptr, &previous);
+            if (previous.sa_handler == SIG_IGN) continue;  // nohup and the like: stays ignored
+            gPreviousActions[i] = previous;
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporariesThenEnd;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(kEndingSignals[i], &action, nullptr);
+        }
+    });
+    const std::string text = path.string();
+    if (text.size() >= PATH_MAX) return -1;
+    static std::mutex slots;
+    std::lock_guard lock(slots);
+    for (int i = 0; i < static_cast<int>(std::size(gTemporaries)); ++i) {
+        if (gTemporaries[i].used.load()) continue;
+        std::memcpy(gTemporaries[i].path, text.c_str(), text.size() + 1);
+        gTemporaries[i].used.store(true);
+        return i;
+    }
+    return -1;
+}
+
+void ForgetTemporary(int& slot) {
+    if (slot >= 0) gTemporaries[slot].used.store(false);
+    slot = -1;
+}
+
+// A short hidden name in `folder` that no file has yet: it must fit beside names of
+// any length the file system allows.
+fs::path FreshTemporaryName(const fs::path& folder, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned long long mixed =
+        (now ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ (counter.fetch_add(1) * 0x9E3779B9ull) ^
+         static_cast<unsigned long long>(attempt)) % 2176782336ull;  // six base-36 digits
+    char digits[8] = {};
+    std::to_chars(digits, digits + 6, mixed, 36);
+    return folder / (std::string(".mnemora-") + digits);
+}
+
+fs::path FolderOf(const fs::path& target) { return target.parent_path().empty() ? fs::path(".") : target.parent_path(); }
+
 }  // namespace
+
+int StreamDescriptor(const fs::path& path) {
+    const std::string text = path.lexically_normal().string();
+    if (text == "/dev/stdout") return STDOUT_FILENO;
+    if (text == "/dev/stderr") return STDERR_FILENO;
+    for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (text.compare(0, prefix.size(), prefix) != 0) continue;
+        int fd = -1;
+        const char* digits = text.c_str() + prefix.size();
+        const char* end = text.c_str() + text.size();
+        const auto [stop, error] = std::from_chars(digits, end, fd);
+        if (error == std::errc() && stop == end && digits != end) return fd;
+    }
+    return -1;
+}
+
 
 std::string ErrorText(int code) {
     std::string text = std::strerror(code);
@@ -91,7 +181,10 @@ bool WriteAll(int fd, std::string_view bytes) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (put == 0) return false;
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
@@ -107,6 +200,7 @@ void FileReplacer::Discard() {
         tempFd_ = -1;
     }
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    ForgetTemporary(signalSlot_);
     temp_.clear();
     if (targetFd_ >= 0) {
         ::close(targetFd_);
@@ -115,35 +209,66 @@ void FileReplacer::Discard() {
 }
 
 int FileReplacer::Open() {
-    mode_t mode = NewFileMode();
-    // Opening for writing without truncation checks that we may change the file and
-    // gives a descriptor to lock; nothing is written through it. The kernel follows
-    // links here as it should, also /dev/stdout and its kind.
-    targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    // The file the links end at, where the new file is renamed to; also for a link
-    // to a file that does not exist yet.
-    target_ = FollowLinks(target_);
-    if (targetFd_ >= 0) {
-        struct stat st {};
-        if (::fstat(targetFd_, &st) != 0) return errno;
-        if (!S_ISREG(st.st_mode)) {
-            direct_ = true;  // a device or a pipe: there is nothing to replace
-            return 0;
+    // A stream the process already holds: written where it stands (appended to, when
+    // the shell opened it so), never replaced.
+    if (const int stream = StreamDescriptor(target_); stream >= 0) {
+        targetFd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+        if (targetFd_ < 0) return errno;
+        direct_ = true;
+    } else {
+        struct stat old {};
+        if (::stat(target_.c_str(), &old) != 0) {
+            if (errno != ENOENT) return errno;
+        } else if (S_ISDIR(old.st_mode)) {
+            return EISDIR;
+        } else {
+            // Opening for writing without truncation checks that we may change the file
+            // and gives a descriptor to lock; nothing is written through it unless the
+            // target is a device or a pipe. A FIFO waits here for its reader.
+            targetFd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (targetFd_ < 0) return errno;
+            if (!S_ISREG(old.st_mode)) {
+                direct_ = true;
+            } else if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) {
+                return errno;
+            }
         }
-        if (::flock(targetFd_, LOCK_EX | LOCK_NB) != 0) return errno;
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return errno;
+        if (!direct_) {
+            // The file the links end at, where the new file goes; also for a link to a
+            // file that does not exist yet.
+            target_ = FollowLinks(target_);
+            const bool exists = targetFd_ >= 0;
+            return OpenTemporary(exists ? old.st_mode & 0777 : NewFileMode(), exists ? &old : nullptr);
+        }
     }
+    // Outputs written directly are written whole: a descriptor inherited non-blocking
+    // would cut the output at the first full pipe.
+    const int flags = ::fcntl(targetFd_, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(targetFd_, F_SETFL, flags & ~O_NONBLOCK);
+    return 0;
+}
 
-    std::string name = target_.filename().string();
-    name.insert(0, 1, '.');
-    name.append(".XXXXXX");
-    std::string pattern = (target_.parent_path() / name).string();
-    tempFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
+    const fs::path folder = FolderOf(target_);
+    tempFd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (tempFd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No unnamed files here: a named one, removed on every way out.
+        for (int attempt = 0; attempt < 100 && tempFd_ < 0; ++attempt) {
+            const fs::path name = FreshTemporaryName(folder, attempt);
+            tempFd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+            if (tempFd_ >= 0) {
+                temp_ = name;
+                signalSlot_ = RememberTemporary(temp_);
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+    }
     if (tempFd_ < 0) return errno;
-    temp_ = pattern;
-    if (::flock(tempFd_, LOCK_EX | LOCK_NB) != 0 || ::fchmod(tempFd_, mode) != 0) {
+    // The replacement belongs to whoever owned the old file, as far as the process may
+    // say so, and never carries set-user-ID or set-group-ID bits.
+    if (old != nullptr && ::fchown(tempFd_, old->st_uid, old->st_gid) != 0) ::fchown(tempFd_, static_cast<uid_t>(-1), old->st_gid);
+    if (::fchmod(tempFd_, mode & 0777) != 0) {
         const int code = errno;
         Discard();
         return code;
@@ -153,7 +278,13 @@ int FileReplacer::Open() {
 
 bool FileReplacer::Write(std::string_view bytes) {
     const int fd = direct_ ? targetFd_ : tempFd_;
-    return fd >= 0 && WriteAll(fd, bytes);
+    if (fd < 0) {
+        error_ = EBADF;
+        return false;
+    }
+    if (WriteAll(fd, bytes)) return true;
+    error_ = errno;
+    return false;
 }
 
 FileReplacer::CommitResult FileReplacer::Commit() {
@@ -164,8 +295,36 @@ FileReplacer::CommitResult FileReplacer::Commit() {
     }
     if (tempFd_ < 0) return CommitResult::WriteFailed;
     if (::fsync(tempFd_) != 0) {
+        error_ = errno;
         Discard();
         return CommitResult::WriteFailed;
+    }
+    // An unnamed file gets a short hidden name first: link(2) never replaces a file,
+    // rename(2) does, atomically.
+    if (temp_.empty()) {
+        const fs::path folder = FolderOf(target_);
+        const std::string self = "/proc/self/fd/" + std::to_string(tempFd_);
+        for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+            const fs::path name = FreshTemporaryName(folder, attempt);
+            signalSlot_ = RememberTemporary(name);
+            if (::linkat(tempFd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp_ = name;
+                break;
+            }
+            const int code = errno;
+            ForgetTemporary(signalSlot_);
+            if (code != EEXIST) {
+                error_ = code;
+                Discard();
+                return CommitResult::RenameFailed;
+            }
+        }
+        if (temp_.empty()) {
+            error_ = EEXIST;
+            Discard();
+            return CommitResult::RenameFailed;
+        }
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         error_ = errno;
@@ -174,8 +333,7 @@ FileReplacer::CommitResult FileReplacer::Commit() {
     }
     committed_ = true;
     // Make the rename itself durable; a folder that cannot be synced is no failure.
-    const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    FdGuard dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FdGuard dir(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     Discard();
     return CommitResult::Ok;

@@ -4,6 +4,8 @@
 // lock, a writer an exclusive one, and neither waits for the other.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,12 +28,16 @@ int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes);
 // Writes all bytes to a descriptor, retrying short writes. Returns false on failure.
 bool WriteAll(int fd, std::string_view bytes);
 
-// Replaces a file atomically: the content goes to a temporary file in the target's
-// folder, which is flushed to disk and then renamed over the target. A symbolic link is
-// followed (the file it names is replaced, the link stays), and an existing file keeps
-// its permission bits. Until Commit succeeds, the target is exactly as it was; a
-// replacer destroyed without a successful Commit removes its temporary file. A target
-// that is no regular file (/dev/null, a pipe) is written directly.
+// Replaces a file atomically: the content goes to an unnamed temporary file in the
+// target's folder (a short hidden name where the file system has no unnamed files),
+// which is flushed to disk, named and renamed over the target. Until Commit succeeds
+// the target is exactly as it was, and a replacer destroyed without a successful
+// Commit leaves nothing behind; so does SIGINT, SIGTERM or SIGHUP while it writes.
+// A symbolic link is followed (the file it names is replaced, the link stays). An
+// existing file keeps its permission bits, less set-user-ID and set-group-ID, and its
+// owner and group where the process may set them. A target that is no regular file
+// (/dev/null, a pipe, a FIFO, a terminal) is written directly and blocking, and
+// /dev/stdout, /dev/stderr and /dev/fd/N are the descriptors they name.
 class FileReplacer {
 public:
     explicit FileReplacer(std::filesystem::path target);
@@ -42,24 +48,30 @@ public:
     // Locks the target (when it exists) and creates the temporary file. Returns 0 or
     // the error code that keeps the file from being created.
     int Open();
-    // Appends bytes to the temporary file. False when fewer bytes could be written.
+    // Appends bytes. False when they could not all be written; `Error()` says why.
     bool Write(std::string_view bytes);
 
     enum class CommitResult { Ok, WriteFailed, RenameFailed };
-    // Flushes and renames. On RenameFailed, `Error()` holds the code.
+    // Flushes and renames. On failure `Error()` holds the code.
     CommitResult Commit();
     int Error() const { return error_; }
 
 private:
+    int OpenTemporary(mode_t mode, const struct stat* old);
     void Discard();
 
     std::filesystem::path target_;
-    std::filesystem::path temp_;
+    std::filesystem::path temp_;  // the temporary file's name, once it has one
     int targetFd_ = -1;
     int tempFd_ = -1;
     int error_ = 0;
+    int signalSlot_ = -1;
     bool committed_ = false;
     bool direct_ = false;
 };
+
+// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names, or
+// -1 for any other path.
+int StreamDescriptor(const std::filesystem::path& path);
 
 }  // namespace mnemora::platform

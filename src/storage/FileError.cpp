@@ -29,7 +29,21 @@ FileError FileError::CannotCreate(const std::filesystem::path& path, int errorCo
     return WithReason(u"Cannot create file \"", path, errorCode);
 }
 
-FileError FileError::StreamWrite() { return FileError(u"Stream write error"); }
+FileError FileError::StreamWrite(const std::filesystem::path& path, int errorCode) {
+    return WithReason(u"Stream write error on file \"", path, errorCode);
+}
+
+FileError FileError::StreamWriteOn(std::u16string_view streamName, int errorCode) {
+    return FileError(u"Stream write error on " + std::u16string(streamName) + u". " +
+                     FromUtf8Lenient(platform::ErrorText(errorCode)));
+}
+
+FileError FileError::CannotDecode(std::u16string_view name, std::size_t offset) {
+    std::u16string message = u"Cannot decode ";
+    message.append(name).append(u": ill-formed UTF-8 at byte ");
+    for (char digit : std::to_string(offset)) message.push_back(static_cast<char16_t>(digit));
+    return FileError(std::move(message));
+}
 FileError FileError::MemoCapacity() { return FileError(u"Text exceeds memo capacity"); }
 FileError FileError::CannotInsertLine() { return FileError(u"Unable to insert a line"); }
 

@@ -18,7 +18,12 @@ public:
     static FileError CannotOpen(const std::filesystem::path& path, int errorCode);
     // "Cannot create file "PATH". REASON" for a file that cannot be written.
     static FileError CannotCreate(const std::filesystem::path& path, int errorCode);
-    static FileError StreamWrite();
+    // "Stream write error on file "PATH". REASON": fewer bytes written than given.
+    static FileError StreamWrite(const std::filesystem::path& path, int errorCode);
+    // The same for a stream that has no path, such as standard output.
+    static FileError StreamWriteOn(std::u16string_view streamName, int errorCode);
+    // "Cannot decode file "PATH": ill-formed UTF-8 at byte N".
+    static FileError CannotDecode(std::u16string_view name, std::size_t offset);
     static FileError MemoCapacity();
     static FileError CannotInsertLine();
 

@@ -69,7 +69,7 @@ void NormalizeInto(std::basic_string_view<In> in, TextBuffer<Out>& out, LineStar
             ++lone;
         }
     }
-    if (n + lone > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+    if (n + lone > LineList::kMaxCharacters || lineEnds >= LineList::kMaxLines) throw FileError::MemoCapacity();
     starts.clear();
     starts.reserve(lineEnds + 1);
     starts.push_back(0);
@@ -95,7 +95,13 @@ void NormalizeInto(std::basic_string_view<In> in, TextBuffer<Out>& out, LineStar
 // (the bytes untouched) when the text holds a lone CR or LF.
 bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, LineStarts& starts) {
     const std::string_view in = bytes.view().substr(0, bytes.view().find('\0'));
-    if (in.size() > LineList::kMaxCharacters) throw FileError::MemoCapacity();
+    if (in.size() > LineList::kMaxCharacters || carriageReturns >= LineList::kMaxLines) throw FileError::MemoCapacity();
+    if (in.empty()) {  // no bytes to search: memchr wants a valid pointer even for none
+        starts.clear();
+        starts.push_back(0);
+        bytes.shrink(0);
+        return true;
+    }
     starts.clear();
     starts.reserve(carriageReturns + 1);
     starts.push_back(0);
@@ -124,14 +130,22 @@ void NormalizeInto(std::u16string_view in, TextStore& store, LineStarts& starts)
     }
 }
 
+// A UTF-8 text with an ill-formed sequence, at this byte of the file.
+struct IllFormedUtf8 {
+    std::size_t offset;
+};
+
 // Byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte is
-// ignored), strict UTF-8 (an ill-formed file reads as the empty text), or Windows-1252.
+// ignored), strict UTF-8 (an ill-formed sequence throws IllFormedUtf8), or
+// Windows-1252.
 void Decode(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts) {
     const std::string_view bytes = buffer.view();
     std::u16string decoded;
     if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
         decoded = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
     } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        const std::size_t bad = FirstIllFormedUtf8(bytes.substr(3));
+        if (bad != std::string_view::npos) throw IllFormedUtf8{3 + bad};
         DecodeUtf8Strict(bytes.substr(3), decoded);
     } else if (const ByteCensus census = TakeCensus(bytes); census.latin1Identity) {
         if (NormalizeCrLfBytes(buffer, census.carriageReturns, starts)) {
@@ -178,7 +192,11 @@ std::u16string LineList::Strings(int index) const {
     return line;
 }
 
-void LineList::Strings(int index, std::u16string& out) const {
+void LineList::Strings(int index, std::u16string& out) const { Line(index, out, kMaxLineLength); }
+
+void LineList::WholeLine(int index, std::u16string& out) const { Line(index, out, std::u16string::npos); }
+
+void LineList::Line(int index, std::u16string& out, std::size_t maxLength) const {
     if (index < 0 || index >= Count()) {
         out.clear();
         return;
@@ -187,7 +205,7 @@ void LineList::Strings(int index, std::u16string& out) const {
         out = items_[static_cast<std::size_t>(index)];
         return;
     }
-    PhysicalLine(static_cast<std::size_t>(index), out, kMaxLineLength);
+    PhysicalLine(static_cast<std::size_t>(index), out, maxLength);
 }
 
 void LineList::PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxLength) const {
@@ -206,8 +224,13 @@ void LineList::IndexFrom(std::size_t from) {
     std::size_t pos = from > 0 ? from - 1 : 0;
     while ((pos = text_.findCrLf(pos)) != std::u16string::npos) {
         pos += 2;
-        starts_.push_back(static_cast<std::uint32_t>(pos));
+        PushStart(pos);
     }
+}
+
+void LineList::PushStart(std::size_t position) {
+    if (starts_.size() >= kMaxLines) throw FileError::MemoCapacity();
+    starts_.push_back(static_cast<std::uint32_t>(position));
 }
 
 void LineList::Add(std::u16string_view line) {
@@ -228,10 +251,10 @@ void LineList::Add(std::u16string_view line) {
         if (text_.appendLine(line))
             IndexFrom(oldSize);
         else
-            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+            PushStart(text_.size());
     } else {
         text_.append(u"\r\n");
-        starts_.push_back(static_cast<std::uint32_t>(oldSize + 2));
+        PushStart(oldSize + 2);
         if (text_.append(line)) IndexFrom(oldSize + 2);
     }
     NotifyAppended(oldSize);
@@ -251,7 +274,8 @@ void LineList::AppendLines(const LineList& other) {
         return;
     }
     // Both texts end with CR LF (or are empty): the lines simply follow one another.
-    if (other.text_.size() > kMaxCharacters - text_.size()) throw FileError::MemoCapacity();
+    if (other.text_.size() > kMaxCharacters - text_.size() || other.starts_.size() > kMaxLines - starts_.size())
+        throw FileError::MemoCapacity();
     Changed();
     const auto offset = static_cast<std::uint32_t>(text_.size());
     text_.append(other.text_);
@@ -284,20 +308,22 @@ int LineList::IndexOf(std::u16string_view text) const {
 void LineList::LoadFromFile(const std::filesystem::path& path) {
     TextBuffer<char> bytes;
     if (const int error = platform::ReadWholeFile(path, bytes)) throw FileError::CannotOpen(path, error);
-    LoadFromBytes(std::move(bytes));
+    LoadFromBytes(std::move(bytes), u"file \"" + DisplayPath(path) + u"\"");
 }
 
-void LineList::LoadFromBytes(std::string_view bytes) {
+void LineList::LoadFromBytes(std::string_view bytes, std::u16string_view name) {
     TextBuffer<char> buffer;
     buffer.append(bytes);
-    LoadFromBytes(std::move(buffer));
+    LoadFromBytes(std::move(buffer), name);
 }
 
-void LineList::LoadFromBytes(TextBuffer<char>&& bytes) {
+void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name) {
     TextStore text;
     LineStarts starts;
     try {
         Decode(std::move(bytes), text, starts);
+    } catch (const IllFormedUtf8& error) {
+        throw FileError::CannotDecode(name, error.offset);
     } catch (const std::bad_alloc&) {
         throw form_ == Form::Text ? FileError::MemoCapacity() : FileError::CannotInsertLine();
     } catch (const std::length_error&) {
@@ -377,12 +403,12 @@ void LineList::SaveToFile(const std::filesystem::path& path) const {
     platform::FileReplacer file(path);
     if (const int error = file.Open()) throw FileError::CannotCreate(path, error);
     if (!WriteEncoded([&file](std::string_view piece) { return file.Write(piece); }))
-        throw FileError::StreamWrite();
+        throw FileError::StreamWrite(path, file.Error());
     switch (file.Commit()) {
         case platform::FileReplacer::CommitResult::Ok:
             return;
         case platform::FileReplacer::CommitResult::WriteFailed:
-            throw FileError::StreamWrite();
+            throw FileError::StreamWrite(path, file.Error());
         case platform::FileReplacer::CommitResult::RenameFailed:
             throw FileError::CannotCreate(path, file.Error());
     }

@@ -55,6 +55,8 @@ public:
     std::u16string Strings(int index) const;
     // The same into a caller's buffer, which keeps its capacity from line to line.
     void Strings(int index, std::u16string& out) const;
+    // The line at `index` whole, however long: what a translation must keep.
+    void WholeLine(int index, std::u16string& out) const;
     void Add(std::u16string_view line);
     // Adds every line of another list, whole, as one Add per line would.
     void AppendLines(const LineList& other);
@@ -68,9 +70,10 @@ public:
     // Replaces the content with the file's lines. Throws FileError; on failure the list
     // keeps its former content.
     void LoadFromFile(const std::filesystem::path& path);
-    // Replaces the content with the lines of bytes already read (standard input, say).
-    void LoadFromBytes(std::string_view bytes);
-    void LoadFromBytes(TextBuffer<char>&& bytes);
+    // Replaces the content with the lines of bytes already read (standard input, say);
+    // `name` says where they came from in a message.
+    void LoadFromBytes(std::string_view bytes, std::u16string_view name = u"the text");
+    void LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name = u"the text");
 
     // Writes the content in Windows-1252 with CR LF line ends. The old file stays
     // intact until the new one is complete. Throws FileError.
@@ -91,6 +94,9 @@ public:
     // A text-form list holds at most this many characters (4 GiB - 1); more is refused
     // as "Text exceeds memo capacity".
     static constexpr std::size_t kMaxCharacters = 0xFFFFFFFFu;
+    // And at most this many lines, so that every count fits an int; more is refused in
+    // the same words.
+    static constexpr std::size_t kMaxLines = 0x7FFFFFFFu;
 
     // One observer at a time; null for none.
     void SetObserver(LineListObserver* observer) { observer_ = observer; }
@@ -105,6 +111,9 @@ public:
 
 private:
     int PhysicalLines() const { return static_cast<int>(starts_.size()); }
+    void Line(int index, std::u16string& out, std::size_t maxLength) const;
+    // Records where a line begins; refuses a line beyond kMaxLines.
+    void PushStart(std::size_t position);
     // Text form: physical line i, uncut, without its CR LF.
     void PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxLength) const;
     bool EndsWithCrLf() const;

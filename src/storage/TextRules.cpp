@@ -52,6 +52,11 @@ std::u16string FromUtf8Lenient(std::string_view bytes) {
     return out;
 }
 
+std::size_t FirstIllFormedUtf8(std::string_view bytes) {
+    const auto bad = utf8::find_invalid(bytes.begin(), bytes.end());
+    return bad == bytes.end() ? std::string_view::npos : static_cast<std::size_t>(bad - bytes.begin());
+}
+
 bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out) {
     if (utf8::find_invalid(bytes.begin(), bytes.end()) != bytes.end()) return false;
     std::u16string decoded;

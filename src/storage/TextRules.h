@@ -33,5 +33,7 @@ std::u16string FromUtf8Lenient(std::string_view bytes);
 // UTF-8 to UTF-16 by the Unicode Standard's well-formedness rules; false (and `out`
 // untouched) when any sequence is ill-formed.
 bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out);
+// The offset of the first ill-formed UTF-8 sequence, or npos.
+std::size_t FirstIllFormedUtf8(std::string_view bytes);
 
 }  // namespace mnemora

@@ -91,14 +91,17 @@ TEST(TranslateOpcode, UserListingsFollowTheRowRules) {
     };
     EXPECT_EQ(translate(u"FOO\t", u"X"), u"Xbar");        // no "$": the operand goes in front
     EXPECT_EQ(translate(u"BAR\t", u"X"), u"first\tX");    // of two equal rows the first wins
-    EXPECT_EQ(translate(u"LONE\t", u"X"), u"X");          // no partner row: the operand alone
-    EXPECT_EQ(translate(u"ZAP", u""), u"");               // no partner, exact match: empty
-    EXPECT_EQ(translate(u"PAIR", u""), u"de");            // pair letter without partner
     EXPECT_TRUE(bench.Errors().empty());
     EXPECT_EQ(translate(u"FOO", u""), u"bar");            // a mnemonic alone finds its placeholder row
     bench.translator.CurrentOperand = u"x";
     bench.translator.TranslateOpcode(u"NOP");
     EXPECT_EQ(bench.Errors().size(), 1u);                 // not in these listings
+    // A source row without a partner translates nothing: the key comes back with its
+    // operand, as for a key no row matches, and is an invalid opcode.
+    EXPECT_EQ(translate(u"LONE\t", u"X"), u"LONE\tX");
+    EXPECT_EQ(translate(u"ZAP", u""), u"ZAP");
+    EXPECT_EQ(translate(u"PAIR", u""), u"PAIR");
+    EXPECT_EQ(bench.Errors().size(), 4u);
 }
 
 TEST(TranslateOpcode, AnEarlierPrefixRowWinsOverALaterEqualRow) {

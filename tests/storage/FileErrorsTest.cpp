@@ -125,7 +125,7 @@ TEST(FileErrors, AFailedWriteLeavesTheOldFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(message, u"Stream write error");
+    EXPECT_EQ(message, u"Stream write error on file \"" + Path16(dir / "out.mac") + u"\". File too large");
     EXPECT_EQ(ReadBytes(dir / "out.mac"), old);
     EXPECT_TRUE(OnlyFileIn(dir.path(), "out.mac"));
 }

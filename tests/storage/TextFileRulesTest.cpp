@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/FileError.h"
 #include "storage/LineList.h"
 #include "support/TempDir.h"
 
@@ -35,7 +36,6 @@ const std::vector<FileCase>& FileCases() {
         {"only_crlf", "\r\n", {u""}, "\r\n", "\r\n"},
         {"empty", "", {}, "", ""},
         {"only_utf8_mark", "\xEF\xBB\xBF", {}, "", ""},
-        {"ill_formed_utf8_reads_empty", "\xEF\xBB\xBF" "A\r\nB\xFF", {}, "", ""},
         {"ansi_stops_at_nul", B("A\0D\0D\0", 6), {u"A"}, "A", "A\r\n"},
         {"utf16le", B("\xFF\xFE" "A\0\r\0\n\0B\0", 10), {u"A", u"B"}, "A\r\nB", "A\r\nB\r\n"},
         {"utf16le_odd_byte", B("\xFF\xFE" "A\0\r\0\n\0B\0C", 11), {u"A", u"B"}, "A\r\nB", "A\r\nB\r\n"},
@@ -78,7 +78,9 @@ TEST_P(TextFileRules, ReadsLinesAndWritesThemBack) {
 INSTANTIATE_TEST_SUITE_P(Files, TextFileRules, ::testing::ValuesIn(FileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StrictUtf8, IllFormedSequencesReadAsTheEmptyText) {
+// A text that cannot be decoded is an error naming where the first ill-formed
+// sequence starts (the byte-order mark counted), and the list keeps what it had.
+TEST(StrictUtf8, IllFormedSequencesAreRefusedWithTheirOffset) {
     const std::vector<std::string> illFormed = {
         "\xC0\x80",          // overlong NUL
         "\xE0\x80\x80",      // overlong three-byte form
@@ -93,8 +95,13 @@ TEST(StrictUtf8, IllFormedSequencesReadAsTheEmptyText) {
     for (const std::string& bad : illFormed) {
         LineList list;
         list.SetText(u"former");
-        list.LoadFromBytes("\xEF\xBB\xBF" "ok\r\n" + bad);
-        EXPECT_EQ(list.Count(), 0) << "bytes: " << testing::PrintToString(bad);
+        try {
+            list.LoadFromBytes("\xEF\xBB\xBF" "ok\r\n" + bad, u"file \"x.asm\"");
+            ADD_FAILURE() << "no error for bytes " << testing::PrintToString(bad);
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Message(), u"Cannot decode file \"x.asm\": ill-formed UTF-8 at byte 7");
+        }
+        EXPECT_EQ(list.Text(), u"former") << "bytes: " << testing::PrintToString(bad);
     }
     LineList list;
     list.LoadFromBytes("\xEF\xBB\xBF\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xC2\x80");
