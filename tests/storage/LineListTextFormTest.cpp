@@ -1,8 +1,10 @@
 // The line rules of both list forms, without files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "storage/FileError.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
@@ -77,6 +79,28 @@ TEST(LineListTextForm, ReadersSeeAtMost4096CharactersOfALine) {
     EXPECT_EQ(list.Strings(0), std::u16string(4096, u'x'));
     EXPECT_EQ(list.Strings(1), u"next");
     EXPECT_EQ(list.Text().size(), 5000u + 2 + 4 + 2);
+    std::u16string whole;  // what a translation reads
+    list.WholeLine(0, whole);
+    EXPECT_EQ(whole, std::u16string(5000, u'x'));
+}
+
+// Counts are ints: a text of 2^31 lines (2^31 - 1 lone LFs and one more character) is
+// refused in the words of the character cap instead of wrapping the count.
+TEST(LineListTextForm, MoreLinesThanACountHoldsAreRefused) {
+    constexpr std::size_t kLineEnds = 0x7FFFFFFF;
+    TextBuffer<char> bytes;
+    bytes.reserve(kLineEnds + 1);
+    std::fill_n(bytes.grow(kLineEnds), kLineEnds, '\n');
+    bytes.push_back('x');
+    LineList list;
+    list.Add(u"former");
+    try {
+        list.LoadFromBytes(std::move(bytes));
+        ADD_FAILURE() << "no error; Count() is " << list.Count();
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Message(), u"Text exceeds memo capacity");
+    }
+    EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(LineListTextForm, WideCharactersWidenTheStoreWithoutChangingLines) {
