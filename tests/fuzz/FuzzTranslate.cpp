@@ -1,0 +1,39 @@
+// Fuzz target: the translation of random sources with random options, in both syntax
+// modes. The first two bytes choose the options; the rest is the source file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/BuiltinListings.h"
+#include "engine/Translator.h"
+#include "storage/FileError.h"
+
+using namespace mnemora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    TranslationOptions options;
+    options.UpperCaseOpcodes = data[0] & 1;
+    options.UpperCaseOperands = data[0] & 2;
+    options.FixedComment = data[0] & 4;
+    options.ExtendedSyntax = data[0] & 8;
+    options.FixedTabPos = 32 + 8 * (data[1] % 9);
+    options.AppendTabs = data[1] % 7;
+    options.PadSpaces = (data[0] >> 4) % 7;
+
+    LineList source, output, sourceListing, destinationListing, errors;
+    try {
+        source.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
+    } catch (const FileError&) {
+        return 0;
+    }
+    FillBuiltinListings(sourceListing, destinationListing);
+    SilentHost host;
+    Translator translator({source, output, sourceListing, destinationListing, errors}, options, host);
+    translator.TranslateSource();
+    // One output line per source line; extended syntax may split a line into several.
+    if (options.ExtendedSyntax ? output.Count() < source.Count() : output.Count() != source.Count()) std::abort();
+    if (translator.ErrorCount() > errors.Count()) std::abort();
+    return 0;
+}
