@@ -1,136 +1,27 @@
 #include "engine/BuiltinListings.h"
 
+#include <cstddef>
+
 namespace mnemora {
 
-const std::array<ListingRow, 119> BuiltinListingRows = {{
-    {u"ACI\t$", u"adc\ta,$"},
-    {u"ADC\t$", u"adc\ta,$"},
-    {u"ADD\t$", u"add\ta,$"},
-    {u"ADI\t$", u"add\ta,$"},
-    {u"ANA\t$", u"and\t$"},
-    {u"ANI\t$", u"and\t$"},
-    {u"CALL\t$", u"call\t$"},
-    {u"CC\t$", u"call\tc,$"},
-    {u"CM\t$", u"call\tm,$"},
-    {u"CMA", u"cpl"},
-    {u"CMC", u"ccf"},
-    {u"CMP\t$", u"cp\t$"},
-    {u"CNC\t$", u"call\tnc,$"},
-    {u"CNZ\t$", u"call\tnz,$"},
-    {u"CP\t$", u"call\tp,$"},
-    {u"CPE\t$", u"call\tpe,$"},
-    {u"CPI\t$", u"cp\t$"},
-    {u"CPO\t$", u"call\tpo,$"},
-    {u"CZ\t$", u"call\tz,$"},
-    {u"DAA", u"daa"},
-    {u"DAD\tB", u"add\thl,bc"},
-    {u"DAD\tD", u"add\thl,de"},
-    {u"DAD\tH", u"add\thl,hl"},
-    {u"DAD\tSP", u"add\thl,sp"},
-    {u"DCR\t$", u"dec\t$"},
-    {u"DCX\tB", u"dec\tbc"},
-    {u"DCX\tD", u"dec\tde"},
-    {u"DCX\tH", u"dec\thl"},
-    {u"DCX\tSP", u"dec\tsp"},
-    {u"DI", u"di"},
-    {u"EI", u"ei"},
-    {u"HLT", u"halt"},
-    {u"IN\t$", u"in\ta,($)"},
-    {u"INR\t$", u"inc\t$"},
-    {u"INX\tB", u"inc\tbc"},
-    {u"INX\tD", u"inc\tde"},
-    {u"INX\tH", u"inc\thl"},
-    {u"INX\tSP", u"inc\tsp"},
-    {u"JC\t$", u"jp\tc,$"},
-    {u"JM\t$", u"jp\tm,$"},
-    {u"JMP\t$", u"jp\t$"},
-    {u"JNC\t$", u"jp\tnc,$"},
-    {u"JNZ\t$", u"jp\tnz,$"},
-    {u"JP\t$", u"jp\tp,$"},
-    {u"JPE\t$", u"jp\tpe,$"},
-    {u"JPO\t$", u"jp\tpo,$"},
-    {u"JZ\t$", u"jp\tz,$"},
-    {u"LDA\t$", u"ld\ta,($)"},
-    {u"LDAX\tB", u"ld\ta,(bc)"},
-    {u"LDAX\tD", u"ld\ta,(de)"},
-    {u"LHLD\t$", u"ld\thl,($)"},
-    {u"LXI\tB,$", u"ld\tbc,$"},
-    {u"LXI\tD,$", u"ld\tde,$"},
-    {u"LXI\tH,$", u"ld\thl,$"},
-    {u"LXI\tSP,$", u"ld\tsp,$"},
-    {u"MOV\tA,$", u"ld\ta,$"},
-    {u"MOV\tB,$", u"ld\tb,$"},
-    {u"MOV\tC,$", u"ld\tc,$"},
-    {u"MOV\tD,$", u"ld\td,$"},
-    {u"MOV\tE,$", u"ld\te,$"},
-    {u"MOV\tH,$", u"ld\th,$"},
-    {u"MOV\tL,$", u"ld\tl,$"},
-    {u"MOV\tM,$", u"ld\t(hl),$"},
-    {u"MVI\tA,$", u"ld\ta,$"},
-    {u"MVI\tB,$", u"ld\tb,$"},
-    {u"MVI\tC,$", u"ld\tc,$"},
-    {u"MVI\tD,$", u"ld\td,$"},
-    {u"MVI\tE,$", u"ld\te,$"},
-    {u"MVI\tH,$", u"ld\th,$"},
-    {u"MVI\tL,$", u"ld\tl,$"},
-    {u"MVI\tM,$", u"ld\t(hl),$"},
-    {u"NOP", u"nop"},
-    {u"ORA\t$", u"or\t$"},
-    {u"ORI\t$", u"or\t$"},
-    {u"OUT\t$", u"out\t($),a"},
-    {u"PCHL", u"jp\t(hl)"},
-    {u"POP\tB", u"pop\tbc"},
-    {u"POP\tD", u"pop\tde"},
-    {u"POP\tH", u"pop\thl"},
-    {u"POP\tPSW", u"pop\taf"},
-    {u"PUSH\tB", u"push\tbc"},
-    {u"PUSH\tD", u"push\tde"},
-    {u"PUSH\tH", u"push\thl"},
-    {u"PUSH\tPSW", u"push\taf"},
-    {u"RAL", u"rla"},
-    {u"RAR", u"rra"},
-    {u"RC", u"ret\tc"},
-    {u"RET", u"ret"},
-    {u"RLC", u"rlca"},
-    {u"RM", u"ret\tm"},
-    {u"RNC", u"ret\tnc"},
-    {u"RNZ", u"ret\tnz"},
-    {u"RP", u"ret\tp"},
-    {u"RPE", u"ret\tpe"},
-    {u"RPO", u"ret\tpo"},
-    {u"RRC", u"rrca"},
-    {u"RST\t0", u"rst\t0"},
-    {u"RST\t1", u"rst\t8"},
-    {u"RST\t2", u"rst\t10h"},
-    {u"RST\t3", u"rst\t18h"},
-    {u"RST\t4", u"rst\t20h"},
-    {u"RST\t5", u"rst\t28h"},
-    {u"RST\t6", u"rst\t30h"},
-    {u"RST\t7", u"rst\t38h"},
-    {u"RZ", u"ret\tz"},
-    {u"SBB\t$", u"sbc\t$"},
-    {u"SBI\t$", u"sbc\t$"},
-    {u"SHLD\t$", u"ld\t($),hl"},
-    {u"SPHL", u"ld\tsp,hl"},
-    {u"STA\t$", u"ld\t($),a"},
-    {u"STAX\tB", u"ld\t(bc),a"},
-    {u"STAX\tD", u"ld\t(de),a"},
-    {u"STC", u"scf"},
-    {u"SUB\t$", u"sub\t$"},
-    {u"SUI\t$", u"sub\t$"},
-    {u"XCHG", u"ex\tde,hl"},
-    {u"XRA\t$", u"xor\t$"},
-    {u"XRI\t$", u"xor\t$"},
-    {u"XTHL", u"ex\t(sp),hl"},
-}};
+namespace embedded {
+extern const unsigned char SourceListingFile[];
+extern const std::size_t SourceListingFileSize;
+extern const unsigned char DestinationListingFile[];
+extern const std::size_t DestinationListingFileSize;
+}  // namespace embedded
+
+std::string_view BuiltinSourceListingFile() {
+    return {reinterpret_cast<const char*>(embedded::SourceListingFile), embedded::SourceListingFileSize};
+}
+
+std::string_view BuiltinDestinationListingFile() {
+    return {reinterpret_cast<const char*>(embedded::DestinationListingFile), embedded::DestinationListingFileSize};
+}
 
 void FillBuiltinListings(LineList& sourceListing, LineList& destinationListing) {
-    sourceListing.Clear();
-    destinationListing.Clear();
-    for (const ListingRow& row : BuiltinListingRows) {
-        sourceListing.Add(row.source);
-        destinationListing.Add(row.destination);
-    }
+    sourceListing.LoadFromBytes(BuiltinSourceListingFile());
+    destinationListing.LoadFromBytes(BuiltinDestinationListingFile());
 }
 
 }  // namespace mnemora

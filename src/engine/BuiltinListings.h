@@ -1,22 +1,19 @@
 // The opcode translation listings the program starts with: 8080 instruction patterns
-// and their Z80 forms, paired by row.
+// and their Z80 forms, paired by row. They are the listing files
+// resources/listings/source.otl and destination.otl, carried in the program.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "storage/LineList.h"
 
 namespace mnemora {
 
-struct ListingRow {
-    std::u16string_view source;
-    std::u16string_view destination;
-};
+// The bytes of the two listing files, as a saved listing holds them.
+std::string_view BuiltinSourceListingFile();
+std::string_view BuiltinDestinationListingFile();
 
-extern const std::array<ListingRow, 119> BuiltinListingRows;
-
-// Fills both listings with the built-in rows, one Add per row.
+// Fills both listings with the built-in rows.
 void FillBuiltinListings(LineList& sourceListing, LineList& destinationListing);
 
 }  // namespace mnemora

@@ -51,18 +51,13 @@ std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t 
 void UpperOutsideQuotes(std::u16string& text) { MapOutsideQuotes(text, UpperAscii); }
 void LowerOutsideQuotes(std::u16string& text) { MapOutsideQuotes(text, LowerAscii); }
 
-bool IsOperandKeepingMnemonic(std::u16string_view upperMnemonic) {
-    return std::find(kOperandKeeping.begin(), kOperandKeeping.end(), upperMnemonic) != kOperandKeeping.end();
-}
-
-namespace {
 bool KeepsOperand(std::u16string_view mnemonic) {
     std::array<char16_t, 4> upper{};
     if (mnemonic.size() > upper.size()) return false;
     std::transform(mnemonic.begin(), mnemonic.end(), upper.begin(), UpperAscii);
-    return IsOperandKeepingMnemonic(std::u16string_view(upper.data(), mnemonic.size()));
+    return std::find(kOperandKeeping.begin(), kOperandKeeping.end(), std::u16string_view(upper.data(), mnemonic.size())) !=
+           kOperandKeeping.end();
 }
-}  // namespace
 
 void SplitComment(std::u16string_view& code, std::u16string_view& comment) {
     comment = {};

@@ -48,7 +48,8 @@ struct OperandSplit {
 // PUSH, POP, RST) keep their operand in the key.
 OperandSplit ExtractOperand(std::u16string_view code, std::u16string& key);
 
-bool IsOperandKeepingMnemonic(std::u16string_view upperMnemonic);
+// Whether a mnemonic (any letter case) keeps its operand in the lookup key.
+bool KeepsOperand(std::u16string_view mnemonic);
 
 // The comment with its leading spaces, then TABs, removed after the ";" and
 // PadSpaces spaces put in their place.

@@ -9,14 +9,14 @@
 namespace mnemora {
 namespace {
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
+std::u16string_view WithoutBlanks(std::u16string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
 bool IsMemoryOperand(std::u16string_view operand) {
-    const std::u16string_view core = TrimBlanks(operand);
+    const std::u16string_view core = WithoutBlanks(operand);
     return core.size() == 1 && UpperAscii(core[0]) == u'M';
 }
 
@@ -34,7 +34,7 @@ bool InsideParentheses(std::u16string_view text, std::size_t position) {
     return depth > 0;
 }
 
-bool KeyKeepsOperand(std::u16string_view key) { return IsOperandKeepingMnemonic(key.substr(0, key.find(kTab))); }
+bool KeyKeepsOperand(std::u16string_view key) { return KeepsOperand(key.substr(0, key.find(kTab))); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/CodePage1252.h"
 
+#include "platform/Utf16.h"
+
 #include <algorithm>
 #include <array>
 
@@ -14,8 +16,6 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
-bool IsSurrogateHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsSurrogateLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 char EncodeOne(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -45,7 +45,7 @@ void Encode(std::u16string_view text, std::string& out) {
     out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (IsSurrogateHigh(c) && i + 1 < text.size() && IsSurrogateLow(text[i + 1])) {
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             out.push_back('?');
             ++i;
             continue;

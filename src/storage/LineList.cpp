@@ -9,6 +9,7 @@
 
 #include "platform/CodePage1252.h"
 #include "platform/FileAccess.h"
+#include "platform/Utf16.h"
 #include "storage/FileError.h"
 #include "storage/TextRules.h"
 
@@ -164,8 +165,6 @@ void Decode(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts) {
     NormalizeInto(decoded, store, starts);
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
 // Each list counts its own changes from a base no other list shares, so revisions of
 // different lists never meet (unless one list changes 2^32 times) and threads working
 // on different lists share no counter.
@@ -220,8 +219,9 @@ bool LineList::EndsWithCrLf() const {
 }
 
 void LineList::IndexFrom(std::size_t from) {
-    // A CR at the old end may pair with an LF that was just appended.
-    std::size_t pos = from > 0 ? from - 1 : 0;
+    // Every caller starts at the beginning or just after a CR LF, so no line end can
+    // straddle `from`.
+    std::size_t pos = from;
     while ((pos = text_.findCrLf(pos)) != std::u16string::npos) {
         pos += 2;
         PushStart(pos);

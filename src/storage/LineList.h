@@ -47,8 +47,6 @@ public:
 
     explicit LineList(Form form = Form::Text);
 
-    Form GetForm() const { return form_; }
-
     int Count() const;
     // The line or item at `index`; the empty text outside the list. Text-form lines are
     // cut to kMaxLineLength characters.

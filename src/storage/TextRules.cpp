@@ -1,5 +1,7 @@
 #include "storage/TextRules.h"
 
+#include "platform/Utf16.h"
+
 #include <utf8.h>
 
 #include <algorithm>
@@ -19,10 +21,6 @@ std::u16string_view TrimStart(std::u16string_view text) {
 
 std::u16string_view Trim(std::u16string_view text) { return TrimStart(TrimEnd(text)); }
 
-void UpperAsciiInPlace(std::u16string& text) {
-    for (char16_t& c : text) c = UpperAscii(c);
-}
-
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
@@ -33,10 +31,10 @@ std::string ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        } else if (IsSurrogate(text[i])) {
             cp = 0xFFFD;
         }
         utf8::unchecked::append(cp, std::back_inserter(out));

@@ -23,7 +23,6 @@ constexpr char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c 
 std::u16string_view TrimEnd(std::u16string_view text);
 std::u16string_view TrimStart(std::u16string_view text);
 std::u16string_view Trim(std::u16string_view text);
-void UpperAsciiInPlace(std::u16string& text);
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.

@@ -158,6 +158,9 @@ TEST(Cli, HelpVersionAndDumps) {
     EXPECT_EQ(std::count(source.out.begin(), source.out.end(), '\n'), 119);
     EXPECT_TRUE(source.out.ends_with("XTHL\r\n"));
     EXPECT_TRUE(dest.out.ends_with("ex\t(sp),hl\r\n"));
+    // The built-in listings are these files, byte for byte.
+    EXPECT_EQ(source.out, ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/source.otl"));
+    EXPECT_EQ(dest.out, ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/destination.otl"));
 }
 
 TEST(Cli, TheBuiltInSampleIsAnInputLikeAnyOther) {

@@ -26,6 +26,7 @@ TEST(TranslateSource, CopiesBlankCommentAndDirectiveLinesAndTranslatesTheRest) {
         u"IFLAG:\tMVI A,1",
         u"COMMAND:\tCALL X",
         u"DSPLY:\tRET",
+        u"DATA:\tMVI\tA,1",  // a whole directive word, but a label: the colon continues it
         u"\tEND$X\tNOP",
         u"",
         u"\x01\x02",
@@ -46,13 +47,14 @@ TEST(TranslateSource, CopiesBlankCommentAndDirectiveLinesAndTranslatesTheRest) {
         u"IFLAG:\tld\ta,1",
         u"COMMAND:\tcall\tX",
         u"DSPLY:\tret",
+        u"DATA:\tld\ta,1",
         u"\tEND$X\tNOP",
         u"",
         u"",
     };
     test::Workbench bench;
     EXPECT_EQ(bench.Run(source), expected);
-    EXPECT_EQ(bench.Errors(), Lines{u"***ERROR*** Invalid Opcode at line  15 : \"\tEND$X\tNOP\""});
+    EXPECT_EQ(bench.Errors(), Lines{u"***ERROR*** Invalid Opcode at line  16 : \"\tEND$X\tNOP\""});
     EXPECT_EQ(bench.translator.CurrentLine, static_cast<int>(source.size()));
 }
 
