@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
 
     // Created once each, in this order; the other two are owned by the main window, so
     // they have no task-bar entry of their own and stay in front of it.
-    Tfrm_Main main;
+    Tfrm_Main main(nullptr, {}, QString::fromStdU16String(GetDisplayVersion()));
     frm_Main = &main;
     Tdlg_ErrorList errorList(&main);
     dlg_ErrorList = &errorList;

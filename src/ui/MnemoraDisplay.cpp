@@ -87,8 +87,7 @@ void Tfrm_OutputFiles::bb_SaveOutputClick() {
     dialog.setWindowTitle(QStringLiteral("Save Translation..."));
     // The folder of the source file selected in the history box; the sample and the
     // prompt entry have none, and the dialog then opens where it likes.
-    const int selected = frm_Main->ui()->cbx_SourceFile->currentIndex();
-    const QString folder = FolderOf(QString::fromStdU16String(frm_Main->SourceHistory.Strings(selected)));
+    const QString folder = FolderOf(frm_Main->SelectedSourceFile());
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     const std::optional<QString> path = CurrentDialogs().ChooseFile(dialog);
     if (!path) return;
@@ -97,5 +96,7 @@ void Tfrm_OutputFiles::bb_SaveOutputClick() {
 }
 
 void Tfrm_OutputFiles::btn_CloseClick() { hide(); }
+
+void Tfrm_OutputFiles::EnableSaveOutput(bool enabled) { ui_->bb_SaveOutput->setEnabled(enabled); }
 
 }  // namespace mnemora

@@ -33,6 +33,8 @@ public:
 
     // Shows a path in lbl_SourceFile, shortened in the middle when it does not fit.
     void ShowSourceFile(const QString& path);
+    // Offers or withholds the save-translation command.
+    void EnableSaveOutput(bool enabled);
 
     QMenu* pm_MemoMenu = nullptr;
     QAction* ChangeFont1 = nullptr;

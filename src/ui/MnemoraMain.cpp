@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "app/VersionModule.h"
 #include "engine/BuiltinListings.h"
 #include "engine/Translator.h"
 #include "storage/FileError.h"
@@ -67,8 +66,8 @@ namespace {
 const QString kExtendedSyntaxKey = QStringLiteral("options/extendedSyntax");
 }  // namespace
 
-Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir)
-    : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()) {
+Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& versionText)
+    : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()), versionText_(versionText) {
     ui_->setupUi(this);
     setFixedSize(size());
     move(0, 0);
@@ -151,7 +150,7 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     ui_->edt_SourceOTL->setText(QStringLiteral("<INTERNAL 8080 SAMPLE>"));
     ui_->edt_DestOTL->setText(QStringLiteral("<INTERNAL Z80 SAMPLE>"));
     setWindowTitle(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ") +
-                   QString::fromStdU16String(GetDisplayVersion()));
+                   versionText_);
     SourceDir = ExeDir;
     ListingDir = ExeDir;
 
@@ -305,12 +304,16 @@ void Tfrm_Main::RememberSourceFile(const QString& path) {
     ui_->cbx_SourceFile->setEditText(path);
 }
 
+QString Tfrm_Main::SelectedSourceFile() const {
+    return QString::fromStdU16String(SourceHistory.Strings(ui_->cbx_SourceFile->currentIndex()));
+}
+
 void Tfrm_Main::OpenSourceFile(const QString& path) {
     frm_OutputFiles->SourceText.LoadFromFile(path.toStdU16String());
     frm_OutputFiles->OutputText.Clear();
     frm_OutputFiles->ShowSourceFile(path);
     SourceDir = FolderOf(path);
-    frm_OutputFiles->ui()->bb_SaveOutput->setEnabled(false);
+    frm_OutputFiles->EnableSaveOutput(false);
     ui_->bb_Start->setEnabled(true);
     ui_->bb_ShowErrors->setEnabled(false);
     SetActionLine(QStringLiteral("Successfully opened file %1 (%2 lines).")
@@ -340,7 +343,7 @@ void Tfrm_Main::bb_SaveSourceFileClick() {
     frm_OutputFiles->SourceText.SaveToFile(path->toStdU16String());
     RememberSourceFile(*path);
     frm_OutputFiles->ShowSourceFile(*path);
-    frm_OutputFiles->ui()->bb_SaveOutput->setEnabled(false);
+    frm_OutputFiles->EnableSaveOutput(false);
     ui_->bb_Start->setEnabled(true);
     ui_->bb_ShowErrors->setEnabled(true);
     SetActionLine(QStringLiteral("Source File Saved."), ToQColor(StatusColour::Teal));
@@ -447,7 +450,7 @@ std::vector<QWidget*> Tfrm_Main::FileButtons() const {
 
 void Tfrm_Main::SetCommandButtonsEnabled(bool enabled) {
     for (QWidget* button : FileButtons()) button->setEnabled(enabled);
-    frm_OutputFiles->ui()->bb_SaveOutput->setEnabled(enabled);
+    frm_OutputFiles->EnableSaveOutput(enabled);
     ui_->bb_Start->setEnabled(enabled);
 }
 

@@ -31,8 +31,8 @@ class Tfrm_Main : public QWidget {
 
 public:
     // `exeDir` stands for the program's folder where the history is kept; empty: the
-    // folder of the running program.
-    explicit Tfrm_Main(QWidget* parent = nullptr, const QString& exeDir = {});
+    // folder of the running program. `versionText` goes into the caption.
+    explicit Tfrm_Main(QWidget* parent = nullptr, const QString& exeDir = {}, const QString& versionText = {});
     ~Tfrm_Main() override;
 
     Ui::Tfrm_Main* ui() const { return ui_.get(); }
@@ -61,6 +61,8 @@ public:
     QMessageBox::StandardButton ConfirmSave(const QString& what);
     // A translation is running (the translate command has not returned).
     bool Running() const { return running_; }
+    // The entry selected in the history box; empty when none is.
+    QString SelectedSourceFile() const;
 
     std::unique_ptr<QFileDialog> dlg_LoadSourceFile, dlg_SaveSourceFile, dlg_LoadOTL, dlg_SaveOTL, dlg_SaveConversion;
     // The path last confirmed in dlg_LoadSourceFile; empty until it first is.
@@ -107,6 +109,7 @@ private:
     MemoBinding* sourceListingView_ = nullptr;
     MemoBinding* destinationListingView_ = nullptr;
     ItemsBinding* historyView_ = nullptr;
+    QString versionText_;
     bool closed_ = false;
     bool running_ = false;
     bool quitAfterRun_ = false;

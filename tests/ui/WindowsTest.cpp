@@ -40,6 +40,9 @@ TEST_F(MainWindow, StartsInItsDefinedState) {
     EXPECT_EQ(window.minimumSize(), window.maximumSize());  // cannot be resized
     EXPECT_EQ(window.pos(), QPoint(0, 0));
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ")));
+    test::TempDir other;
+    EXPECT_EQ(Tfrm_Main(nullptr, QString::fromStdString(other.path().string()), QStringLiteral("1.2.10 (build 7)")).windowTitle(),
+              QStringLiteral("8080-to-Z80 Translator Test Program  ver. 1.2.10 (build 7)"));
 
     for (QWidget* button : {static_cast<QWidget*>(ui.bb_LoadSourceFile), static_cast<QWidget*>(ui.bb_SaveSourceFile),
                             static_cast<QWidget*>(ui.bb_LoadSourceOTL), static_cast<QWidget*>(ui.bb_SaveSourceOTL),
