@@ -2,168 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <new>
-#include <type_traits>
 #include <stdexcept>
 
-#include "platform/CodePage1252.h"
 #include "platform/FileAccess.h"
-#include "platform/Utf16.h"
 #include "storage/FileError.h"
+#include "storage/TextFileCodec.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
 namespace {
-
-constexpr std::size_t kEncodeChunk = 1 << 20;
-
-// What one pass over a Windows-1252 file tells: whether its bytes can stand for the
-// decoded characters as they are, whether any of them lies in 80..9F, and its CRs.
-struct ByteCensus {
-    std::size_t carriageReturns = 0;
-    bool c1Free = true;
-    bool latin1Identity = true;
-};
-
-ByteCensus TakeCensus(std::string_view bytes) {
-    std::size_t carriageReturns = 0;
-    unsigned char c1 = 0;
-    for (unsigned char b : bytes) {  // vectorises
-        carriageReturns += b == '\r';
-        c1 |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x80) < 0x20);
-    }
-    return {carriageReturns, c1 == 0, c1 == 0 || cp1252::IsLatin1Identity(bytes)};
-}
-
-bool StartsWith(std::string_view bytes, std::string_view mark) {
-    return bytes.size() >= mark.size() && bytes.substr(0, mark.size()) == mark;
-}
-
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-        const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-        text[i] = bigEndian ? static_cast<char16_t>(b0 << 8 | b1) : static_cast<char16_t>(b1 << 8 | b0);
-    }
-    return text;
-}
-
-// The lines of a decoded text by the reading rules: the text ends at its first NUL,
-// every line end (CR LF, a lone CR, a lone LF) is written as CR LF, and `starts` gets
-// where each physical line begins.
-template <class In, class Out>
-void NormalizeInto(std::basic_string_view<In> in, TextBuffer<Out>& out, LineStarts& starts) {
-    using Unsigned = std::make_unsigned_t<In>;
-    in = in.substr(0, in.find(In(0)));
-    const std::size_t n = in.size();
-    std::size_t lineEnds = 0;
-    std::size_t lone = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (static_cast<Unsigned>(in[i]) > 13) continue;
-        if (in[i] == In('\r') && i + 1 < n && in[i + 1] == In('\n')) {
-            ++lineEnds;
-            ++i;
-        } else if (in[i] == In('\r') || in[i] == In('\n')) {
-            ++lineEnds;
-            ++lone;
-        }
-    }
-    if (n + lone > LineList::kMaxCharacters || lineEnds >= LineList::kMaxLines) throw FileError::MemoCapacity();
-    starts.clear();
-    starts.reserve(lineEnds + 1);
-    starts.push_back(0);
-    out.clear();
-    out.reserve(n + lone);
-    Out* const begin = out.grow(n + lone);
-    Out* to = begin;
-    for (std::size_t i = 0; i < n; ++i) {
-        const In c = in[i];
-        if (static_cast<Unsigned>(c) <= 13 && (c == In('\r') || c == In('\n'))) {
-            *to++ = Out('\r');
-            *to++ = Out('\n');
-            if (c == In('\r') && i + 1 < n && in[i + 1] == In('\n')) ++i;
-            starts.push_back(static_cast<std::uint32_t>(to - begin));
-        } else {
-            *to++ = static_cast<Out>(c);
-        }
-    }
-}
-
-// The common case of the above, a byte text whose every line end is CR LF, found fast:
-// the bytes stay where they are, cut at a NUL, and only the LFs are looked at. False
-// (the bytes untouched) when the text holds a lone CR or LF.
-bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, LineStarts& starts) {
-    const std::string_view in = bytes.view().substr(0, bytes.view().find('\0'));
-    if (in.size() > LineList::kMaxCharacters || carriageReturns >= LineList::kMaxLines) throw FileError::MemoCapacity();
-    if (in.empty()) {  // no bytes to search: memchr wants a valid pointer even for none
-        starts.clear();
-        starts.push_back(0);
-        bytes.shrink(0);
-        return true;
-    }
-    starts.clear();
-    starts.reserve(carriageReturns + 1);
-    starts.push_back(0);
-    const char* const begin = in.data();
-    const char* const end = begin + in.size();
-    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;) {
-        if (at == begin || at[-1] != '\r') return false;
-        ++at;
-        starts.push_back(static_cast<std::uint32_t>(at - begin));
-    }
-    if (starts.size() - 1 != carriageReturns) return false;
-    bytes.shrink(in.size());
-    return true;
-}
-
-void NormalizeInto(std::u16string_view in, TextStore& store, LineStarts& starts) {
-    if (std::all_of(in.begin(), in.end(), [](char16_t c) { return c < 0x100; })) {
-        TextBuffer<char> narrow;
-        NormalizeInto(in, narrow, starts);
-        const bool c1Free = std::none_of(in.begin(), in.end(), [](char16_t c) { return c >= 0x80 && c < 0xA0; });
-        store.assignNarrow(std::move(narrow), c1Free);
-    } else {
-        TextBuffer<char16_t> wide;
-        NormalizeInto(in, wide, starts);
-        store.assignWide(std::move(wide));
-    }
-}
-
-// A UTF-8 text with an ill-formed sequence, at this byte of the file.
-struct IllFormedUtf8 {
-    std::size_t offset;
-};
-
-// Byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte is
-// ignored), strict UTF-8 (an ill-formed sequence throws IllFormedUtf8), or
-// Windows-1252.
-void Decode(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts) {
-    const std::string_view bytes = buffer.view();
-    std::u16string decoded;
-    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
-        decoded = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
-    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        const std::size_t bad = FirstIllFormedUtf8(bytes.substr(3));
-        if (bad != std::string_view::npos) throw IllFormedUtf8{3 + bad};
-        DecodeUtf8Strict(bytes.substr(3), decoded);
-    } else if (const ByteCensus census = TakeCensus(bytes); census.latin1Identity) {
-        if (NormalizeCrLfBytes(buffer, census.carriageReturns, starts)) {
-            store.assignNarrow(std::move(buffer), census.c1Free);
-            return;
-        }
-        TextBuffer<char> narrow;
-        NormalizeInto(bytes, narrow, starts);
-        store.assignNarrow(std::move(narrow), census.c1Free);
-        return;
-    } else {
-        decoded.resize(bytes.size());
-        std::transform(bytes.begin(), bytes.end(), decoded.begin(),
-                       [](char b) { return cp1252::Decode(static_cast<unsigned char>(b)); });
-    }
-    NormalizeInto(decoded, store, starts);
-}
 
 // Each list counts its own changes from a base no other list shares, so revisions of
 // different lists never meet (unless one list changes 2^32 times) and threads working
@@ -321,7 +169,7 @@ void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name)
     TextStore text;
     LineStarts starts;
     try {
-        Decode(std::move(bytes), text, starts);
+        DecodeFileBytes(std::move(bytes), text, starts);
     } catch (const IllFormedUtf8& error) {
         throw FileError::CannotDecode(name, error.offset);
     } catch (const std::bad_alloc&) {
@@ -355,39 +203,7 @@ void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name)
 }
 
 bool LineList::WriteEncoded(const std::function<bool(std::string_view)>& sink) const {
-    std::string chunk;
-    if (form_ == Form::Items) {
-        for (const std::u16string& item : items_) {
-            cp1252::Encode(item, chunk);
-            chunk += "\r\n";
-            if (chunk.size() >= kEncodeChunk) {
-                if (!sink(chunk)) return false;
-                chunk.clear();
-            }
-        }
-        return chunk.empty() || sink(chunk);
-    }
-    if (!text_.isWide()) {
-        const std::string_view narrow = text_.narrow();
-        if (text_.isC1Free()) return narrow.empty() || sink(narrow);
-        for (std::size_t at = 0; at < narrow.size(); at += kEncodeChunk) {
-            chunk.clear();
-            cp1252::EncodeLatin1(narrow.substr(at, kEncodeChunk), chunk);
-            if (!sink(chunk)) return false;
-        }
-        return true;
-    }
-    const std::u16string_view wide = text_.wide();
-    for (std::size_t at = 0; at < wide.size();) {
-        std::size_t count = std::min(kEncodeChunk, wide.size() - at);
-        // Keep a surrogate pair in one piece so that it stays one character.
-        if (at + count < wide.size() && IsHighSurrogate(wide[at + count - 1])) ++count;
-        chunk.clear();
-        cp1252::Encode(wide.substr(at, count), chunk);
-        if (!sink(chunk)) return false;
-        at += count;
-    }
-    return true;
+    return form_ == Form::Items ? EncodeItems(items_, sink) : EncodeText(text_, sink);
 }
 
 std::string LineList::EncodedBytes() const {

@@ -1,0 +1,34 @@
+// The text file codec: how the bytes of a file become the lines of a list and back.
+// Reading: a byte-order mark chooses UTF-16 (little- or big-endian) or strict UTF-8,
+// anything else is Windows-1252; the text ends at its first NUL, and every line end
+// (CR LF, a lone CR, a lone LF) becomes CR LF. Writing: Windows-1252, CR LF, no mark.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/TextBuffer.h"
+#include "storage/LineList.h"
+#include "storage/TextStore.h"
+
+namespace mnemora {
+
+// Thrown by DecodeFileBytes for a UTF-8 file with an ill-formed sequence at this byte
+// (the byte-order mark counted).
+struct IllFormedUtf8 {
+    std::size_t offset;
+};
+
+// Decodes a file's bytes into a store and the starts of its lines. Throws
+// IllFormedUtf8, FileError (ER4 when the text or its line count is over the limits)
+// and std::bad_alloc.
+void DecodeFileBytes(TextBuffer<char>&& bytes, TextStore& store, LineStarts& starts);
+
+// Hands the bytes a saved file holds to `sink`, in pieces, until it returns false;
+// returns whether every piece was taken.
+bool EncodeText(const TextStore& text, const std::function<bool(std::string_view)>& sink);
+bool EncodeItems(const std::vector<std::u16string>& items, const std::function<bool(std::string_view)>& sink);
+
+}  // namespace mnemora
