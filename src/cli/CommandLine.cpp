@@ -61,7 +61,7 @@ ASM80, MACRO-80 with macros):
      - a symbol named like a Z80 word the 8080 leaves free (INC, EX, JR, IX,
        R, Z, ...) is renamed everywhere, outside quotes and comments:
          INC EQU 0DBH ... IN INC   gives   INC1 EQU 0DBH ... in a,(INC1)
-     - .8080 becomes .Z80
+     - .8080 becomes .Z80; a line with * in column 1 is a comment
      Each renaming and each "!" split is reported once as a note:
        FILE:LINE: note: TEXT
 

@@ -361,7 +361,9 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         result.clear();
         return;
     }
-    if (TrimStart(text).front() == u';') {
+    // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a
+    // comment; "*EJECT", the one directive spelled so, is copied too.
+    if (TrimStart(text).front() == u';' || text.front() == u'*') {
         result.assign(text);
         return;
     }
