@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Throughput of mnemora-cli on one large generated 8080 source, beside `wc -l` on the
-# same file: wall time, lines/s, MB/s and peak memory (best of RUNS runs).
+# same file: wall time, lines/s, MB/s and peak memory (best of RUNS runs), with the
+# designed syntax and with --extended-syntax, on all cores and on one.
 # Usage: bench/cli_throughput.sh [LINES] [RUNS]    (build first: bash scripts/test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,14 +32,18 @@ measure() {
   echo "$best $rss"
 }
 
-read -r cli_time cli_rss < <(measure "$bin/mnemora-cli" -q -o "$work/big.mac" "$work/big.asm")
-read -r wc_time wc_rss < <(measure wc -l "$work/big.asm")
-
 printf 'input: %d lines, %.1f MB\n' "$source_lines" "$(echo "$bytes / 1000000" | bc -l)"
-printf '%-12s %10s %14s %10s %12s %14s\n' tool "wall s" "lines/s" "MB/s" "peak RSS MB" "RSS/input"
-for tool in mnemora-cli wc-l; do
-  if [ "$tool" = mnemora-cli ]; then t=$cli_time; r=$cli_rss; else t=$wc_time; r=$wc_rss; fi
-  printf '%-12s %10.3f %14.0f %10.1f %12.1f %14.2f\n' "$tool" "$t" \
+printf '%-24s %10s %14s %10s %12s %14s\n' run "wall s" "lines/s" "MB/s" "peak RSS MB" "RSS/input"
+row() {  # NAME COMMAND...
+  local name=$1 t r
+  shift
+  read -r t r < <(measure "$@")
+  printf '%-24s %10.3f %14.0f %10.1f %12.1f %14.2f\n' "$name" "$t" \
     "$(echo "$source_lines / $t" | bc -l)" "$(echo "$bytes / 1000000 / $t" | bc -l)" \
     "$(echo "$r / 1024" | bc -l)" "$(echo "$r * 1024 / $bytes" | bc -l)"
-done
+}
+row mnemora-cli "$bin/mnemora-cli" -q -o "$work/big.mac" "$work/big.asm"
+row "mnemora-cli -x" "$bin/mnemora-cli" -q -x -o "$work/big.mac" "$work/big.asm"
+row "mnemora-cli, 1 core" taskset -c 0 "$bin/mnemora-cli" -q -o "$work/big.mac" "$work/big.asm"
+row "mnemora-cli -x, 1 core" taskset -c 0 "$bin/mnemora-cli" -q -x -o "$work/big.mac" "$work/big.asm"
+row wc-l wc -l "$work/big.asm"
