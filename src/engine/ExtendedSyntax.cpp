@@ -94,26 +94,6 @@ bool MayDefineOrOpen(std::u16string_view line) {
 
 }  // namespace
 
-LineScan ScanLine(std::u16string_view text) {
-    LineScan scan;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c > u';') continue;  // letters and most else: no separator, no quote
-        if (IsQuote(c)) {
-            const std::size_t close = text.find(c, i + 1);
-            if (close != npos) i = close;
-        } else if (c == u';') {
-            scan.semicolon = i;
-            break;
-        } else if (c == u':' && scan.colon == npos) {
-            scan.colon = i;
-        } else if (c == u'!' && scan.bang == npos) {
-            scan.bang = i;
-        }
-    }
-    return scan;
-}
-
 // ---------------------------------------------------------------------------------
 // Reading statements
 
@@ -403,7 +383,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             return;
         }
     }
-    if (!translator_.TranslateLine(statement, result, shape.labelPartLength) && InMacroBody() &&
+    if (!translator_.TranslateLine(statement, result, shape.labelPartLength, &scan) && InMacroBody() &&
         MentionsParameter(shape.rest))
         note_(u"an operand of this line is a macro parameter that no listing row names; translate it by hand");
 }

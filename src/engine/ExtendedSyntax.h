@@ -22,18 +22,11 @@
 #include <vector>
 
 #include "engine/DialectWords.h"
+#include "engine/LineSplitting.h"
 #include "engine/LineTranslator.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
-
-// Where the separators of a line stand, found in one pass that skips quoted constants.
-struct LineScan {
-    std::size_t semicolon = std::u16string_view::npos;  // the first ";": the comment
-    std::size_t colon = std::u16string_view::npos;      // the first ":" before it
-    std::size_t bang = std::u16string_view::npos;       // the first "!" before it
-};
-LineScan ScanLine(std::u16string_view text);
 
 // Where a statement's label ends and its operation begins, and its first two words.
 struct StatementShape {

@@ -35,6 +35,26 @@ constexpr std::array<std::u16string_view, 8> kOperandKeeping = {u"DAD",  u"DCX",
 
 }  // namespace
 
+LineScan ScanLine(std::u16string_view text) {
+    LineScan scan;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c > u';') continue;  // letters and most else: no separator, no quote
+        if (IsQuote(c)) {
+            const std::size_t close = text.find(c, i + 1);
+            if (close != std::u16string_view::npos) i = close;
+        } else if (c == u';') {
+            scan.semicolon = i;
+            break;
+        } else if (c == u':' && scan.colon == std::u16string_view::npos) {
+            scan.colon = i;
+        } else if (c == u'!' && scan.bang == std::u16string_view::npos) {
+            scan.bang = i;
+        }
+    }
+    return scan;
+}
+
 std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from) {
     for (std::size_t i = from; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -59,17 +79,16 @@ bool KeepsOperand(std::u16string_view mnemonic) {
            kOperandKeeping.end();
 }
 
-void SplitComment(std::u16string_view& code, std::u16string_view& comment) {
+void SplitComment(std::u16string_view& code, std::u16string_view& comment, const LineScan& scan) {
     comment = {};
-    const std::size_t semicolon = FindUnquoted(code, u';');
-    if (semicolon == std::u16string_view::npos) return;
-    comment = code.substr(semicolon);
-    code = TrimEnd(code.substr(0, semicolon));
+    if (scan.semicolon == std::u16string_view::npos) return;
+    comment = code.substr(scan.semicolon);
+    code = TrimEnd(code.substr(0, scan.semicolon));
 }
 
-void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart) {
+void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart, const LineScan& scan) {
     const std::size_t start = SkipBlanks(code, 0);
-    const std::size_t colon = FindUnquoted(code, u':', start);
+    const std::size_t colon = scan.colon < code.size() ? scan.colon : std::u16string_view::npos;
     std::size_t length = start;
     if (colon == code.size() - 1)
         length = code.size();

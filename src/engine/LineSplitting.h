@@ -13,6 +13,14 @@
 
 namespace mnemora {
 
+// Where the separators of a line stand, found in one pass that skips quoted constants.
+struct LineScan {
+    std::size_t semicolon = std::u16string_view::npos;  // the first ";": the comment
+    std::size_t colon = std::u16string_view::npos;      // the first ":" before it
+    std::size_t bang = std::u16string_view::npos;       // the first "!" before it
+};
+LineScan ScanLine(std::u16string_view text);
+
 // Position of the first `wanted` at or after `from` that no quoted constant hides, or
 // npos.
 std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from = 0);
@@ -25,12 +33,13 @@ void LowerOutsideQuotes(std::u16string& text);
 // the mnemonic and operands, which SeparateMnemonic rewrites into a buffer.
 
 // Cuts `code` before its first ";" and trims it at its end; `comment` gets the text
-// from that ";" on, or stays empty.
-void SplitComment(std::u16string_view& code, std::u16string_view& comment);
+// from that ";" on, or stays empty. `scan` is ScanLine's answer for `code`.
+void SplitComment(std::u16string_view& code, std::u16string_view& comment, const LineScan& scan);
 
 // Takes the leading blanks, a label up to its first ":" and the blanks after it from
-// the front of `code` into `labelPart`.
-void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart);
+// the front of `code` into `labelPart`; `scan` is ScanLine's answer for the line
+// `code` was cut from.
+void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart, const LineScan& scan);
 
 // Writes code with its mnemonic ended at the first blank and the run of blanks there
 // turned into one TAB.

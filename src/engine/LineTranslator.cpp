@@ -57,14 +57,16 @@ void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& 
     }
 }
 
-bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& result, std::size_t labelPartLength) {
+bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& result, std::size_t labelPartLength,
+                                   const LineScan* scanned) {
     currentOperand_.clear();
     std::u16string_view code = TrimEnd(line);
     std::u16string_view comment;
     std::u16string_view label;
-    SplitComment(code, comment);
+    const LineScan scan = scanned ? *scanned : ScanLine(code);
+    SplitComment(code, comment, scan);
     if (labelPartLength == std::u16string_view::npos) {
-        SplitLabel(code, label);
+        SplitLabel(code, label, scan);
     } else {
         label = code.substr(0, labelPartLength);
         code.remove_prefix(label.size());

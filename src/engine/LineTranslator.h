@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/LineSplitting.h"
 #include "engine/ListingIndex.h"
 #include "engine/TranslationOptions.h"
 #include "storage/LineList.h"
@@ -27,9 +28,9 @@ public:
     void TranslateAnyLine(std::u16string_view line, std::u16string& result);
     // One instruction line; false when its opcode is invalid. The label part ends at
     // the first ":", or after `labelPartLength` characters when a caller has found a
-    // label of another form.
+    // label of another form; a caller that has scanned the line passes its scan.
     bool TranslateLine(std::u16string_view line, std::u16string& result,
-                       std::size_t labelPartLength = std::u16string_view::npos);
+                       std::size_t labelPartLength = std::u16string_view::npos, const LineScan* scanned = nullptr);
     // The Z80 text for a key, with the current operand put in; an unmatched key comes
     // back as `writtenKey` (the key as the source wrote it) and its operand, and false.
     bool TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey, std::u16string& result);
