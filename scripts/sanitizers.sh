@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/, runs the whole test suite there, then runs each libFuzzer target
-# (tests/fuzz) for SECONDS seconds (default 60) from its seed corpus. Any sanitizer
-# report, failed test or fuzzer finding fails the script.
+# build-sanitize/, runs each libFuzzer target (tests/fuzz) for SECONDS seconds (default
+# 60) from its seed corpus, then the whole test suite there. Any sanitizer report,
+# fuzzer finding or failed test fails the script.
 #   bash scripts/sanitizers.sh            # what CI runs
 #   bash scripts/fuzz.sh 1800             # fuzz longer, without the test suite
 set -euo pipefail
@@ -15,5 +15,5 @@ cmake --build build-sanitize -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/leaks-outside-the-project.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
 bash scripts/fuzz.sh "$seconds" build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"

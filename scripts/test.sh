@@ -11,6 +11,6 @@ npm ci --prefix tests --no-audit --no-fund --loglevel=error
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMNEMORA_BUILD_TESTS=ON
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
-# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# minute of fuzzing per target.
+# A minute of fuzzing per target, then the same suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 bash scripts/sanitizers.sh
