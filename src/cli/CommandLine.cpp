@@ -62,8 +62,8 @@ ASM80, MACRO-80 with macros):
        R, Z, ...) is renamed everywhere, outside quotes and comments:
          INC EQU 0DBH ... IN INC   gives   INC1 EQU 0DBH ... in a,(INC1)
      - .8080 becomes .Z80; a line with * in column 1 is a comment
-     Each renaming and each "!" split is reported once as a note:
-       FILE:LINE: note: TEXT
+     Each renaming, the first "!" split and each statement found in a
+     comment are reported as a note (no error):  FILE:LINE: note: TEXT
 
 Opcode translation listings (one row per line; row i of the source listing
 pairs with row i of the destination listing; "$" marks the operand):
