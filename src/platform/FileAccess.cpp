@@ -250,8 +250,11 @@ int FileReplacer::Open() {
 
 int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
     const fs::path folder = FolderOf(target_);
-    tempFd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (tempFd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // An unnamed file is named at the end through /proc/self/fd (or, for root, its
+    // descriptor); without /proc a process that is not root could not name it.
+    const bool canName = ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0;
+    if (canName) tempFd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (!canName || (tempFd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
         // No unnamed files here: a named one, removed on every way out.
         for (int attempt = 0; attempt < 100 && tempFd_ < 0; ++attempt) {
             const fs::path name = FreshTemporaryName(folder, attempt);

@@ -194,6 +194,20 @@ TEST(NothingLost, LongNamesOtherOwnersAndSetIdBitsAreHandled) {
     EXPECT_EQ(Names(dir.path()).size(), 2u);
 
     if (::geteuid() != 0) GTEST_SKIP() << "replacing another user's file needs root";
+    // A user without root's rights names the new file through /proc, and keeps it.
+    const fs::path shared = dir / "shared";
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    WriteBytes(shared / "p.asm", kSource);
+    WriteBytes(shared / "u.mac", kOld);
+    ASSERT_EQ(::chown((shared / "u.mac").c_str(), 65534, 65534), 0);
+    run = RunProcess("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", MNEMORA_CLI, "-q", "-o",
+                                          (shared / "u.mac").string(), (shared / "p.asm").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(shared / "u.mac"), kTranslation);
+    EXPECT_EQ(Names(shared), (std::vector<std::string>{"p.asm", "u.mac"}));
+
     WriteBytes(dir / "o.mac", kOld);
     ASSERT_EQ(::chown((dir / "o.mac").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod((dir / "o.mac").c_str(), 04755), 0);
