@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Instructions per source line of mnemora-cli, counted by callgrind over the whole
 # process (default options), on a generated 8080 source: a figure that is the same on
-# every machine. Prints it for the designed syntax and --extended-syntax, with the wall
+# every machine. Prints it for the MACRO-80 syntax and --extended-syntax, with the wall
 # time and lines/s of an ordinary run and of `cat` and `wc -l` on the same file.
 # Usage: bench/cli_instructions.sh [STATEMENTS]    (build first: bash scripts/test.sh)
 set -euo pipefail
@@ -29,7 +29,7 @@ for mode in "" "-x"; do
     "$bin/mnemora-cli" -q $mode -o /dev/null "$work/big.asm" > /dev/null 2> "$work/valgrind.log" || true
   refs=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p; s/.*refs: *\([0-9,]*\).*/\1/p' "$work/valgrind.log" | tr -d , | head -1)
   t=$(wall "$bin/mnemora-cli" -q $mode -o /dev/null "$work/big.asm")
-  printf '%-22s %16.0f %10.3f %12.0f\n' "mnemora-cli ${mode:-(designed)}" "$(echo "$refs / $lines" | bc -l)" "$t" \
+  printf '%-22s %16.0f %10.3f %12.0f\n' "mnemora-cli ${mode:-(MACRO-80)}" "$(echo "$refs / $lines" | bc -l)" "$t" \
     "$(echo "$lines / $t" | bc -l)"
 done
 for tool in cat "wc -l"; do

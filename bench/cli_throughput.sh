@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Throughput of mnemora-cli on one large generated 8080 source, beside `wc -l` on the
 # same file: wall time, lines/s, MB/s and peak memory (best of RUNS runs), with the
-# designed syntax and with --extended-syntax, on all cores and on one.
+# MACRO-80 syntax and with --extended-syntax, on all cores and on one.
 # Usage: bench/cli_throughput.sh [LINES] [RUNS]    (build first: bash scripts/test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

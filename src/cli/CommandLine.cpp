@@ -150,7 +150,7 @@ Dump ParseDump(const char* text) {
     throw UsageError(std::string("--dump takes source-listing, dest-listing or sample, not '") + text + "'");
 }
 
-// Why getopt refused the word at `index`: a flag given a value ("--upper=yes"), an
+// Why getopt refused the word it just read: a flag given a value ("--upper=yes"), an
 // unknown long option, or an unknown short one. getopt's own optopt holds the long
 // option's code in the first case, which is no character to print.
 std::string RefusedOption(int argc, char** argv) {

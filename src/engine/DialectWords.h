@@ -26,8 +26,8 @@ std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
 // What a word is; a word may be several of these.
 enum WordClass : unsigned {
     kMnemonic8080 = 1,      // an 8080 mnemonic
-    kDialectDirective = 2,  // a directive word of the designed table (single words) or of
-                            // the other dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
+    kDialectDirective = 2,  // a single directive word of PseudoOps or of the other
+                            // dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
     kDefiningWord = 4,      // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
     kZ80Reserved = 8,       // a Z80 mnemonic, register or condition the 8080 leaves free
     kOpensMacroBlock = 16,  // opens a block that ENDM closes: MACRO, REPT, IRP, IRPC
@@ -56,8 +56,6 @@ Word ReadWord(std::u16string_view text, std::size_t from);
 // The classes of an upper-cased word; 0 for any other word.
 unsigned WordClassesOf(std::u16string_view upperWord);
 
-inline bool Is8080Mnemonic(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kMnemonic8080; }
-inline bool IsDialectDirective(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kDialectDirective; }
 inline bool IsZ80ReservedName(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kZ80Reserved; }
 
 }  // namespace mnemora

@@ -11,13 +11,6 @@ namespace {
 
 constexpr auto npos = std::u16string_view::npos;
 
-constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
-
-std::size_t SkipBlanksFrom(std::u16string_view text, std::size_t from) {
-    while (from < text.size() && IsBlank(text[from])) ++from;
-    return from;
-}
-
 void AssignUpper(std::u16string& out, std::u16string_view text) {
     out.resize(text.size());
     std::transform(text.begin(), text.end(), out.begin(), UpperAscii);
@@ -54,7 +47,7 @@ std::vector<std::u16string> ParameterNames(std::u16string_view list, bool firstO
     std::vector<std::u16string> names;
     std::size_t from = 0;
     while (from < list.size()) {
-        const std::size_t start = SkipBlanksFrom(list, from);
+        const std::size_t start = SkipBlanks(list, from);
         const std::size_t length = NameLengthAt(list, start);
         if (length > 0) AssignUpper(names.emplace_back(), list.substr(start, length));
         if (firstOnly) break;
@@ -83,13 +76,13 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::u16string>& parame
 // no further.
 bool MayDefineOrOpen(std::u16string_view line) {
     if (line.find(u'!') != npos) return true;
-    const Word first = ReadWord(line, SkipBlanksFrom(line, 0));
+    const Word first = ReadWord(line, SkipBlanks(line, 0));
     if (first.text.empty()) return false;
     if (first.classes & (kZ80Reserved | kOpensMacroBlock)) return true;
     if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
     while (next < line.size() && line[next] == u':') ++next;
-    return ReadWord(line, SkipBlanksFrom(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
+    return ReadWord(line, SkipBlanks(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
 }
 
 }  // namespace
@@ -102,7 +95,7 @@ bool StatementReader::IsOperationWord(const Word& word) const {
 }
 
 bool StatementReader::StartsStatement(std::u16string_view text) const {
-    const Word word = ReadWord(text, SkipBlanksFrom(text, 0));
+    const Word word = ReadWord(text, SkipBlanks(text, 0));
     if (word.text.empty() || !IsOperationWord(word)) return false;
     const std::size_t end = static_cast<std::size_t>(word.text.data() - text.data()) + word.text.size();
     return end == text.size() || IsBlank(text[end]) || text[end] == u';' || text[end] == u'!';
@@ -159,7 +152,7 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
         // An 8080 mnemonic is an instruction whatever follows; only other words need
         // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
         if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
-            shape.second = ReadWord(shape.rest, SkipBlanksFrom(shape.rest, shape.first.text.size()));
+            shape.second = ReadWord(shape.rest, SkipBlanks(shape.rest, shape.first.text.size()));
         return shape;
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
@@ -167,7 +160,7 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
     const Word name = ReadWord(code, 0);
     const std::size_t end = name.text.size();
     if (!name.text.empty() && name.text != u"=" && (end == code.size() || IsBlank(code[end]))) {
-        const std::size_t next = SkipBlanksFrom(code, end);
+        const std::size_t next = SkipBlanks(code, end);
         const bool keyword = IsOperationWord(name);
         bool label = false;
         if (next == code.size()) {
@@ -185,12 +178,12 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
         }
     }
     // Otherwise a label ends at the first unquoted ":" (MACRO-80's "::" too).
-    const std::size_t start = SkipBlanksFrom(code, 0);
+    const std::size_t start = SkipBlanks(code, 0);
     if (colon >= code.size() || colon < start) return finish(start);
     std::size_t after = colon + 1;
     if (after < code.size() && code[after] == u':') ++after;
     if (NameLengthAt(code, start) == colon - start) shape.label = code.substr(start, colon - start);
-    return finish(SkipBlanksFrom(code, after));
+    return finish(SkipBlanks(code, after));
 }
 
 // ---------------------------------------------------------------------------------
@@ -347,7 +340,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         result.assign(text);
         return;
     }
-    const std::u16string_view statement = Rename(text);
+    const std::u16string_view statement = Rename(text, scan);
     if (statement.data() != text.data()) scan = ScanLine(statement);
     const StatementShape shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     if (shape.rest.empty()) {
@@ -388,10 +381,9 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         note_(u"an operand of this line is a macro parameter that no listing row names; translate it by hand");
 }
 
-std::u16string_view ExtendedTranslation::Rename(std::u16string_view text) {
+std::u16string_view ExtendedTranslation::Rename(std::u16string_view text, const LineScan& scan) {
     if (!survey_.HasRenamings()) return text;
-    const std::size_t semicolon = FindUnquoted(text, u';');
-    const std::u16string_view code = semicolon == npos ? text : text.substr(0, semicolon);
+    const std::u16string_view code = text.substr(0, scan.semicolon);
     renamed_.clear();
     std::size_t copied = 0;
     ForEachName(code, [&](std::size_t start, std::size_t length) {

@@ -4,7 +4,7 @@
 // (EQU, SET, DB, MACRO, ...) pass through, calls of the file's own macros pass
 // through, "!" separates statements (each written on a line of its own), symbols
 // whose names Z80 assemblers reserve are renamed throughout, SET becomes DEFL and
-// ".8080" becomes ".Z80". Everything else is the designed line translation, statement
+// ".8080" becomes ".Z80". Everything else is the ordinary line translation, statement
 // by statement.
 //
 // The file is surveyed once before its lines are translated: its macros, the symbols
@@ -99,8 +99,9 @@ public:
 
 private:
     void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
-    // `text` with its renamed symbols; `text` itself when it has none.
-    std::u16string_view Rename(std::u16string_view text);
+    // `text` (scanned as `scan`) with its renamed symbols; `text` itself when it has
+    // none.
+    std::u16string_view Rename(std::u16string_view text, const LineScan& scan);
     bool InMacroBody() const { return !macroParameters_.empty(); }
     bool IsParameter(std::u16string_view word) const;
     bool MentionsParameter(std::u16string_view code) const;

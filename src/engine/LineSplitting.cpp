@@ -8,8 +8,6 @@
 namespace mnemora {
 namespace {
 
-constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
-
 // Changes every character that no quoted constant hides.
 template <class Map>
 void MapOutsideQuotes(std::u16string& text, Map map) {
@@ -25,15 +23,15 @@ void MapOutsideQuotes(std::u16string& text, Map map) {
     }
 }
 
-std::size_t SkipBlanks(std::u16string_view text, std::size_t from) {
-    while (from < text.size() && IsBlank(text[from])) ++from;
-    return from;
-}
-
 constexpr std::array<std::u16string_view, 8> kOperandKeeping = {u"DAD",  u"DCX",  u"INX", u"LDAX",
                                                                  u"STAX", u"PUSH", u"POP", u"RST"};
 
 }  // namespace
+
+std::size_t SkipBlanks(std::u16string_view text, std::size_t from) {
+    while (from < text.size() && IsBlank(text[from])) ++from;
+    return from;
+}
 
 LineScan ScanLine(std::u16string_view text) {
     LineScan scan;

@@ -21,6 +21,11 @@ struct LineScan {
 };
 LineScan ScanLine(std::u16string_view text);
 
+constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
+
+// The position of the first character at or after `from` that is no blank.
+std::size_t SkipBlanks(std::u16string_view text, std::size_t from);
+
 // Position of the first `wanted` at or after `from` that no quoted constant hides, or
 // npos.
 std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from = 0);

@@ -138,9 +138,7 @@ void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& st
     if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
         decoded = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
     } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        const std::size_t bad = FirstIllFormedUtf8(bytes.substr(3));
-        if (bad != std::string_view::npos) throw IllFormedUtf8{3 + bad};
-        DecodeUtf8Strict(bytes.substr(3), decoded);
+        if (!DecodeUtf8Strict(bytes.substr(3), decoded)) throw IllFormedUtf8{3 + FirstIllFormedUtf8(bytes.substr(3))};
     } else if (const ByteCensus census = TakeCensus(bytes); census.latin1Identity) {
         if (NormalizeCrLfBytes(buffer, census.carriageReturns, starts)) {
             store.assignNarrow(std::move(buffer), census.c1Free);

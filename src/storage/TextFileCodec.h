@@ -22,8 +22,8 @@ struct IllFormedUtf8 {
 };
 
 // Decodes a file's bytes into a store and the starts of its lines. Throws
-// IllFormedUtf8, FileError (ER4 when the text or its line count is over the limits)
-// and std::bad_alloc.
+// IllFormedUtf8, FileError ("Text exceeds memo capacity" when the text or its line
+// count is over the limits) and std::bad_alloc.
 void DecodeFileBytes(TextBuffer<char>&& bytes, TextStore& store, LineStarts& starts);
 
 // Hands the bytes a saved file holds to `sink`, in pieces, until it returns false;

@@ -118,7 +118,7 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(ui.bb_CloseButton->text(), QStringLiteral("&Close"));
 }
 
-// Controls beyond the designed ones go into free space of the options area: inside
+// Controls added to the original layout go into free space of the options area: inside
 // it, over no other control, and wide enough for their text.
 TEST_F(MainWindow, AddedControlsUseFreeSpace) {
     for (QWidget* added : {static_cast<QWidget*>(ui.cb_ExtendedSyntax)}) {
