@@ -9,11 +9,10 @@
 namespace mnemora {
 namespace {
 
-constexpr auto npos = std::u16string_view::npos;
 
 void AssignUpper(std::u16string& out, std::u16string_view text) {
     out.resize(text.size());
-    std::transform(text.begin(), text.end(), out.begin(), UpperAscii);
+    std::transform(text.begin(), text.end(), out.begin(), UpperAscii<char16_t>);
 }
 
 // The code of a statement: the text before its first unquoted ";", trimmed at its end.
@@ -276,7 +275,7 @@ void SourceSurvey::Take(const LineList& source) {
 // ---------------------------------------------------------------------------------
 // Translating
 
-ExtendedTranslation::ExtendedTranslation(LineTranslator& translator, NoteSink note)
+ExtendedTranslation::ExtendedTranslation(LineTranslator<char16_t>& translator, NoteSink note)
     : translator_(translator), note_(std::move(note)) {}
 
 void ExtendedTranslation::Start(const LineList& source) {

@@ -89,7 +89,7 @@ public:
     // Told of each note: a change that is no error but that the user should know of.
     using NoteSink = std::function<void(std::u16string_view text)>;
 
-    ExtendedTranslation(LineTranslator& translator, NoteSink note);
+    ExtendedTranslation(LineTranslator<char16_t>& translator, NoteSink note);
 
     // Surveys the source; call before its first line is translated.
     void Start(const LineList& source);
@@ -107,7 +107,7 @@ private:
     bool MentionsParameter(std::u16string_view code) const;
     void TrackMacroBlocks(const StatementShape& shape);
 
-    LineTranslator& translator_;
+    LineTranslator<char16_t>& translator_;
     NoteSink note_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};

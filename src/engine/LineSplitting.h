@@ -1,75 +1,232 @@
 // The pure text steps that take an instruction line apart and lay its comment out
-// again. Nothing here reads the listings.
+// again. Nothing here reads the listings. Every step works alike on UTF-16 text and on
+// Windows-1252 bytes (`Char` is char16_t or char): only ASCII characters separate.
 //
 // Quoted constants are opaque to the splitting: a ";", ":" or "," that stands between a
 // quote character (' or ") and the next occurrence of that same character does not
 // count. A quote that is never closed protects nothing.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "engine/TranslationOptions.h"
+#include "storage/TextRules.h"
 
 namespace mnemora {
 
+template <class Char>
+using TextView = std::basic_string_view<Char>;
+template <class Char>
+using Text = std::basic_string<Char>;
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+template <class Char>
+constexpr bool IsQuote(Char c) { return c == Char('\'') || c == Char('"'); }
+
 // Where the separators of a line stand, found in one pass that skips quoted constants.
 struct LineScan {
-    std::size_t semicolon = std::u16string_view::npos;  // the first ";": the comment
-    std::size_t colon = std::u16string_view::npos;      // the first ":" before it
-    std::size_t bang = std::u16string_view::npos;       // the first "!" before it
+    std::size_t semicolon = npos;  // the first ";": the comment
+    std::size_t colon = npos;      // the first ":" before it
+    std::size_t bang = npos;       // the first "!" before it
 };
-LineScan ScanLine(std::u16string_view text);
 
-constexpr bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
+template <class Char>
+LineScan ScanLine(TextView<Char> text) {
+    LineScan scan;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (Code(c) > ';') continue;  // letters and most else: no separator, no quote
+        if (IsQuote(c)) {
+            const std::size_t close = text.find(c, i + 1);
+            if (close != npos) i = close;
+        } else if (c == Char(';')) {
+            scan.semicolon = i;
+            break;
+        } else if (c == Char(':') && scan.colon == npos) {
+            scan.colon = i;
+        } else if (c == Char('!') && scan.bang == npos) {
+            scan.bang = i;
+        }
+    }
+    return scan;
+}
+
+// Most lines hold no quote: then the first ";" and ":" are found by memchr.
+inline LineScan ScanLine(std::string_view text) {
+    if (text.find_first_of("'\"") != npos) return ScanLine<char>(text);
+    LineScan scan;
+    scan.semicolon = text.find(';');
+    const std::string_view code = text.substr(0, scan.semicolon);
+    scan.colon = code.find(':');
+    scan.bang = code.find('!');
+    return scan;
+}
+inline LineScan ScanLine(std::u16string_view text) { return ScanLine<char16_t>(text); }
 
 // The position of the first character at or after `from` that is no blank.
-std::size_t SkipBlanks(std::u16string_view text, std::size_t from);
+template <class Char>
+std::size_t SkipBlanks(TextView<Char> text, std::size_t from) {
+    while (from < text.size() && IsBlank(text[from])) ++from;
+    return from;
+}
+inline std::size_t SkipBlanks(std::u16string_view text, std::size_t from) { return SkipBlanks<char16_t>(text, from); }
 
 // Position of the first `wanted` at or after `from` that no quoted constant hides, or
 // npos.
-std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from = 0);
+template <class Char>
+std::size_t FindUnquoted(TextView<Char> text, Char wanted, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (Code(c) > ';') continue;  // letters and most else: neither a quote nor a separator
+        if (c == wanted) return i;
+        if (IsQuote(c)) {
+            const std::size_t close = text.find(c, i + 1);
+            if (close != npos) i = close;
+        }
+    }
+    return npos;
+}
+inline std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::size_t from = 0) {
+    return FindUnquoted<char16_t>(text, wanted, from);
+}
 
-// Changes the ASCII letters outside quoted constants.
-void UpperOutsideQuotes(std::u16string& text);
-void LowerOutsideQuotes(std::u16string& text);
+// Changes the ASCII letters outside quoted constants to upper or lower case, from
+// character `from` on.
+template <class Char>
+void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (IsQuote(text[i])) {
+            const std::size_t close = text.find(text[i], i + 1);
+            if (close != npos) {
+                i = close;
+                continue;
+            }
+        }
+        text[i] = upper ? UpperAscii(text[i]) : LowerAscii(text[i]);
+    }
+}
+
+// Whether a mnemonic (any letter case) keeps its operand in the lookup key: DAD, DCX,
+// INX, LDAX, STAX, PUSH, POP and RST do.
+template <class Char>
+bool KeepsOperand(TextView<Char> mnemonic) {
+    static constexpr std::array<std::string_view, 8> kOperandKeeping = {"DAD",  "DCX",  "INX", "LDAX",
+                                                                        "STAX", "PUSH", "POP", "RST"};
+    if (mnemonic.size() < 3 || mnemonic.size() > 4) return false;
+    char upper[4];
+    for (std::size_t i = 0; i < mnemonic.size(); ++i) {
+        if (Code(mnemonic[i]) >= 0x80) return false;
+        upper[i] = static_cast<char>(UpperAscii(mnemonic[i]));
+    }
+    return std::find(kOperandKeeping.begin(), kOperandKeeping.end(), std::string_view(upper, mnemonic.size())) !=
+           kOperandKeeping.end();
+}
 
 // The steps work on views into the line, so taking a line apart copies nothing but
 // the mnemonic and operands, which SeparateMnemonic rewrites into a buffer.
 
 // Cuts `code` before its first ";" and trims it at its end; `comment` gets the text
 // from that ";" on, or stays empty. `scan` is ScanLine's answer for `code`.
-void SplitComment(std::u16string_view& code, std::u16string_view& comment, const LineScan& scan);
+template <class Char>
+void SplitComment(TextView<Char>& code, TextView<Char>& comment, const LineScan& scan) {
+    comment = {};
+    if (scan.semicolon == npos) return;
+    comment = code.substr(scan.semicolon);
+    code = TrimEnd(code.substr(0, scan.semicolon));
+}
 
 // Takes the leading blanks, a label up to its first ":" and the blanks after it from
 // the front of `code` into `labelPart`; `scan` is ScanLine's answer for the line
 // `code` was cut from.
-void SplitLabel(std::u16string_view& code, std::u16string_view& labelPart, const LineScan& scan);
+template <class Char>
+void SplitLabel(TextView<Char>& code, TextView<Char>& labelPart, const LineScan& scan) {
+    const std::size_t start = SkipBlanks(code, 0);
+    const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
+    std::size_t length = start;
+    if (colon == code.size() - 1)
+        length = code.size();
+    else if (colon != npos)
+        length = SkipBlanks(code, colon + 1);
+    labelPart = code.substr(0, length);
+    code.remove_prefix(length);
+}
 
 // Writes code with its mnemonic ended at the first blank and the run of blanks there
 // turned into one TAB.
-void SeparateMnemonic(std::u16string_view code, std::u16string& separated);
+template <class Char>
+void SeparateMnemonic(TextView<Char> code, Text<Char>& separated) {
+    const auto at = static_cast<std::size_t>(std::find_if(code.begin(), code.end(), IsBlank<Char>) - code.begin());
+    if (at == code.size()) {
+        separated.assign(code);
+        return;
+    }
+    const TextView<Char> rest = code.substr(SkipBlanks(code, at));
+    separated.resize(at + 1 + rest.size());
+    std::copy(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(at), separated.begin());
+    separated[at] = Char('\t');
+    std::copy(rest.begin(), rest.end(), separated.begin() + static_cast<std::ptrdiff_t>(at + 1));
+}
 
 // What ExtractOperand finds in the separated code: views into it.
+template <class Char>
 struct OperandSplit {
-    std::u16string_view writtenKey;  // the key as the source wrote it
-    std::u16string_view operand;     // after the separator, possibly empty
+    TextView<Char> writtenKey;  // the key as the source wrote it
+    TextView<Char> operand;     // after the separator, possibly empty
 };
 
 // Forms the lookup key, upper-cased, into `key`. For a comma form it ends with the
 // first operand and the comma, blanks before the comma left out; otherwise with the
-// TAB after the mnemonic. The operand-keeping mnemonics (DAD, DCX, INX, LDAX, STAX,
-// PUSH, POP, RST) keep their operand in the key.
-OperandSplit ExtractOperand(std::u16string_view code, std::u16string& key);
+// TAB after the mnemonic. The operand-keeping mnemonics keep their operand in the key.
+template <class Char>
+OperandSplit<Char> ExtractOperand(TextView<Char> code, Text<Char>& key) {
+    const std::size_t tab = code.find(Char('\t'));
+    const std::size_t comma = FindUnquoted(code, Char(','));
+    const std::size_t separator = comma != npos ? comma : tab;
+    OperandSplit<Char> split{code, {}};
+    if (separator != npos) {
+        split.operand = code.substr(separator + 1);
+        if (!KeepsOperand(code.substr(0, tab))) split.writtenKey = code.substr(0, separator + 1);
+    }
+    // Blanks just before the comma are no part of the key, but the TAB that ends the
+    // mnemonic is.
+    const bool commaForm = comma != npos && split.writtenKey.size() == comma + 1;
+    std::size_t head = split.writtenKey.size();  // characters that go into the key as they stand
+    if (commaForm) {
+        const std::size_t floor = (tab != npos && tab < comma) ? tab + 1 : 0;
+        head = comma;
+        while (head > floor && IsBlank(code[head - 1])) --head;
+    }
+    key.resize(head + (commaForm ? 1 : 0));
+    std::transform(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(head), key.begin(), UpperAscii<Char>);
+    if (commaForm) key.back() = Char(',');
+    return split;
+}
 
-// Whether a mnemonic (any letter case) keeps its operand in the lookup key.
-bool KeepsOperand(std::u16string_view mnemonic);
-
-// The comment with its leading spaces, then TABs, removed after the ";" and
+// Appends the comment with its leading spaces, then TABs, removed after the ";" and
 // PadSpaces spaces put in their place.
-void NormaliseComment(std::u16string& comment, const TranslationOptions& options);
+template <class Char>
+void AppendNormalisedComment(TextView<Char> comment, const TranslationOptions& options, Text<Char>& out) {
+    std::size_t end = 1;
+    while (end < comment.size() && comment[end] == Char(' ')) ++end;
+    while (end < comment.size() && comment[end] == Char('\t')) ++end;
+    out.push_back(comment[0]);
+    if (options.PadSpaces > 0) out.append(static_cast<std::size_t>(options.PadSpaces), Char(' '));
+    out.append(comment.substr(end));
+}
 
 // How many TABs go between the code (label part and Z80 text) and its comment.
-int CommentTabs(std::u16string_view code, const TranslationOptions& options);
+template <class Char>
+int CommentTabs(TextView<Char> code, const TranslationOptions& options) {
+    if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
+    long width = 0;
+    for (Char c : code) width += c == Char('\t') ? 8 - width % 8 : 1;
+    if (width >= options.FixedTabPos) return 1;
+    return static_cast<int>((options.FixedTabPos - width) / 8);
+}
 
 }  // namespace mnemora

@@ -1,7 +1,10 @@
 // The translation of single lines: classification, splitting, lookup and
 // substitution. It reads the listings and options but writes none of the shared lists;
-// an invalid opcode is handed to whoever owns it, so that lines can be translated on
-// several threads at once and their errors recorded in order afterwards.
+// an invalid opcode is handed to whoever owns it.
+//
+// `Char` is char for lines held as Windows-1252 bytes, which are taken apart and put
+// together as views over those bytes with no conversion, and char16_t for any line.
+// Working texts are kept from line to line, so that a line costs no allocation.
 #pragma once
 
 #include <functional>
@@ -15,39 +18,48 @@
 
 namespace mnemora {
 
+template <class Char>
 class LineTranslator {
 public:
-    // Told of every key that no row matches.
-    using InvalidOpcodeSink = std::function<void(std::u16string_view key)>;
+    // Told of every key that no row matches, and whether that key is a lone label.
+    using InvalidOpcodeSink = std::function<void(bool labelKey)>;
 
+    // A Windows-1252 translator needs a destination listing that IsNarrow().
     LineTranslator(const LineList& sourceListing, const LineList& destinationListing,
-                   const TranslationOptions& options, std::u16string& currentOperand, InvalidOpcodeSink invalidOpcode);
+                   const TranslationOptions& options, InvalidOpcodeSink invalidOpcode);
 
     // The output line for any source line: blank lines become empty, comment and
     // directive lines stay, instruction lines are translated.
-    void TranslateAnyLine(std::u16string_view line, std::u16string& result);
+    void TranslateAnyLine(TextView<Char> line, Text<Char>& result);
     // One instruction line; false when its opcode is invalid. The label part ends at
     // the first ":", or after `labelPartLength` characters when a caller has found a
     // label of another form; a caller that has scanned the line passes its scan.
-    bool TranslateLine(std::u16string_view line, std::u16string& result,
-                       std::size_t labelPartLength = std::u16string_view::npos, const LineScan* scanned = nullptr);
-    // The Z80 text for a key, with the current operand put in; an unmatched key comes
-    // back as `writtenKey` (the key as the source wrote it) and its operand, and false.
-    bool TranslateOpcode(std::u16string_view key, std::u16string_view writtenKey, std::u16string& result);
+    bool TranslateLine(TextView<Char> line, Text<Char>& result, std::size_t labelPartLength = npos,
+                       const LineScan* scanned = nullptr);
+    // The Z80 text for a key, with Operand() put in, appended to `result`; an unmatched
+    // key comes back as `writtenKey` (the key as the source wrote it) and its operand,
+    // and false.
+    bool TranslateOpcode(TextView<Char> key, TextView<Char> writtenKey, Text<Char>& result);
     // Records an invalid opcode that no lookup was made for.
-    void ReportInvalidOpcode(std::u16string_view key) { invalidOpcode_(key); }
+    void ReportInvalidOpcode(TextView<Char> key);
+
+    // The operand of the instruction last translated, as it went into the Z80 text.
+    Text<Char>& Operand() { return operand_; }
 
 private:
-    void Substitute(std::u16string& destination, char16_t patternEnd);
+    void AppendDestinationRow(int row, Text<Char>& result);
+    void Substitute(Text<Char>& result, std::size_t rowStart, char16_t patternEnd);
 
     const LineList& sourceListing_;
     const LineList& destinationListing_;
     const TranslationOptions& options_;
-    std::u16string& currentOperand_;
     InvalidOpcodeSink invalidOpcode_;
     ListingIndex index_;
-    // Working texts, kept from line to line so that their buffers are reused.
-    std::u16string separated_, key_, comment_, opcode_;
+    Text<Char> operand_, separated_, key_;
+    std::u16string row_;
 };
+
+extern template class LineTranslator<char>;
+extern template class LineTranslator<char16_t>;
 
 }  // namespace mnemora

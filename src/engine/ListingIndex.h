@@ -23,27 +23,33 @@ public:
     };
 
     // The first row that equals `key` or begins with it. The empty key matches only an
-    // empty row: searching for the empty text finds nothing.
+    // empty row: searching for the empty text finds nothing. A key in Windows-1252:
+    Match FindFirst(const LineList& listing, std::string_view key);
+    // and one in UTF-16.
     Match FindFirst(const LineList& listing, std::u16string_view key);
 
 private:
-    void Rebuild(const LineList& listing);
+    void Refresh(const LineList& listing);
 
     // Lets the table be searched with a view, without building a string per lookup.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     struct Row {
         int number = -1;
         std::size_t length = 0;
         char16_t patternEnd = 0;
     };
+    Match Answer(const Row* row, std::size_t keyLength) const;
 
     const LineList* listing_ = nullptr;
     std::uint64_t revision_ = 0;
-    std::unordered_map<std::u16string, Row, Hash, std::equal_to<>> firstRowWith_;
+    // Keys in Windows-1252. A row with a character the code page lacks is entered with
+    // the prefixes before that character; a key with one is looked for by a scan.
+    std::unordered_map<std::string, Row, Hash, std::equal_to<>> firstRowWith_;
     Row firstEmptyRow_;
+    std::string encoded_;
 };
 
 }  // namespace mnemora

@@ -24,9 +24,11 @@ const std::array<std::u16string_view, 82> PseudoOps = {
 
 namespace {
 
-constexpr bool ContinuesName(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'$' ||
-           c == u'.' || c == u'?' || c == u'@' || c == u'_' || c == u':';
+template <class Char>
+constexpr bool ContinuesName(Char c) {
+    return (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z')) ||
+           (c >= Char('0') && c <= Char('9')) || c == Char('$') || c == Char('.') || c == Char('?') ||
+           c == Char('@') || c == Char('_') || c == Char(':');
 }
 
 // The words by their first character, so that a line is compared only with the few
@@ -40,17 +42,21 @@ struct WordsByFirstCharacter {
 
 }  // namespace
 
-bool IsDirectiveLine(std::u16string_view line) {
+template <class Char>
+bool IsDirectiveLine(std::basic_string_view<Char> line) {
     static const WordsByFirstCharacter kIndex;
-    const std::u16string_view text = TrimStart(line);
-    if (text.empty() || UpperAscii(text[0]) >= 0x80) return false;
-    const std::vector<std::u16string_view>& candidates = kIndex.buckets[UpperAscii(text[0])];
+    const std::basic_string_view<Char> text = TrimStart(line);
+    if (text.empty() || Code(text[0]) >= 0x80) return false;
+    const std::vector<std::u16string_view>& candidates = kIndex.buckets[Code(UpperAscii(text[0]))];
     return std::any_of(candidates.begin(), candidates.end(), [text](std::u16string_view word) {
         if (text.size() < word.size()) return false;
         for (std::size_t i = 1; i < word.size(); ++i)
-            if (UpperAscii(text[i]) != word[i]) return false;
+            if (Code(UpperAscii(text[i])) != word[i]) return false;
         return text.size() == word.size() || !ContinuesName(text[word.size()]);
     });
 }
+
+template bool IsDirectiveLine(std::string_view line);
+template bool IsDirectiveLine(std::u16string_view line);
 
 }  // namespace mnemora

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/ExtendedSyntax.h"
 #include "engine/LineTranslator.h"
 #include "engine/TranslationOptions.h"
 #include "storage/LineList.h"
@@ -40,10 +42,6 @@ public:
     // Told of every note (0-based line index): a change the translation made that is no
     // error but that the user should know of, such as a renamed symbol.
     virtual void Note(int line, std::u16string_view text);
-    // Whether the host acts between two lines: shows progress, handles window events,
-    // changes options or lists. A host that does not lets a long run be split over
-    // several threads; it sees the same results and the same calls, less the progress.
-    virtual bool WatchesEachLine() const { return true; }
 };
 
 // A host that shows nothing.
@@ -53,7 +51,6 @@ public:
     void SetStatusColour(StatusColour) override {}
     void SetStatusText(std::u16string_view) override {}
     void ProcessMessages() override {}
-    bool WatchesEachLine() const override { return false; }
 };
 
 // The lists a translation reads and writes; they belong to whoever shows them.
@@ -73,6 +70,20 @@ public:
     // Translates the whole of SourceText into OutputText, one output line per source
     // line; records each invalid opcode in ErrorList (which it never clears).
     void TranslateSource();
+
+    // The same for a source that arrives a stretch at a time, so that no more than a
+    // stretch is held: StartRun, then for each stretch in order TranslateLines with
+    // SourceText holding it (OutputText gets its translation appended; its lines are
+    // numbered on from the stretches before), then FinishRun. With extended syntax,
+    // SourceText must hold the whole source at StartRun, which surveys it.
+    void StartRun();
+    void TranslateLines();
+    void FinishRun();
+
+    // Whether ErrorList gets an entry for each invalid opcode and the status line their
+    // count (the default); a host that reports errors its own way may do without.
+    void SetErrorEntries(bool listed) { errorEntries_ = listed; }
+
     // One instruction line: label part kept, Z80 text from the listings, comment laid out.
     std::u16string TranslateLine(std::u16string_view line);
     // The Z80 text for a lookup key, with CurrentOperand put in.
@@ -87,10 +98,12 @@ public:
     std::u16string CurrentOperand;
 
 private:
-    // A long run for a host that does not watch each line: the lines are shared out
-    // among threads, and the output and errors are put together in source order.
-    void TranslateOnThreads(int lines, int threads);
-    void RecordInvalidOpcode(int line, bool isLabel);
+    // Line `index` of SourceText, in whichever form it is held.
+    void TranslateSourceLine(int index);
+    // For a line or key translated on its own: the source line at CurrentLine is the
+    // one an error entry names.
+    void ReadCurrentLine();
+    void RecordInvalidOpcode(bool isLabel);
     void RecordNote(int line, std::u16string_view text);
     // Appends the notes of the run to ErrorList, after every error entry.
     void ListNotes();
@@ -98,8 +111,18 @@ private:
     TranslationLists lists_;
     const TranslationOptions& options_;
     TranslationHost& host_;
-    LineTranslator lineTranslator_;
-    std::u16string line_, result_;
+    LineTranslator<char> narrowTranslator_;
+    LineTranslator<char16_t> wideTranslator_;
+    std::optional<ExtendedTranslation> extended_;
+    bool errorEntries_ = true;
+    int firstLine_ = 0;  // the number of the first line of SourceText in this run
+    std::u16string action_;
+    // The line being translated; while it is held in Windows-1252, a view of its bytes.
+    std::string_view narrowLine_;
+    bool lineIsNarrow_ = false;
+    bool lastLineNarrow_ = false;
+    std::string narrowResult_, narrowEntry_;
+    std::u16string line_, result_, entry_;
     std::vector<std::u16string> results_;
     std::vector<std::pair<int, std::u16string>> notes_;
     int errorCount_ = 0;

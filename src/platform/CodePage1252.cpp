@@ -16,29 +16,27 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
-
-char EncodeOne(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == c) return static_cast<char>(0x80 + i);
-    return '?';
-}
-
 }  // namespace
+
+int EncodeExact(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c) return static_cast<int>(0x80 + i);
+    return -1;
+}
 
 char16_t Decode(unsigned char byte) {
     return (byte >= 0x80 && byte <= 0x9F) ? kHigh[byte - 0x80] : static_cast<char16_t>(byte);
 }
 
-bool IsLatin1Identity(unsigned char byte) { return Decode(byte) == byte; }
+void Decode(std::string_view bytes, char16_t* out) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = Decode(static_cast<unsigned char>(bytes[i]));
+}
 
-bool IsLatin1Identity(std::string_view bytes) {
-    // Almost every text has no byte in 80..9F at all; this loop vectorises.
-    unsigned char anyHigh = 0;
-    for (unsigned char b : bytes) anyHigh |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x80) < 0x20);
-    if (anyHigh == 0) return true;
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char b) { return IsLatin1Identity(static_cast<unsigned char>(b)); });
+std::u16string Decode(std::string_view bytes) {
+    std::u16string text(bytes.size(), u'\0');
+    Decode(bytes, text.data());
+    return text;
 }
 
 void Encode(std::u16string_view text, std::string& out) {
@@ -50,13 +48,9 @@ void Encode(std::u16string_view text, std::string& out) {
             ++i;
             continue;
         }
-        out.push_back(EncodeOne(c));
+        const int byte = EncodeExact(c);
+        out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
     }
-}
-
-void EncodeLatin1(std::string_view text, std::string& out) {
-    out.reserve(out.size() + text.size());
-    for (unsigned char b : text) out.push_back(IsLatin1Identity(b) ? static_cast<char>(b) : '?');
 }
 
 }  // namespace mnemora::cp1252

@@ -13,16 +13,14 @@ namespace mnemora::cp1252 {
 // The five bytes Windows-1252 leaves undefined (81, 8D, 8F, 90, 9D) read as the C1
 // controls of the same value, so a file read in this code page writes back unchanged.
 char16_t Decode(unsigned char byte);
+// Decodes bytes.size() bytes into `out`, which has room for them.
+void Decode(std::string_view bytes, char16_t* out);
+std::u16string Decode(std::string_view bytes);
 
-// True when every byte decodes to the character of the same value (Latin-1 identity),
-// so that a byte string can stand for the decoded text without conversion.
-bool IsLatin1Identity(std::string_view bytes);
-bool IsLatin1Identity(unsigned char byte);
+// The byte that stands for a character, or -1 when the code page has none for it.
+int EncodeExact(char16_t c);
 
 // Appends the bytes for UTF-16 text. A surrogate pair is one character: one '?'.
 void Encode(std::u16string_view text, std::string& out);
-
-// Same for text stored as Latin-1 code units (each byte is a character below U+0100).
-void EncodeLatin1(std::string_view text, std::string& out);
 
 }  // namespace mnemora::cp1252

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/CodePage1252.h"
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
 #include "storage/TextFileCodec.h"
@@ -106,6 +107,28 @@ void LineList::Add(std::u16string_view line) {
         if (text_.append(line)) IndexFrom(oldSize + 2);
     }
     NotifyAppended(oldSize);
+}
+
+void LineList::Add(std::string_view line) {
+    const std::size_t oldSize = text_.size();
+    if (form_ == Form::Items || (oldSize != 0 && !EndsWithCrLf())) {
+        Add(cp1252::Decode(line));
+        return;
+    }
+    Changed();
+    if (line.size() + 2 > kMaxCharacters - oldSize) throw FileError::MemoCapacity();
+    if (text_.appendLine(line))
+        IndexFrom(oldSize);
+    else
+        PushStart(text_.size());
+    NotifyAppended(oldSize);
+}
+
+std::string_view LineList::NarrowLine(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t begin = starts_[i];
+    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size();
+    return text_.narrow().substr(begin, end - begin);
 }
 
 void LineList::AppendLines(const LineList& other) {

@@ -56,6 +56,8 @@ public:
     // The line at `index` whole, however long: what a translation must keep.
     void WholeLine(int index, std::u16string& out) const;
     void Add(std::u16string_view line);
+    // The same for a line in Windows-1252, which a byte-per-character text takes as it is.
+    void Add(std::string_view line);
     // Adds every line of another list, whole, as one Add per line would.
     void AppendLines(const LineList& other);
     void Clear();
@@ -84,6 +86,12 @@ public:
     // Text form: the whole text; an edit of the text as a whole.
     std::u16string Text() const;
     void SetText(std::u16string_view text);
+    // Text form: whether every character is held as its Windows-1252 byte; then
+    // NarrowLine gives a line's bytes, whole, without copying them (valid until the
+    // next change).
+    bool IsNarrow() const { return form_ == Form::Text && !text_.isWide(); }
+    std::string_view NarrowLine(int index) const;
+
     // Text form: the length of the text, and room for text about to be added (memory
     // that is reserved but never written costs nothing).
     std::size_t Characters() const { return text_.size(); }

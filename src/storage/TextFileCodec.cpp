@@ -14,22 +14,10 @@ namespace {
 
 constexpr std::size_t kEncodeChunk = 1 << 20;
 
-// What one pass over a Windows-1252 file tells: whether its bytes can stand for the
-// decoded characters as they are, whether any of them lies in 80..9F, and its CRs.
-struct ByteCensus {
+std::size_t CountCarriageReturns(std::string_view bytes) {
     std::size_t carriageReturns = 0;
-    bool c1Free = true;
-    bool latin1Identity = true;
-};
-
-ByteCensus TakeCensus(std::string_view bytes) {
-    std::size_t carriageReturns = 0;
-    unsigned char c1 = 0;
-    for (unsigned char b : bytes) {  // vectorises
-        carriageReturns += b == '\r';
-        c1 |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x80) < 0x20);
-    }
-    return {carriageReturns, c1 == 0, c1 == 0 || cp1252::IsLatin1Identity(bytes)};
+    for (unsigned char b : bytes) carriageReturns += b == '\r';  // vectorises
+    return carriageReturns;
 }
 
 bool StartsWith(std::string_view bytes, std::string_view mark) {
@@ -114,12 +102,14 @@ bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, Li
     return true;
 }
 
+// A decoded text is kept in Windows-1252 when the code page holds all of it.
 void NormalizeInto(std::u16string_view in, TextStore& store, LineStarts& starts) {
-    if (std::all_of(in.begin(), in.end(), [](char16_t c) { return c < 0x100; })) {
+    if (std::all_of(in.begin(), in.end(), [](char16_t c) { return cp1252::EncodeExact(c) >= 0; })) {
+        std::string bytes;
+        cp1252::Encode(in, bytes);
         TextBuffer<char> narrow;
-        NormalizeInto(in, narrow, starts);
-        const bool c1Free = std::none_of(in.begin(), in.end(), [](char16_t c) { return c >= 0x80 && c < 0xA0; });
-        store.assignNarrow(std::move(narrow), c1Free);
+        NormalizeInto(std::string_view(bytes), narrow, starts);
+        store.assignNarrow(std::move(narrow));
     } else {
         TextBuffer<char16_t> wide;
         NormalizeInto(in, wide, starts);
@@ -139,19 +129,15 @@ void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& st
         decoded = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
     } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
         if (!DecodeUtf8Strict(bytes.substr(3), decoded)) throw IllFormedUtf8{3 + FirstIllFormedUtf8(bytes.substr(3))};
-    } else if (const ByteCensus census = TakeCensus(bytes); census.latin1Identity) {
-        if (NormalizeCrLfBytes(buffer, census.carriageReturns, starts)) {
-            store.assignNarrow(std::move(buffer), census.c1Free);
-            return;
-        }
-        TextBuffer<char> narrow;
-        NormalizeInto(bytes, narrow, starts);
-        store.assignNarrow(std::move(narrow), census.c1Free);
-        return;
     } else {
-        decoded.resize(bytes.size());
-        std::transform(bytes.begin(), bytes.end(), decoded.begin(),
-                       [](char b) { return cp1252::Decode(static_cast<unsigned char>(b)); });
+        // Windows-1252: the bytes are the narrow store as they stand.
+        if (!NormalizeCrLfBytes(buffer, CountCarriageReturns(bytes), starts)) {
+            TextBuffer<char> narrow;
+            NormalizeInto(bytes, narrow, starts);
+            buffer = std::move(narrow);
+        }
+        store.assignNarrow(std::move(buffer));
+        return;
     }
     NormalizeInto(decoded, store, starts);
 }
@@ -171,16 +157,7 @@ bool EncodeItems(const std::vector<std::u16string>& items, const std::function<b
 
 bool EncodeText(const TextStore& text, const std::function<bool(std::string_view)>& sink) {
     std::string chunk;
-    if (!text.isWide()) {
-        const std::string_view narrow = text.narrow();
-        if (text.isC1Free()) return narrow.empty() || sink(narrow);
-        for (std::size_t at = 0; at < narrow.size(); at += kEncodeChunk) {
-            chunk.clear();
-            cp1252::EncodeLatin1(narrow.substr(at, kEncodeChunk), chunk);
-            if (!sink(chunk)) return false;
-        }
-        return true;
-    }
+    if (!text.isWide()) return text.narrow().empty() || sink(text.narrow());
     const std::u16string_view wide = text.wide();
     for (std::size_t at = 0; at < wide.size();) {
         std::size_t count = std::min(kEncodeChunk, wide.size() - at);

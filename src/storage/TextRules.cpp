@@ -9,18 +9,6 @@
 
 namespace mnemora {
 
-std::u16string_view TrimEnd(std::u16string_view text) {
-    while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::u16string_view TrimStart(std::u16string_view text) {
-    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
-    return text;
-}
-
-std::u16string_view Trim(std::u16string_view text) { return TrimStart(TrimEnd(text)); }
-
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });

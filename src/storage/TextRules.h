@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace mnemora {
 
@@ -12,17 +13,38 @@ constexpr char16_t kTab = u'\t';
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
 
+// The rules hold for text in UTF-16 and for text in Windows-1252 bytes alike: only
+// ASCII characters have a rule, and both encodings write them as their own code.
+template <class Char>
+constexpr auto Code(Char c) { return static_cast<std::make_unsigned_t<Char>>(c); }
+
 // A blank is a TAB or a space.
-constexpr bool IsBlank(char16_t c) { return c == u'\t' || c == u' '; }
+template <class Char>
+constexpr bool IsBlank(Char c) { return c == Char('\t') || c == Char(' '); }
 // Trimming removes every character with a code of 32 or less.
-constexpr bool IsTrimmed(char16_t c) { return c <= 32; }
+template <class Char>
+constexpr bool IsTrimmed(Char c) { return Code(c) <= 32; }
 
-constexpr char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
-constexpr char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
+template <class Char>
+constexpr Char UpperAscii(Char c) { return (c >= Char('a') && c <= Char('z')) ? Char(c - 32) : c; }
+template <class Char>
+constexpr Char LowerAscii(Char c) { return (c >= Char('A') && c <= Char('Z')) ? Char(c + 32) : c; }
 
-std::u16string_view TrimEnd(std::u16string_view text);
-std::u16string_view TrimStart(std::u16string_view text);
-std::u16string_view Trim(std::u16string_view text);
+template <class Char>
+constexpr std::basic_string_view<Char> TrimEnd(std::basic_string_view<Char> text) {
+    while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+template <class Char>
+constexpr std::basic_string_view<Char> TrimStart(std::basic_string_view<Char> text) {
+    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+// The same for anything that converts to a UTF-16 view.
+inline std::u16string_view TrimEnd(std::u16string_view text) { return TrimEnd<char16_t>(text); }
+inline std::u16string_view TrimStart(std::u16string_view text) { return TrimStart<char16_t>(text); }
+inline std::u16string_view Trim(std::u16string_view text) { return TrimStart(TrimEnd(text)); }
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.

@@ -2,19 +2,27 @@
 
 #include <cstring>
 
+#include "platform/CodePage1252.h"
+
 namespace mnemora {
+
+char16_t TextStore::at(std::size_t i) const {
+    return wide_ ? wideText_[i] : cp1252::Decode(static_cast<unsigned char>(narrowText_[i]));
+}
 
 void TextStore::clear() {
     wide_ = false;
-    c1Free_ = true;
     narrowText_.release();
     wideText_.release();
 }
 
+void TextStore::appendWide(std::string_view bytes) {
+    cp1252::Decode(bytes, wideText_.grow(bytes.size()));
+}
+
 void TextStore::widen() {
     wideText_.reserve(narrowText_.size());
-    char16_t* out = wideText_.grow(narrowText_.size());
-    for (std::size_t i = 0; i < narrowText_.size(); ++i) out[i] = static_cast<unsigned char>(narrowText_[i]);
+    appendWide(narrowText_.view());
     narrowText_.release();
     wide_ = true;
 }
@@ -23,24 +31,38 @@ bool TextStore::append(std::u16string_view text) { return appendWithTail(text, f
 
 bool TextStore::appendLine(std::u16string_view text) { return appendWithTail(text, true); }
 
+bool TextStore::appendLine(std::string_view bytes) {
+    if (wide_) {
+        appendWide(bytes);
+        wideText_.append(u"\r\n");
+    } else {
+        char* out = narrowText_.grow(bytes.size() + 2);
+        std::memcpy(out, bytes.data(), bytes.size());
+        std::memcpy(out + bytes.size(), "\r\n", 2);
+    }
+    return bytes.find('\r') != std::string_view::npos;
+}
+
 bool TextStore::appendWithTail(std::u16string_view text, bool lineEnd) {
     if (!wide_) {
-        // Copy and test in one pass; undo when a character needs 16 bits.
+        // Encode and test in one pass; undo when a character has no byte.
         char* out = narrowText_.grow(text.size() + (lineEnd ? 2 : 0));
-        // Separate loops, so that each vectorises.
-        char16_t all = 0;
-        char16_t carriageReturn = 0;
-        char16_t c1 = 0;
-        for (const char16_t c : text) {
-            all |= c;
-            carriageReturn |= static_cast<char16_t>(c == u'\r');
-            c1 |= static_cast<char16_t>(static_cast<char16_t>(c - 0x80) < 0x20);
+        bool carriageReturn = false;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c < 0x80) {
+                out[i] = static_cast<char>(c);
+                carriageReturn |= c == u'\r';
+                continue;
+            }
+            const int byte = cp1252::EncodeExact(c);
+            if (byte < 0) break;
+            out[i] = static_cast<char>(byte);
         }
-        for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
-        if (all < 0x100) {
-            c1Free_ = c1Free_ && !c1;
+        if (i == text.size()) {
             if (lineEnd) std::memcpy(out + text.size(), "\r\n", 2);
-            return carriageReturn != 0;
+            return carriageReturn;
         }
         narrowText_.shrink(narrowText_.size() - text.size() - (lineEnd ? 2 : 0));
         widen();
@@ -52,21 +74,17 @@ bool TextStore::appendWithTail(std::u16string_view text, bool lineEnd) {
 
 void TextStore::append(const TextStore& other) {
     if (other.wide_ && !wide_) widen();
-    if (wide_ && !other.wide_) {
-        char16_t* out = wideText_.grow(other.narrowText_.size());
-        for (std::size_t i = 0; i < other.narrowText_.size(); ++i) out[i] = static_cast<unsigned char>(other.narrowText_[i]);
-    } else if (wide_) {
+    if (wide_ && !other.wide_)
+        appendWide(other.narrowText_.view());
+    else if (wide_)
         wideText_.append(other.wideText_.view());
-    } else {
+    else
         narrowText_.append(other.narrowText_.view());
-        c1Free_ = c1Free_ && other.c1Free_;
-    }
 }
 
-void TextStore::assignNarrow(TextBuffer<char>&& latin1, bool c1Free) {
+void TextStore::assignNarrow(TextBuffer<char>&& bytes) {
     clear();
-    narrowText_ = std::move(latin1);
-    c1Free_ = c1Free;
+    narrowText_ = std::move(bytes);
 }
 
 void TextStore::assignWide(TextBuffer<char16_t>&& text) {
@@ -88,8 +106,7 @@ void TextStore::copy(std::size_t pos, std::size_t count, std::u16string& out) co
         return;
     }
     out.resize(count);
-    const char* from = narrowText_.data() + pos;
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(from[i]);
+    cp1252::Decode(narrow().substr(pos, count), out.data());
 }
 
 std::size_t TextStore::findCrLf(std::size_t from) const {

@@ -1,6 +1,8 @@
-// The text of a text-form LineList: one byte per character while every character is
-// below U+0100 (the usual case for assembly sources), two bytes per character from the
-// first wider one on.
+// The text of a text-form LineList: one byte per character, in Windows-1252, while the
+// code page holds every character (the usual case for assembly sources, and always for
+// a file read in that code page), two bytes per character from the first other one on.
+// The narrow form is thus exactly what a saved file holds, and the translation reads
+// and writes it without conversion.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +16,9 @@ namespace mnemora {
 class TextStore {
 public:
     std::size_t size() const { return wide_ ? wideText_.size() : narrowText_.size(); }
-    char16_t at(std::size_t i) const { return wide_ ? wideText_[i] : static_cast<unsigned char>(narrowText_[i]); }
+    char16_t at(std::size_t i) const;
     bool isWide() const { return wide_; }
-    // One byte per character and none of them in 80..9F: the bytes are already what
-    // a saved file holds.
-    bool isC1Free() const { return !wide_ && c1Free_; }
+    // The text in Windows-1252; only while !isWide().
     std::string_view narrow() const { return narrowText_.view(); }
     std::u16string_view wide() const { return wideText_.view(); }
 
@@ -27,8 +27,10 @@ public:
     bool append(std::u16string_view text);
     // Appends text and CR LF; returns whether the text holds a CR.
     bool appendLine(std::u16string_view text);
+    // The same for text in Windows-1252.
+    bool appendLine(std::string_view bytes);
     void append(const TextStore& other);
-    void assignNarrow(TextBuffer<char>&& latin1, bool c1Free);
+    void assignNarrow(TextBuffer<char>&& bytes);
     void assignWide(TextBuffer<char16_t>&& text);
     void reserve(std::size_t characters);
     // Characters [pos, pos + count) into `out`.
@@ -38,11 +40,11 @@ public:
 
 private:
     void widen();
+    void appendWide(std::string_view bytes);
     // Appends text, then CR LF when `lineEnd` is set.
     bool appendWithTail(std::u16string_view text, bool lineEnd);
 
     bool wide_ = false;
-    bool c1Free_ = true;
     TextBuffer<char> narrowText_;
     TextBuffer<char16_t> wideText_;
 };

@@ -18,9 +18,9 @@ int ScanFirst(const LineList& listing, std::u16string_view key) {
 }
 
 std::u16string RandomText(std::mt19937& random, std::size_t maxLength) {
-    static constexpr char16_t kAlphabet[] = u"AB\t$,";
+    static constexpr char16_t kAlphabet[] = u"AB\t$,\u0100";  // U+0100: no Windows-1252 byte
     std::u16string text(random() % (maxLength + 1), u' ');
-    for (char16_t& c : text) c = kAlphabet[random() % 5];
+    for (char16_t& c : text) c = kAlphabet[random() % 6];
     return text;
 }
 

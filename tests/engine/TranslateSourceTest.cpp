@@ -117,35 +117,37 @@ TEST(TranslateSource, AnEditedSourceListingIsSeenByTheNextLookup) {
     EXPECT_EQ(bench.Errors().size(), 1u);
 }
 
-// A host that watches nothing lets a long run go over several threads; what comes out
-// must be what a run line by line gives.
-TEST(TranslateSource, ALongRunOnThreadsGivesWhatALineByLineRunGives) {
+// A text held as Windows-1252 bytes and the same text held in UTF-16 (one character
+// beyond the code page widens the whole list) must translate alike, errors included.
+TEST(TranslateSource, BytesAndUtf16GiveTheSameTranslation) {
     std::u16string source;
     const std::u16string sample[] = {
-        u"LOOP:\tMVI\tA,';'\t; comment", u"\tFOO\tBAR", u"", u"\t; only a comment", u"\tDB 0",
-        u"LABEL::",                      u"\tlxi h , (X)+1", u"\tRST 7", u"caf\u00e9:\tNOP", u"\tPUSH X",
+        u"LOOP:\tMVI\tA,';'\t; comment", u"\tFOO\tBAR",      u"",           u"\t; only a comment",
+        u"\tDB 0",                      u"LABEL::",          u"\tlxi h , (X)+1", u"\tRST 7",
+        u"caf\u00e9:\tNOP",             u"\tPUSH X",         u"\tMOV\tM,A\t;\t\u20ac", u"\tmvi a,\u2019x\u2019",
+        u"\tLXI\tSP,STACK;top",         u"\tSTAX\tB",        u"\tJMP  (X)",   u"\tCPI\t'\"'",
     };
-    for (int i = 0; i < 150001; ++i) source += sample[i % 10] + u"\r\n";
-    source += u"\u20ac\tMOV A,B";  // a last line without line end, and a character that widens the text
+    for (int i = 0; i < 200; ++i) source += sample[i % 16] + u"\r\n";
+    const std::u16string beyond = u"\u0100\tMOV A,B";  // a character Windows-1252 has no byte for
 
-    test::Workbench lineByLine;
-    lineByLine.sourceText.SetText(source);
-    lineByLine.translator.TranslateSource();
+    test::Workbench bytes;
+    bytes.sourceText.SetText(source + u"\tMOV A,B");
+    ASSERT_TRUE(bytes.sourceText.IsNarrow());
+    bytes.translator.TranslateSource();
 
-    test::Workbench threaded;
-    threaded.sourceText.SetText(source);
-    SilentHost silent;
-    Translator translator({threaded.sourceText, threaded.outputText, threaded.sourceListing,
-                           threaded.destinationListing, threaded.errorList},
-                          threaded.options, silent);
-    translator.TranslateSource();
+    test::Workbench wide;
+    wide.sourceText.SetText(source + beyond);
+    ASSERT_FALSE(wide.sourceText.IsNarrow());
+    wide.translator.TranslateSource();
 
-    EXPECT_EQ(threaded.outputText.Count(), 150002);
-    EXPECT_TRUE(threaded.outputText.Text() == lineByLine.outputText.Text());
-    EXPECT_TRUE(threaded.errorList.Text() == lineByLine.errorList.Text());
-    EXPECT_EQ(threaded.errorList.Count(), 45001);
-    EXPECT_EQ(translator.CurrentLine, lineByLine.translator.CurrentLine);
-    EXPECT_EQ(translator.CurrentOperand, lineByLine.translator.CurrentOperand);
+    const std::u16string head = bytes.outputText.Text();
+    const std::u16string wideText = wide.outputText.Text();
+    EXPECT_EQ(wideText.substr(0, head.size() - 11), head.substr(0, head.size() - 11));
+    EXPECT_EQ(wideText.substr(head.size() - 11), u"\u0100\tld\ta,b\r\n");
+    EXPECT_TRUE(bytes.errorList.Text() == wide.errorList.Text());
+    EXPECT_EQ(bytes.errorList.Count(), 38);
+    EXPECT_EQ(bytes.translator.CurrentOperand, wide.translator.CurrentOperand);
+    EXPECT_EQ(bytes.translator.CurrentOperand, u"B");
 }
 
 }  // namespace
