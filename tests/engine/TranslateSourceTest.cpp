@@ -128,22 +128,22 @@ TEST(TranslateSource, BytesAndUtf16GiveTheSameTranslation) {
         u"\tLXI\tSP,STACK;top",         u"\tSTAX\tB",        u"\tJMP  (X)",   u"\tCPI\t'\"'",
     };
     for (int i = 0; i < 200; ++i) source += sample[i % 16] + u"\r\n";
-    const std::u16string beyond = u"\u0100\tMOV A,B";  // a character Windows-1252 has no byte for
 
     test::Workbench bytes;
-    bytes.sourceText.SetText(source + u"\tMOV A,B");
+    bytes.sourceText.SetText(source + u"\tMOV A,B\t; x");
     ASSERT_TRUE(bytes.sourceText.IsNarrow());
     bytes.translator.TranslateSource();
 
     test::Workbench wide;
-    wide.sourceText.SetText(source + beyond);
+    wide.sourceText.SetText(source + u"\tMOV A,B\t; \u0100");  // no Windows-1252 byte for U+0100
     ASSERT_FALSE(wide.sourceText.IsNarrow());
     wide.translator.TranslateSource();
 
-    const std::u16string head = bytes.outputText.Text();
-    const std::u16string wideText = wide.outputText.Text();
-    EXPECT_EQ(wideText.substr(0, head.size() - 11), head.substr(0, head.size() - 11));
-    EXPECT_EQ(wideText.substr(head.size() - 11), u"\u0100\tld\ta,b\r\n");
+    ASSERT_EQ(bytes.outputText.Count(), 201);
+    ASSERT_EQ(wide.outputText.Count(), 201);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(bytes.outputText.Strings(i), wide.outputText.Strings(i)) << "line " << i;
+    EXPECT_EQ(bytes.outputText.Strings(200), u"\tld\ta,B\t\t\t; x");
+    EXPECT_EQ(wide.outputText.Strings(200), u"\tld\ta,B\t\t\t; \u0100");
     EXPECT_TRUE(bytes.errorList.Text() == wide.errorList.Text());
     EXPECT_EQ(bytes.errorList.Count(), 38);
     EXPECT_EQ(bytes.translator.CurrentOperand, wide.translator.CurrentOperand);
