@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <new>
 #include <optional>
@@ -19,6 +20,8 @@
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
 #include "storage/LineList.h"
+#include "storage/StretchReader.h"
+#include "storage/TextFileWriter.h"
 #include "storage/TextRules.h"
 
 namespace mnemora::cli {
@@ -60,8 +63,7 @@ void PrintError(const std::string& message) {
     std::fprintf(stderr, "mnemora-cli: %s\n", Printable(message).c_str());
 }
 
-// Reports invalid opcodes as compiler-style diagnostics. It watches no line, so long
-// sources are translated on all cores.
+// Reports invalid opcodes as compiler-style diagnostics.
 class CliHost : public SilentHost {
 public:
     CliHost(std::string fileName, bool quiet) : fileName_(Printable(fileName)), quiet_(quiet) {}
@@ -87,20 +89,8 @@ private:
 };
 
 void WriteToStandardOutput(const LineList& list) {
-    int error = 0;
-    if (!list.WriteEncoded([&error](std::string_view piece) {
-            if (platform::WriteAll(STDOUT_FILENO, piece)) return true;
-            error = errno;
-            return false;
-        }))
-        throw FileError::StreamWriteOn(u"standard output", error);
-}
-
-void ReadStandardInput(LineList& list) {
-    TextBuffer<char> bytes;
-    if (const int error = platform::ReadWholeDescriptor(STDIN_FILENO, bytes))
-        throw FileError(u"Cannot read standard input. " + FromUtf8Lenient(platform::ErrorText(error)));
-    list.LoadFromBytes(std::move(bytes), u"standard input");
+    TextFileWriter out;
+    out.Write(list);
 }
 
 // Two paths name the same file: the same inode (through links, "..", hard links), or
@@ -126,15 +116,48 @@ struct Source {
 
     bool FromFile() const { return !sample && file != "-"; }
     std::string Name() const { return sample ? "<sample>" : FromFile() ? file : "<stdin>"; }
-    void LoadInto(LineList& list) const {
-        if (sample)
-            FillBuiltinSample(list);
-        else if (FromFile())
-            list.LoadFromFile(file);
-        else
-            ReadStandardInput(list);
+    std::unique_ptr<StretchReader> Reader() const {
+        if (FromFile()) return std::make_unique<StretchReader>(file);
+        return std::make_unique<StretchReader>(STDIN_FILENO, u"standard input");
     }
 };
+
+// Translates the source into the output a stretch at a time, so that memory holds one
+// stretch, its translation and the error list. Extended syntax surveys the whole source
+// first, so it reads the source whole; so is the sample, which is built in.
+void Translate(const Source& source, const CommandLine& line, Listings& listings, const std::string& output,
+               CliHost& host) {
+    std::unique_ptr<StretchReader> reader;
+    LineList sourceText;
+    if (source.sample)
+        FillBuiltinSample(sourceText);
+    else
+        reader = source.Reader();
+    if (reader && line.options.ExtendedSyntax) {
+        LineList stretch;
+        while (reader->Next(stretch)) sourceText.AppendLines(stretch);
+        reader.reset();
+    }
+    std::optional<TextFileWriter> writer;
+    if (output == "-")
+        writer.emplace();
+    else
+        writer.emplace(output);
+    LineList translation;
+    LineList errorList;
+    Translator translator({sourceText, translation, listings.source, listings.destination, errorList}, line.options,
+                          host);
+    translator.SetErrorEntries(line.errorList.has_value());
+    translator.StartRun();
+    do {
+        translator.TranslateLines();
+        writer->Write(translation);
+        translation.Clear();
+    } while (reader && reader->Next(sourceText));
+    translator.FinishRun();
+    writer->Commit();
+    if (line.errorList) errorList.SaveToFile(*line.errorList);
+}
 
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
     const std::string output =
@@ -165,19 +188,8 @@ int TranslateOne(const Source& source, const CommandLine& line, Listings& listin
                 return kFailure;
             }
     try {
-        LineList sourceText;
-        source.LoadInto(sourceText);
-        LineList translation;
-        LineList errorList;
         CliHost host(source.Name(), line.quiet);
-        Translator translator({sourceText, translation, listings.source, listings.destination, errorList},
-                              line.options, host);
-        translator.TranslateSource();
-        if (output == "-")
-            WriteToStandardOutput(translation);
-        else
-            translation.SaveToFile(output);
-        if (line.errorList) errorList.SaveToFile(*line.errorList);
+        Translate(source, line, listings, output, host);
         return host.Errors() > 0 ? kInvalidOpcodes : kClean;
     } catch (const FileError& error) {
         PrintError(error.what());

@@ -164,13 +164,37 @@ int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes) {
     }
 }
 
-int ReadWholeFile(const fs::path& path, TextBuffer<char>& bytes) {
-    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return errno;
+int OpenForReading(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -errno;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) return errno;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        error = errno;
+    if (error == 0) return fd;
+    ::close(fd);
+    return -error;
+}
+
+int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end) {
+    bytes.reserve(bytes.size() + count);
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes.data() + bytes.size(), count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        bytes.grow(static_cast<std::size_t>(got));
+        end = got == 0;
+        return 0;
+    }
+}
+
+int ReadWholeFile(const fs::path& path, TextBuffer<char>& bytes) {
+    FdGuard fd(OpenForReading(path));
+    if (fd.get() < 0) return -fd.get();
     return ReadWholeDescriptor(fd.get(), bytes);
 }
 

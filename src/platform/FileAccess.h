@@ -18,6 +18,14 @@ namespace mnemora::platform {
 // full stops, ready to stand inside a sentence of our own.
 std::string ErrorText(int code);
 
+// Opens a file for reading the way ReadWholeFile does (a shared lock, no folder).
+// Returns the descriptor, or minus the error code.
+int OpenForReading(const std::filesystem::path& path);
+
+// Appends at most `count` bytes read from a descriptor. Returns 0 or an error code;
+// `end` is set when the descriptor has no more.
+int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end);
+
 // Reads every byte of the file into `bytes`. Returns 0, or the error code when the file
 // cannot be opened (missing, a folder, no permission, or held by a writer).
 int ReadWholeFile(const std::filesystem::path& path, TextBuffer<char>& bytes);

@@ -9,6 +9,7 @@
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
 #include "storage/TextFileCodec.h"
+#include "storage/TextFileWriter.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -188,13 +189,13 @@ void LineList::LoadFromBytes(std::string_view bytes, std::u16string_view name) {
     LoadFromBytes(std::move(buffer), name);
 }
 
-void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name) {
+void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name, std::size_t firstByte) {
     TextStore text;
     LineStarts starts;
     try {
         DecodeFileBytes(std::move(bytes), text, starts);
     } catch (const IllFormedUtf8& error) {
-        throw FileError::CannotDecode(name, error.offset);
+        throw FileError::CannotDecode(name, firstByte + error.offset);
     } catch (const std::bad_alloc&) {
         throw form_ == Form::Text ? FileError::MemoCapacity() : FileError::CannotInsertLine();
     } catch (const std::length_error&) {
@@ -239,18 +240,9 @@ std::string LineList::EncodedBytes() const {
 }
 
 void LineList::SaveToFile(const std::filesystem::path& path) const {
-    platform::FileReplacer file(path);
-    if (const int error = file.Open()) throw FileError::CannotCreate(path, error);
-    if (!WriteEncoded([&file](std::string_view piece) { return file.Write(piece); }))
-        throw FileError::StreamWrite(path, file.Error());
-    switch (file.Commit()) {
-        case platform::FileReplacer::CommitResult::Ok:
-            return;
-        case platform::FileReplacer::CommitResult::WriteFailed:
-            throw FileError::StreamWrite(path, file.Error());
-        case platform::FileReplacer::CommitResult::RenameFailed:
-            throw FileError::CannotCreate(path, file.Error());
-    }
+    TextFileWriter file(path);
+    file.Write(*this);
+    file.Commit();
 }
 
 std::u16string LineList::TextFrom(std::size_t from) const {

@@ -71,9 +71,10 @@ public:
     // keeps its former content.
     void LoadFromFile(const std::filesystem::path& path);
     // Replaces the content with the lines of bytes already read (standard input, say);
-    // `name` says where they came from in a message.
+    // `name` says where they came from in a message, and `firstByte` where in that
+    // file they begin.
     void LoadFromBytes(std::string_view bytes, std::u16string_view name = u"the text");
-    void LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name = u"the text");
+    void LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name = u"the text", std::size_t firstByte = 0);
 
     // Writes the content in Windows-1252 with CR LF line ends. The old file stays
     // intact until the new one is complete. Throws FileError.

@@ -260,14 +260,16 @@ TEST(NothingLost, NoLineIsCutAndNothingUndecodableIsTakenForText) {
     EXPECT_EQ(run.err, "esc.asm:1: error: invalid opcode: FOO\t^[[2J^G^?\\x8D\n");
 }
 
+// A line that never ends must be held whole, so memory runs out; that is an error.
 TEST(NothingLost, RunningOutOfMemoryIsAnErrorNotACrash) {
 #ifdef MNEMORA_SANITIZED
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
-    const auto run = RunProcess("/usr/bin/prlimit", {"--as=1000000000", "--core=0", MNEMORA_CLI, "-q", "-o", "-", "/dev/zero"});
+    const std::string endlessLine = "tr '\\000' A < /dev/zero | '" MNEMORA_CLI "' -q -o - -";
+    const auto run = RunProcess("/usr/bin/prlimit", {"--as=1000000000", "--core=0", "/bin/sh", "-c", endlessLine});
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err == "mnemora-cli: /dev/zero: not enough memory to translate it; nothing was written\n" ||
+    EXPECT_TRUE(run.err == "mnemora-cli: <stdin>: not enough memory to translate it; nothing was written\n" ||
                 run.err == "mnemora-cli: Text exceeds memo capacity\n")
         << run.err;
 }

@@ -1,0 +1,119 @@
+#include "storage/StretchReader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/FileAccess.h"
+#include "storage/FileError.h"
+#include "storage/TextRules.h"
+
+namespace mnemora {
+
+StretchReader::StretchReader(const std::filesystem::path& path)
+    : ownsFd_(true), path_(path), name_(u"file \"" + DisplayPath(path) + u"\"") {
+    fd_ = platform::OpenForReading(path);
+    if (fd_ < 0) throw FileError::CannotOpen(path, -fd_);
+}
+
+StretchReader::StretchReader(int fd, std::u16string name) : fd_(fd), name_(std::move(name)) {}
+
+StretchReader::~StretchReader() {
+    if (ownsFd_ && fd_ >= 0) ::close(fd_);
+}
+
+void StretchReader::Fill() {
+    if (const int error = platform::ReadSome(fd_, pending_, kStretchBytes, end_)) {
+        if (!path_.empty()) throw FileError::CannotOpen(path_, error);
+        throw FileError(u"Cannot read " + name_ + u". " + FromUtf8Lenient(platform::ErrorText(error)));
+    }
+    if (encoding_ == Encoding::Unknown && (pending_.size() >= 3 || end_)) DetectEncoding();
+    if (encoding_ != Encoding::Unknown) CutAtNul();
+}
+
+void StretchReader::DetectEncoding() {
+    const std::string_view bytes = pending_.view();
+    if (bytes.starts_with("\xFF\xFE")) {
+        encoding_ = Encoding::Utf16LE, mark_ = "\xFF\xFE";
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        encoding_ = Encoding::Utf16BE, mark_ = "\xFE\xFF";
+    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+        encoding_ = Encoding::Utf8, mark_ = "\xEF\xBB\xBF";
+    } else {
+        encoding_ = Encoding::Windows1252;
+    }
+    scanned_ = mark_.size();
+}
+
+// The text ends at its first NUL: nothing after it is read.
+void StretchReader::CutAtNul() {
+    const std::size_t unit = UnitSize();
+    const std::string_view bytes = pending_.view();
+    std::size_t at = scanned_;
+    if (unit == 1) {
+        const void* nul = std::memchr(bytes.data() + at, 0, bytes.size() - at);
+        at = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()) : bytes.size();
+    } else {
+        while (at + 1 < bytes.size() && (bytes[at] != 0 || bytes[at + 1] != 0)) at += 2;
+        if (at + 1 >= bytes.size()) at = bytes.size();
+    }
+    if (at < bytes.size()) {
+        pending_.shrink(at);
+        end_ = true;
+    }
+    scanned_ = unit == 1 ? pending_.size() : pending_.size() & ~std::size_t{1};
+}
+
+std::size_t StretchReader::CompleteLines() {
+    const std::string_view bytes = pending_.view();
+    if (end_) return bytes.size();
+    // The last line end but one byte (or unit): a CR at the very end may be the first
+    // half of a CR LF.
+    const std::size_t unit = UnitSize();
+    // Bytes searched before hold no line end, or they would have been handed out.
+    const std::size_t begin = std::max(consumed_ == 0 ? mark_.size() : 0, searched_);
+    std::size_t at = begin + (bytes.size() - begin) / unit * unit;
+    searched_ = at < begin + unit ? begin : at - unit;
+    if (at < begin + 2 * unit) return 0;
+    // The code unit at byte `i`, when it is a CR or LF.
+    auto lineEndAt = [&](std::size_t i) -> char {
+        const bool bigEndian = encoding_ == Encoding::Utf16BE;
+        const char low = bytes[bigEndian ? i + 1 : i];
+        if (unit == 2 && bytes[bigEndian ? i : i + 1] != 0) return 0;
+        return low == '\n' || low == '\r' ? low : 0;
+    };
+    for (at -= 2 * unit; at + unit > begin; at -= unit) {
+        if (const char end = lineEndAt(at)) return end == '\r' && lineEndAt(at + unit) == '\n' ? at + 2 * unit : at + unit;
+        if (at < unit) break;
+    }
+    return 0;
+}
+
+bool StretchReader::Next(LineList& stretch) {
+    std::size_t cut = 0;
+    while (!end_ && (encoding_ == Encoding::Unknown || (cut = CompleteLines()) == 0)) Fill();
+    if (end_) cut = pending_.size();
+    if (cut == 0 || cut == (consumed_ == 0 ? mark_.size() : 0)) {
+        consumed_ += cut;
+        pending_.clear();
+        stretch.Clear();
+        return false;
+    }
+    // Each stretch is decoded as a file of its own: a later one gets the mark again.
+    TextBuffer<char> bytes;
+    const std::size_t markAdded = consumed_ == 0 ? 0 : mark_.size();
+    bytes.reserve(markAdded + cut);
+    bytes.append(mark_.substr(0, markAdded));
+    bytes.append(pending_.view().substr(0, cut));
+    stretch.LoadFromBytes(std::move(bytes), name_, consumed_ - markAdded);
+    const std::size_t rest = pending_.size() - cut;
+    std::memmove(pending_.data(), pending_.data() + cut, rest);
+    pending_.shrink(rest);
+    scanned_ = rest - rest % UnitSize();
+    searched_ = 0;
+    consumed_ += cut;
+    return true;
+}
+
+}  // namespace mnemora

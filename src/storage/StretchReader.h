@@ -1,0 +1,56 @@
+// Reads a text file a stretch of whole lines at a time, by the rules a whole file is
+// read with (byte-order mark, UTF-8/16 or Windows-1252, the text ending at its first
+// NUL, every line end made CR LF), so that a long file can be translated in order while
+// memory holds one stretch: about kStretchBytes, or the longest line when it is longer.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/TextBuffer.h"
+#include "storage/LineList.h"
+
+namespace mnemora {
+
+class StretchReader {
+public:
+    static constexpr std::size_t kStretchBytes = 1 << 18;
+
+    // Reads the file at `path`. Throws FileError when it cannot be opened.
+    explicit StretchReader(const std::filesystem::path& path);
+    // Reads an open descriptor, which stays open; `name` says where the bytes come from
+    // in a message ("standard input").
+    StretchReader(int fd, std::u16string name);
+    ~StretchReader();
+    StretchReader(const StretchReader&) = delete;
+    StretchReader& operator=(const StretchReader&) = delete;
+
+    // Replaces the content of `stretch` with the next lines; false, and `stretch`
+    // empty, when none is left. Throws FileError as LoadFromFile does.
+    bool Next(LineList& stretch);
+
+private:
+    enum class Encoding { Unknown, Windows1252, Utf8, Utf16LE, Utf16BE };
+    void Fill();
+    void DetectEncoding();
+    // Where the bytes of complete lines end in `pending_`, or 0 when no line is complete.
+    std::size_t CompleteLines();
+    void CutAtNul();
+    std::size_t UnitSize() const { return encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE ? 2 : 1; }
+
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    std::filesystem::path path_;
+    std::u16string name_;
+    TextBuffer<char> pending_;
+    std::string_view mark_;       // the byte-order mark, put before each later stretch
+    std::size_t consumed_ = 0;    // bytes of the file handed out before `pending_`
+    std::size_t scanned_ = 0;     // bytes of `pending_` already searched for a NUL
+    std::size_t searched_ = 0;    // bytes of `pending_` known to hold no line end
+    Encoding encoding_ = Encoding::Unknown;
+    bool end_ = false;
+};
+
+}  // namespace mnemora

@@ -1,0 +1,120 @@
+// A file read a stretch at a time must give exactly the lines, and the errors, that
+// reading it whole gives, whatever falls on the border between two stretches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "storage/FileError.h"
+#include "storage/StretchReader.h"
+#include "storage/TextRules.h"
+#include "support/TempDir.h"
+
+namespace mnemora {
+namespace {
+
+// Lines of random length (some longer than a stretch) with every kind of line end.
+std::u16string RandomText(std::mt19937& random, std::u16string_view alphabet) {
+    static constexpr std::u16string_view kEnds[] = {u"\r\n", u"\r", u"\n", u"\r\n\r\n", u"\n\r"};
+    std::u16string text;
+    while (text.size() < 3 * StretchReader::kStretchBytes / 2) {
+        const std::size_t length = random() % 7 == 0 ? random() % (StretchReader::kStretchBytes / 3) : random() % 40;
+        for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
+        text += kEnds[random() % 5];
+    }
+    return text;
+}
+
+std::string Encode(std::u16string_view text, std::string_view encoding) {
+    std::string bytes;
+    if (encoding == "utf16le" || encoding == "utf16be") {
+        const bool big = encoding == "utf16be";
+        bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t c : text) {
+            const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            bytes += big ? std::string{high, low} : std::string{low, high};
+        }
+    } else if (encoding == "utf8") {
+        bytes = "\xEF\xBB\xBF" + ToUtf8(text);
+    } else {
+        for (char16_t c : text) bytes.push_back(static_cast<char>(c));  // the alphabet is Latin-1 here
+    }
+    return bytes;
+}
+
+// The lines of every stretch, put together.
+std::u16string ReadInStretches(const std::filesystem::path& path, int& stretches) {
+    StretchReader reader(path);
+    LineList stretch, all;
+    stretches = 0;
+    while (reader.Next(stretch)) {
+        all.AppendLines(stretch);
+        ++stretches;
+    }
+    return all.Text();
+}
+
+TEST(StretchReader, GivesTheLinesOfTheWholeFileInEveryEncoding) {
+    std::mt19937 random(20261216);
+    test::TempDir dir;
+    struct Case {
+        const char* encoding;
+        std::u16string_view alphabet;
+    };
+    for (const Case& c : {Case{"windows1252", u"AB \t;:'\xe9"}, Case{"utf8", u"AB \t\u20ac\u00e9\U0001F600"},
+                          Case{"utf16le", u"AB \t\u20ac\u0100"}, Case{"utf16be", u"AB \t\u20ac\u0100"}}) {
+        for (int round = 0; round < 3; ++round) {
+            std::u16string text = RandomText(random, c.alphabet);
+            if (round == 2) text.insert(text.size() / 2, 1, u'\0');  // the text ends there
+            const auto path = dir / "source.asm";
+            test::WriteBytes(path, Encode(text, c.encoding));
+            LineList whole;
+            whole.LoadFromFile(path);
+            int stretches = 0;
+            const std::u16string read = ReadInStretches(path, stretches);
+            // The whole-file list keeps a last line without line end as it is; the
+            // stretches are put together by lines, each ended.
+            std::u16string expected = whole.Text();
+            if (!expected.empty() && !expected.ends_with(u"\r\n")) expected += u"\r\n";
+            ASSERT_TRUE(read == expected) << c.encoding << " round " << round;
+            EXPECT_GT(stretches, round == 2 ? 0 : 1) << c.encoding;
+        }
+    }
+}
+
+TEST(StretchReader, AnIllFormedSequenceInALaterStretchIsReportedAtItsFileOffset) {
+    test::TempDir dir;
+    std::string bytes = "\xEF\xBB\xBF";
+    while (bytes.size() < 2 * StretchReader::kStretchBytes) bytes += "\tMOV\tA,B\r\n";
+    bytes += "\tDB\t'\xC3'\r\n";
+    const auto path = dir / "bad.asm";
+    test::WriteBytes(path, bytes);
+    std::u16string whole, stretched;
+    try {
+        LineList().LoadFromFile(path);
+    } catch (const FileError& error) {
+        whole = error.Message();
+    }
+    try {
+        int stretches = 0;
+        ReadInStretches(path, stretches);
+    } catch (const FileError& error) {
+        stretched = error.Message();
+    }
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(stretched, whole);
+}
+
+TEST(StretchReader, EmptyAndMissingFiles) {
+    test::TempDir dir;
+    for (const char* bytes : {"", "\xEF\xBB\xBF", "\xFF\xFE", "\0abc"}) {
+        test::WriteBytes(dir / "empty.asm", std::string_view(bytes, bytes[0] == 0 ? 4 : std::strlen(bytes)));
+        int stretches = 0;
+        EXPECT_EQ(ReadInStretches(dir / "empty.asm", stretches), u"");
+        EXPECT_EQ(stretches, 0);
+    }
+    EXPECT_THROW(StretchReader(dir / "missing.asm"), FileError);
+}
+
+}  // namespace
+}  // namespace mnemora
