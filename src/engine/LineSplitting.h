@@ -56,16 +56,7 @@ LineScan ScanLine(TextView<Char> text) {
     return scan;
 }
 
-// Most lines hold no quote: then the first ";" and ":" are found by memchr.
-inline LineScan ScanLine(std::string_view text) {
-    if (text.find_first_of("'\"") != npos) return ScanLine<char>(text);
-    LineScan scan;
-    scan.semicolon = text.find(';');
-    const std::string_view code = text.substr(0, scan.semicolon);
-    scan.colon = code.find(':');
-    scan.bang = code.find('!');
-    return scan;
-}
+inline LineScan ScanLine(std::string_view text) { return ScanLine<char>(text); }
 inline LineScan ScanLine(std::u16string_view text) { return ScanLine<char16_t>(text); }
 
 // The position of the first character at or after `from` that is no blank.

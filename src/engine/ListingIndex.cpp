@@ -1,15 +1,73 @@
 #include "engine/ListingIndex.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/CodePage1252.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
+namespace {
+
+std::uint64_t Pack(std::string_view key) {
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, key.data(), key.size());
+    return packed;
+}
+
+std::size_t SlotOf(std::uint64_t packed, std::size_t length, std::size_t mask) {
+    return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+void ListingIndex::Enter(std::string_view prefix, const Row& row) {
+    if (prefix.size() > sizeof(std::uint64_t)) {
+        longKeys_.try_emplace(std::string(prefix), row);
+        return;
+    }
+    if (2 * (shortCount_ + 1) > shortKeys_.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * shortKeys_.size()));
+        old.swap(shortKeys_);
+        shortCount_ = 0;
+        for (const Slot& slot : old)
+            if (slot.length != 0) {
+                const std::size_t mask = shortKeys_.size() - 1;
+                std::size_t i = SlotOf(slot.key, slot.length, mask);
+                while (shortKeys_[i].length != 0) i = (i + 1) & mask;
+                shortKeys_[i] = slot;
+                ++shortCount_;
+            }
+    }
+    const std::uint64_t packed = Pack(prefix);
+    const std::size_t mask = shortKeys_.size() - 1;
+    std::size_t i = SlotOf(packed, prefix.size(), mask);
+    for (; shortKeys_[i].length != 0; i = (i + 1) & mask)
+        if (shortKeys_[i].key == packed && shortKeys_[i].length == prefix.size()) return;  // an earlier row has it
+    shortKeys_[i] = {packed, prefix.size(), row};
+    ++shortCount_;
+}
+
+const ListingIndex::Row* ListingIndex::Find(std::string_view key) const {
+    if (key.size() > sizeof(std::uint64_t)) {
+        const auto found = longKeys_.find(key);
+        return found == longKeys_.end() ? nullptr : &found->second;
+    }
+    if (shortKeys_.empty()) return nullptr;
+    const std::uint64_t packed = Pack(key);
+    const std::size_t mask = shortKeys_.size() - 1;
+    for (std::size_t i = SlotOf(packed, key.size(), mask); shortKeys_[i].length != 0; i = (i + 1) & mask)
+        if (shortKeys_[i].key == packed && shortKeys_[i].length == key.size()) return &shortKeys_[i].row;
+    return nullptr;
+}
 
 void ListingIndex::Refresh(const LineList& listing) {
     if (listing_ == &listing && revision_ == listing.Revision()) return;
     listing_ = &listing;
     revision_ = listing.Revision();
-    firstRowWith_.clear();
+    shortKeys_.clear();
+    shortCount_ = 0;
+    longKeys_.clear();
     firstEmptyRow_ = {};
     std::u16string text;
     std::string prefix;
@@ -23,7 +81,7 @@ void ListingIndex::Refresh(const LineList& listing) {
             const int byte = cp1252::EncodeExact(c);
             if (byte < 0) break;
             prefix.push_back(static_cast<char>(byte));
-            firstRowWith_.try_emplace(prefix, row);
+            Enter(prefix, row);
         }
     }
 }
@@ -36,8 +94,7 @@ ListingIndex::Match ListingIndex::Answer(const Row* row, std::size_t keyLength) 
 ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::string_view key) {
     Refresh(listing);
     if (key.empty()) return Answer(&firstEmptyRow_, 0);
-    const auto found = firstRowWith_.find(key);
-    return Answer(found == firstRowWith_.end() ? nullptr : &found->second, key.size());
+    return Answer(Find(key), key.size());
 }
 
 ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::u16string_view key) {

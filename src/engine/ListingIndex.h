@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "storage/LineList.h"
 
@@ -43,11 +44,23 @@ private:
     };
     Match Answer(const Row* row, std::size_t keyLength) const;
 
+    void Enter(std::string_view prefix, const Row& row);
+    const Row* Find(std::string_view key) const;
+
     const LineList* listing_ = nullptr;
     std::uint64_t revision_ = 0;
     // Keys in Windows-1252. A row with a character the code page lacks is entered with
     // the prefixes before that character; a key with one is looked for by a scan.
-    std::unordered_map<std::string, Row, Hash, std::equal_to<>> firstRowWith_;
+    // Keys of up to eight bytes, nearly all of them, are packed into a number and kept
+    // in an open-addressing table; longer ones in a map.
+    struct Slot {
+        std::uint64_t key = 0;
+        std::size_t length = 0;  // 0: the slot is free
+        Row row;
+    };
+    std::vector<Slot> shortKeys_;
+    std::size_t shortCount_ = 0;
+    std::unordered_map<std::string, Row, Hash, std::equal_to<>> longKeys_;
     Row firstEmptyRow_;
     std::string encoded_;
 };

@@ -1,6 +1,7 @@
 #include "engine/PseudoOps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "storage/TextRules.h"
@@ -24,36 +25,88 @@ const std::array<std::u16string_view, 82> PseudoOps = {
 
 namespace {
 
-template <class Char>
-constexpr bool ContinuesName(Char c) {
-    return (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z')) ||
-           (c >= Char('0') && c <= Char('9')) || c == Char('$') || c == Char('.') || c == Char('?') ||
-           c == Char('@') || c == Char('_') || c == Char(':');
-}
+// A word of up to eight ASCII characters, upper-cased, packed into one number.
+using PackedWord = std::uint64_t;
+constexpr std::size_t kPackedLength = 8;
 
-// The words by their first character, so that a line is compared only with the few
-// words that can match it.
-struct WordsByFirstCharacter {
-    WordsByFirstCharacter() {
-        for (std::u16string_view word : PseudoOps) buckets[word[0] & 0x7F].push_back(word);
+// Per ASCII character: its upper-case form when it can continue a name (A-Z, a-z,
+// 0-9 and $ . ? @ _ :), else 0.
+constexpr std::array<char, 128> kNameCharacters = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '.' || c == '?' || c == '@' ||
+            c == '_' || c == ':')
+            table[c] = static_cast<char>(c);
+        else if (c >= 'a' && c <= 'z')
+            table[c] = static_cast<char>(c - 32);
+    return table;
+}();
+
+// The packed words in an open-addressing table: a set of 82 found in one or two probes.
+class PackedSet {
+public:
+    void Insert(PackedWord word) {
+        std::size_t i = SlotOf(word);
+        while (slots_[i] != 0) i = (i + 1) % slots_.size();
+        slots_[i] = word;
     }
-    std::array<std::vector<std::u16string_view>, 128> buckets;
+    bool Contains(PackedWord word) const {
+        for (std::size_t i = SlotOf(word); slots_[i] != 0; i = (i + 1) % slots_.size())
+            if (slots_[i] == word) return true;
+        return false;
+    }
+
+private:
+    static std::size_t SlotOf(PackedWord word) { return (word * 0x9E3779B97F4A7C15ull) >> 56; }
+    std::array<PackedWord, 256> slots_{};
 };
+
+// The directive words; "BYTE EXT", "BYTE EXTRN" and "BYTE EXTERNAL" as the words
+// after "BYTE ".
+struct PackedDirectives {
+    PackedDirectives() {
+        for (std::u16string_view word : PseudoOps) {
+            const bool afterByte = word.starts_with(u"BYTE ");
+            if (afterByte) word.remove_prefix(5);
+            PackedWord packed = 0;
+            for (std::size_t i = 0; i < word.size(); ++i) packed |= PackedWord(word[i]) << (8 * i);
+            (afterByte ? wordsAfterByte : words).Insert(packed);
+        }
+    }
+    PackedSet words, wordsAfterByte;
+};
+
+// The word at the start of `text`: its first character, whatever it is, and the name
+// characters after it, packed; 0 when it is longer than a packed word or not ASCII.
+template <class Char>
+PackedWord PackWord(std::basic_string_view<Char> text, std::size_t& length) {
+    if (text.empty() || Code(text[0]) >= 0x80) return 0;
+    PackedWord packed = PackedWord(Code(UpperAscii(text[0])));
+    for (length = 1; length < text.size(); ++length) {
+        const auto c = Code(text[length]);
+        const char name = c < 0x80 ? kNameCharacters[c] : 0;
+        if (name == 0) break;
+        if (length == kPackedLength) return 0;
+        packed |= PackedWord(static_cast<unsigned char>(name)) << (8 * length);
+    }
+    return packed;
+}
 
 }  // namespace
 
 template <class Char>
 bool IsDirectiveLine(std::basic_string_view<Char> line) {
-    static const WordsByFirstCharacter kIndex;
+    static const PackedDirectives kDirectives;
     const std::basic_string_view<Char> text = TrimStart(line);
-    if (text.empty() || Code(text[0]) >= 0x80) return false;
-    const std::vector<std::u16string_view>& candidates = kIndex.buckets[Code(UpperAscii(text[0]))];
-    return std::any_of(candidates.begin(), candidates.end(), [text](std::u16string_view word) {
-        if (text.size() < word.size()) return false;
-        for (std::size_t i = 1; i < word.size(); ++i)
-            if (Code(UpperAscii(text[i])) != word[i]) return false;
-        return text.size() == word.size() || !ContinuesName(text[word.size()]);
-    });
+    std::size_t length = 0;
+    const PackedWord word = PackWord(text, length);
+    if (word == 0) return false;
+    if (kDirectives.words.Contains(word)) return true;
+    // "BYTE EXT" and its kin: one space, then the word.
+    static constexpr PackedWord kByte = 'B' | 'Y' << 8 | 'T' << 16 | 'E' << 24;
+    if (word != kByte || length + 1 >= text.size() || text[length] != Char(' ')) return false;
+    const PackedWord after = PackWord(text.substr(length + 1), length);
+    return after != 0 && kDirectives.wordsAfterByte.Contains(after);
 }
 
 template bool IsDirectiveLine(std::string_view line);

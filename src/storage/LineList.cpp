@@ -29,12 +29,6 @@ LineList::LineList(Form form) : form_(form), revision_(NextRevisionBase()) { Res
 
 void LineList::Changed() { ++revision_; }
 
-int LineList::Count() const {
-    if (form_ == Form::Items) return static_cast<int>(items_.size());
-    const int physical = PhysicalLines();
-    return starts_.back() == text_.size() ? physical - 1 : physical;
-}
-
 std::u16string LineList::Strings(int index) const {
     std::u16string line;
     Strings(index, line);
@@ -65,6 +59,7 @@ void LineList::PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxL
 
 bool LineList::EndsWithCrLf() const {
     const std::size_t n = text_.size();
+    if (!text_.isWide()) return text_.narrow().ends_with("\r\n");
     return n >= 2 && text_.at(n - 2) == kCR && text_.at(n - 1) == kLF;
 }
 
@@ -123,13 +118,6 @@ void LineList::Add(std::string_view line) {
     else
         PushStart(text_.size());
     NotifyAppended(oldSize);
-}
-
-std::string_view LineList::NarrowLine(int index) const {
-    const auto i = static_cast<std::size_t>(index);
-    const std::size_t begin = starts_[i];
-    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size();
-    return text_.narrow().substr(begin, end - begin);
 }
 
 void LineList::AppendLines(const LineList& other) {

@@ -47,7 +47,11 @@ public:
 
     explicit LineList(Form form = Form::Text);
 
-    int Count() const;
+    int Count() const {
+        if (form_ == Form::Items) return static_cast<int>(items_.size());
+        const int physical = PhysicalLines();
+        return starts_.back() == text_.size() ? physical - 1 : physical;
+    }
     // The line or item at `index`; the empty text outside the list. Text-form lines are
     // cut to kMaxLineLength characters.
     std::u16string Strings(int index) const;
@@ -91,7 +95,12 @@ public:
     // NarrowLine gives a line's bytes, whole, without copying them (valid until the
     // next change).
     bool IsNarrow() const { return form_ == Form::Text && !text_.isWide(); }
-    std::string_view NarrowLine(int index) const;
+    std::string_view NarrowLine(int index) const {
+        const auto i = static_cast<std::size_t>(index);
+        const std::size_t begin = starts_[i];
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size();
+        return text_.narrow().substr(begin, end - begin);
+    }
 
     // Text form: the length of the text, and room for text about to be added (memory
     // that is reserved but never written costs nothing).

@@ -30,16 +30,21 @@ TEST(ListingIndex, AgreesWithAScanAcrossEdits) {
     ListingIndex index;
     for (int round = 0; round < 200; ++round) {
         switch (random() % 4) {
-            case 0: listing.Add(RandomText(random, 4)); break;
+            case 0: listing.Add(RandomText(random, 12)); break;
             case 1: listing.Clear(); break;
             default: {
                 std::u16string text;
-                for (int rows = static_cast<int>(random() % 12); rows > 0; --rows) text += RandomText(random, 4) + u"\r\n";
+                for (int rows = static_cast<int>(random() % 12); rows > 0; --rows) text += RandomText(random, 12) + u"\r\n";
                 listing.SetText(text);
             }
         }
         for (int probe = 0; probe < 30; ++probe) {
-            const std::u16string key = RandomText(random, 3);
+            // Half the keys are prefixes of rows, so that long keys find something too.
+            std::u16string key = RandomText(random, 3);
+            if (probe % 2 == 1 && listing.Count() > 0) {
+                const std::u16string row = listing.Strings(static_cast<int>(random() % listing.Count()));
+                key = row.substr(0, random() % (row.size() + 1));
+            }
             const ListingIndex::Match match = index.FindFirst(listing, key);
             ASSERT_EQ(match.row, ScanFirst(listing, key))
                 << "round " << round << " key " << testing::PrintToString(key);
