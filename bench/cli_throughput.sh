@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of mnemora-cli on one large generated 8080 source, beside `wc -l` on the
 # same file: wall time, lines/s, MB/s and peak memory (best of RUNS runs), with the
-# MACRO-80 syntax and with --extended-syntax, on all cores and on one.
+# MACRO-80 syntax (read, translated and written a stretch at a time) and with
+# --extended-syntax (which reads the whole source first).
 # Usage: bench/cli_throughput.sh [LINES] [RUNS]    (build first: bash scripts/test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +45,6 @@ row() {  # NAME COMMAND...
 }
 row mnemora-cli "$bin/mnemora-cli" -q -o "$work/big.mac" "$work/big.asm"
 row "mnemora-cli -x" "$bin/mnemora-cli" -q -x -o "$work/big.mac" "$work/big.asm"
-row "mnemora-cli, 1 core" taskset -c 0 "$bin/mnemora-cli" -q -o "$work/big.mac" "$work/big.asm"
-row "mnemora-cli -x, 1 core" taskset -c 0 "$bin/mnemora-cli" -q -x -o "$work/big.mac" "$work/big.asm"
+row "mnemora-cli --error-list" "$bin/mnemora-cli" -q --error-list="$work/big.err" -o "$work/big.mac" "$work/big.asm"
+row cat cat "$work/big.asm"
 row wc-l wc -l "$work/big.asm"

@@ -129,14 +129,17 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
                CliHost& host) {
     std::unique_ptr<StretchReader> reader;
     LineList sourceText;
-    if (source.sample)
+    if (source.sample) {
         FillBuiltinSample(sourceText);
-    else
+    } else if (line.options.ExtendedSyntax && source.FromFile()) {
+        sourceText.LoadFromFile(source.file);
+    } else {
         reader = source.Reader();
-    if (reader && line.options.ExtendedSyntax) {
-        LineList stretch;
-        while (reader->Next(stretch)) sourceText.AppendLines(stretch);
-        reader.reset();
+        if (line.options.ExtendedSyntax) {
+            LineList stretch;
+            while (reader->Next(stretch)) sourceText.AppendLines(stretch);
+            reader.reset();
+        }
     }
     std::optional<TextFileWriter> writer;
     if (output == "-")

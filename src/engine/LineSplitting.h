@@ -35,12 +35,19 @@ struct LineScan {
     std::size_t bang = npos;       // the first "!" before it
 };
 
+// The characters a scan of a line stops at: quotes, ";", ":" and "!".
+constexpr std::array<bool, 256> kScanStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : std::string_view("'\";:!")) stops[c] = true;
+    return stops;
+}();
+
 template <class Char>
 LineScan ScanLine(TextView<Char> text) {
     LineScan scan;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Char c = text[i];
-        if (Code(c) > ';') continue;  // letters and most else: no separator, no quote
+        if (Code(c) >= kScanStops.size() || !kScanStops[Code(c)]) continue;
         if (IsQuote(c)) {
             const std::size_t close = text.find(c, i + 1);
             if (close != npos) i = close;

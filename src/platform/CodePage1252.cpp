@@ -30,7 +30,10 @@ char16_t Decode(unsigned char byte) {
 }
 
 void Decode(std::string_view bytes, char16_t* out) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = Decode(static_cast<unsigned char>(bytes[i]));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[i] = (byte & 0xE0) == 0x80 ? kHigh[byte - 0x80] : byte;
+    }
 }
 
 std::u16string Decode(std::string_view bytes) {

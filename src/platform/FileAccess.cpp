@@ -146,7 +146,8 @@ std::string ErrorText(int code) {
     return text;
 }
 
-int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes) {
+// Reads a descriptor to its end. Returns 0 or an error code.
+static int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes) {
     struct stat st {};
     // One byte more than the file holds, so that the read which finds the end needs
     // no more room.

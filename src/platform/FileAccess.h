@@ -30,9 +30,6 @@ int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end);
 // cannot be opened (missing, a folder, no permission, or held by a writer).
 int ReadWholeFile(const std::filesystem::path& path, TextBuffer<char>& bytes);
 
-// Reads a descriptor (a pipe or terminal, say) to its end. Returns 0 or an error code.
-int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes);
-
 // Writes all bytes to a descriptor, retrying short writes. Returns false on failure.
 bool WriteAll(int fd, std::string_view bytes);
 
