@@ -2,6 +2,8 @@
 // changes made between two lines apply from the next line on.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/Workbench.h"
 
 namespace mnemora {
@@ -148,6 +150,43 @@ TEST(TranslateSource, BytesAndUtf16GiveTheSameTranslation) {
     EXPECT_EQ(bytes.errorList.Count(), 38);
     EXPECT_EQ(bytes.translator.CurrentOperand, wide.translator.CurrentOperand);
     EXPECT_EQ(bytes.translator.CurrentOperand, u"B");
+}
+
+// The byte path against the UTF-16 path on lines put together at random from the
+// pieces that matter to the splitting (quotes, separators, blanks, case), under several
+// option sets: any difference is a fault of one of them.
+TEST(TranslateSource, BytesAndUtf16AgreeOnRandomLines) {
+    static constexpr std::u16string_view kPieces[] = {
+        u"MOV", u"mvi", u"LXI", u"Push", u"POP", u"DAD", u"RST", u"JMP", u"CALL", u"DB", u"ORG", u"ENDIF", u"BYTE EXT",
+        u"A",   u"b",   u"H",   u"M",    u"SP",  u"PSW", u"L1:", u"X::", u"(",   u")",    u"'",  u"\"",  u";",
+        u":",   u",",   u" ",   u"\t",   u"  ",  u"$",   u"0+",  u"1",   u"\u00e9", u"\u20ac", u"!", u"*", u"DATA:",
+    };
+    std::mt19937 random(1216);
+    std::u16string source;
+    for (int line = 0; line < 4000; ++line) {
+        for (int n = static_cast<int>(random() % 9); n > 0; --n) source += kPieces[random() % std::size(kPieces)];
+        source += u"\r\n";
+    }
+    for (int set = 0; set < 4; ++set) {
+        test::Workbench bytes, wide;
+        for (test::Workbench* bench : {&bytes, &wide}) {
+            bench->options.UpperCaseOpcodes = set & 1;
+            bench->options.UpperCaseOperands = set & 2;
+            bench->options.FixedComment = set != 2;
+            bench->options.PadSpaces = set;
+        }
+        bytes.sourceText.SetText(source);
+        wide.sourceText.SetText(source + u"; \u0100");  // a comment line, copied; it widens the text
+        ASSERT_TRUE(bytes.sourceText.IsNarrow());
+        ASSERT_FALSE(wide.sourceText.IsNarrow());
+        bytes.translator.TranslateSource();
+        wide.translator.TranslateSource();
+        ASSERT_EQ(wide.outputText.Count(), bytes.outputText.Count() + 1);
+        for (int i = 0; i < bytes.outputText.Count(); ++i)
+            ASSERT_EQ(bytes.outputText.Strings(i), wide.outputText.Strings(i))
+                << "option set " << set << ", line " << i << ": " << testing::PrintToString(bytes.sourceText.Strings(i));
+        EXPECT_TRUE(bytes.errorList.Text() == wide.errorList.Text());
+    }
 }
 
 }  // namespace
