@@ -109,6 +109,26 @@ void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper, std::size_t from = 0)
     }
 }
 
+// Copies `text` to `out` with the ASCII letters outside quoted constants changed to
+// upper or lower case; returns the end of the copy.
+template <class Char>
+Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (IsQuote(c)) {
+            const std::size_t close = text.find(c, i + 1);
+            if (close != npos) {
+                out = std::copy(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                text.begin() + static_cast<std::ptrdiff_t>(close + 1), out);
+                i = close;
+                continue;
+            }
+        }
+        *out++ = upper ? UpperAscii(c) : LowerAscii(c);
+    }
+    return out;
+}
+
 // Whether a mnemonic (any letter case) keeps its operand in the lookup key: DAD, DCX,
 // INX, LDAX, STAX, PUSH, POP and RST do.
 template <class Char>
@@ -154,54 +174,101 @@ void SplitLabel(TextView<Char>& code, TextView<Char>& labelPart, const LineScan&
     code.remove_prefix(length);
 }
 
-// Writes code with its mnemonic ended at the first blank and the run of blanks there
-// turned into one TAB.
+// The code with its mnemonic ended at the first blank and the run of blanks there
+// standing for one TAB: the separated code is `mnemonic`, that TAB and `rest`. It is
+// read through views into the code, so separating copies nothing.
 template <class Char>
-void SeparateMnemonic(TextView<Char> code, Text<Char>& separated) {
-    const auto at = static_cast<std::size_t>(std::find_if(code.begin(), code.end(), IsBlank<Char>) - code.begin());
-    if (at == code.size()) {
-        separated.assign(code);
-        return;
+struct SeparatedCode {
+    TextView<Char> mnemonic;
+    TextView<Char> rest;        // after the blanks
+    bool tab = false;           // the code has a blank, so a TAB follows the mnemonic
+    bool plainMnemonic = true;  // the mnemonic holds no quote and no comma
+
+    std::size_t size() const { return mnemonic.size() + (tab ? 1 + rest.size() : 0); }
+    Char operator[](std::size_t i) const {
+        return i < mnemonic.size() ? mnemonic[i] : i == mnemonic.size() ? Char('\t') : rest[i - mnemonic.size() - 1];
     }
-    const TextView<Char> rest = code.substr(SkipBlanks(code, at));
-    separated.resize(at + 1 + rest.size());
-    std::copy(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(at), separated.begin());
-    separated[at] = Char('\t');
-    std::copy(rest.begin(), rest.end(), separated.begin() + static_cast<std::ptrdiff_t>(at + 1));
+    // Appends characters [from, to) of the separated code, upper-cased when asked.
+    void AppendTo(Text<Char>& out, std::size_t from, std::size_t to, bool upper = false) const {
+        const std::size_t start = out.size();
+        const std::size_t split = std::min(to, mnemonic.size());
+        if (from < split) out.append(mnemonic.substr(from, split - from));
+        if (tab && to > mnemonic.size()) {
+            if (from <= mnemonic.size()) out.push_back(Char('\t'));
+            const std::size_t restFrom = from > mnemonic.size() ? from - mnemonic.size() - 1 : 0;
+            out.append(rest.substr(restFrom, to - mnemonic.size() - 1 - restFrom));
+        }
+        if (upper)
+            for (std::size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+    }
+};
+
+template <class Char>
+SeparatedCode<Char> SeparateMnemonic(TextView<Char> code) {
+    SeparatedCode<Char> separated;
+    std::size_t at = 0;
+    for (; at < code.size() && !IsBlank(code[at]); ++at)
+        if (code[at] == Char(',') || IsQuote(code[at])) separated.plainMnemonic = false;
+    separated.mnemonic = code.substr(0, at);
+    if (at < code.size()) {
+        separated.tab = true;
+        separated.rest = code.substr(SkipBlanks(code, at));
+    }
+    return separated;
 }
 
-// What ExtractOperand finds in the separated code: views into it.
+// Position of the first comma of the separated code that no quoted constant hides.
 template <class Char>
+std::size_t FindUnquotedComma(const SeparatedCode<Char>& code) {
+    if (code.plainMnemonic) {
+        const std::size_t at = code.tab ? FindUnquoted(code.rest, Char(',')) : npos;
+        return at == npos ? npos : code.mnemonic.size() + 1 + at;
+    }
+    const std::size_t size = code.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const Char c = code[i];
+        if (c == Char(',')) return i;
+        if (IsQuote(c)) {
+            std::size_t close = i + 1;
+            while (close < size && code[close] != c) ++close;
+            if (close < size) i = close;
+        }
+    }
+    return npos;
+}
+
+// What ExtractOperand finds in the separated code: where its parts end.
 struct OperandSplit {
-    TextView<Char> writtenKey;  // the key as the source wrote it
-    TextView<Char> operand;     // after the separator, possibly empty
+    std::size_t writtenKeyLength = 0;  // the key as the source wrote it: the first characters
+    std::size_t operandStart = 0;      // the operand: from here to the end, possibly empty
 };
 
 // Forms the lookup key, upper-cased, into `key`. For a comma form it ends with the
 // first operand and the comma, blanks before the comma left out; otherwise with the
 // TAB after the mnemonic. The operand-keeping mnemonics keep their operand in the key.
 template <class Char>
-OperandSplit<Char> ExtractOperand(TextView<Char> code, Text<Char>& key) {
-    const std::size_t tab = code.find(Char('\t'));
-    const std::size_t comma = FindUnquoted(code, Char(','));
+OperandSplit ExtractOperand(const SeparatedCode<Char>& code, Text<Char>& key) {
+    const std::size_t size = code.size();
+    const std::size_t tab = code.tab ? code.mnemonic.size() : npos;
+    const std::size_t comma = FindUnquotedComma(code);
     const std::size_t separator = comma != npos ? comma : tab;
-    OperandSplit<Char> split{code, {}};
+    OperandSplit split{size, size};
     if (separator != npos) {
-        split.operand = code.substr(separator + 1);
-        if (!KeepsOperand(code.substr(0, tab))) split.writtenKey = code.substr(0, separator + 1);
+        split.operandStart = separator + 1;
+        if (!KeepsOperand(code.mnemonic)) split.writtenKeyLength = separator + 1;
     }
     // Blanks just before the comma are no part of the key, but the TAB that ends the
     // mnemonic is.
-    const bool commaForm = comma != npos && split.writtenKey.size() == comma + 1;
-    std::size_t head = split.writtenKey.size();  // characters that go into the key as they stand
+    const bool commaForm = comma != npos && split.writtenKeyLength == comma + 1;
+    std::size_t head = split.writtenKeyLength;  // characters that go into the key as they stand
     if (commaForm) {
         const std::size_t floor = (tab != npos && tab < comma) ? tab + 1 : 0;
         head = comma;
         while (head > floor && IsBlank(code[head - 1])) --head;
     }
-    key.resize(head + (commaForm ? 1 : 0));
-    std::transform(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(head), key.begin(), UpperAscii<Char>);
-    if (commaForm) key.back() = Char(',');
+    key.clear();
+    code.AppendTo(key, 0, head, true);
+    if (commaForm) key.push_back(Char(','));
     return split;
 }
 

@@ -101,11 +101,27 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
         result.assign(line);
         return true;
     }
-    SeparateMnemonic(code, separated_);
-    const OperandSplit<Char> split = ExtractOperand(TextView<Char>(separated_), key_);
-    operand_.assign(split.operand);
-    result.assign(label);
-    const bool matched = TranslateOpcode(key_, split.writtenKey, result);
+    const SeparatedCode<Char> separated = SeparateMnemonic(code);
+    const OperandSplit split = ExtractOperand(separated, key_);
+    if (split.operandStart > separated.mnemonic.size())
+        operand_.assign(separated.rest.substr(split.operandStart - separated.mnemonic.size() - 1));
+    else
+        separated.AppendTo(operand_, split.operandStart, separated.size());
+    const ListingIndex::Match match = index_.FindFirst(sourceListing_, TextView<Char>(key_));
+    const bool matched = IsTranslatable(match);
+    if (matched) {
+        // The label part and the Z80 text are written in place, into room made once.
+        const TextView<Char> row = RowText(match.row);
+        result.resize(label.size() + OpcodeRoom(row));
+        Char* const begin = result.data();
+        const Char* const end = WriteOpcode(match, row, std::copy(label.begin(), label.end(), begin));
+        result.resize(static_cast<std::size_t>(end - begin));
+    } else {
+        ReportInvalidOpcode(key_);
+        result.assign(label);
+        separated.AppendTo(result, 0, split.writtenKeyLength);
+        AppendOperandOfInvalidKey(key_, result);
+    }
     if (comment.empty()) return matched;
     result.append(static_cast<std::size_t>(CommentTabs(TextView<Char>(result), options_)), Char('\t'));
     AppendNormalisedComment(comment, options_, result);
@@ -120,38 +136,59 @@ void LineTranslator<Char>::ReportInvalidOpcode(TextView<Char> key) {
 template <class Char>
 bool LineTranslator<Char>::TranslateOpcode(TextView<Char> key, TextView<Char> writtenKey, Text<Char>& result) {
     const ListingIndex::Match match = index_.FindFirst(sourceListing_, key);
-    // A row without a partner in the destination listing translates nothing: keeping
-    // the line as written is better than shrinking it to its operand.
-    if (match.row < 0 || match.row >= destinationListing_.Count()) {
+    if (!IsTranslatable(match)) {
         ReportInvalidOpcode(key);
         result.append(writtenKey);
-        if (!KeepsOperand(key.substr(0, key.find(Char('\t'))))) result.append(operand_);
+        AppendOperandOfInvalidKey(key, result);
         return false;
     }
-    const std::size_t rowStart = result.size();
-    AppendDestinationRow(match.row, result);
-    if (!match.exact) Substitute(result, rowStart, match.patternEnd);
+    const TextView<Char> row = RowText(match.row);
+    const std::size_t at = result.size();
+    result.resize(at + OpcodeRoom(row));
+    const Char* const end = WriteOpcode(match, row, result.data() + at);
+    result.resize(static_cast<std::size_t>(end - result.data()));
     return true;
 }
 
+// A row without a partner in the destination listing translates nothing: keeping the
+// line as written is better than shrinking it to its operand.
 template <class Char>
-void LineTranslator<Char>::AppendDestinationRow(int row, Text<Char>& result) {
+bool LineTranslator<Char>::IsTranslatable(const ListingIndex::Match& match) const {
+    return match.row >= 0 && match.row < destinationListing_.Count();
+}
+
+template <class Char>
+void LineTranslator<Char>::AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const {
+    if (!KeepsOperand(key.substr(0, key.find(Char('\t'))))) result.append(operand_);
+}
+
+template <class Char>
+TextView<Char> LineTranslator<Char>::RowText(int row) {
     if constexpr (sizeof(Char) == 1) {
-        result.append(destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength));
+        return destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength);
     } else {
         destinationListing_.Strings(row, row_);
-        result.append(row_);
+        return row_;
     }
 }
 
-// Puts the operand into the destination row of a prefix match (`result` from
-// `rowStart` on), where the last character of the source row (placeholder "$" or pair
-// letter B, D, H, S) first occurs.
+// WriteOpcode writes at most this much: the row, with the operand (or what stands for
+// it, four characters at most) and "0+" put in.
 template <class Char>
-void LineTranslator<Char>::Substitute(Text<Char>& result, std::size_t rowStart, char16_t patternEnd) {
+std::size_t LineTranslator<Char>::OpcodeRoom(TextView<Char> row) const {
+    return row.size() + std::max<std::size_t>(operand_.size(), 4) + 2;
+}
+
+// Writes the Z80 text of a matched row at `out` and returns its end. For a prefix
+// match the operand goes into the row where the last character of the source row
+// (placeholder "$" or pair letter B, D, H, S) first occurs, and the row takes the
+// letter case of the options.
+template <class Char>
+Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextView<Char> row, Char* out) {
+    if (match.exact) return std::copy(row.begin(), row.end(), out);
     std::size_t replaced = 1;
     bool memory = false;
-    switch (patternEnd) {
+    switch (match.patternEnd) {
         case u'$':
             memory = IsMemoryOperand(TextView<Char>(operand_));
             if (memory) AssignAscii(operand_, "(hl)");
@@ -162,27 +199,31 @@ void LineTranslator<Char>::Substitute(Text<Char>& result, std::size_t rowStart, 
         case u'S': AssignAscii(operand_, "sp"), replaced = 2; break;
         default: break;
     }
-    const Char wanted = Written<Char>(patternEnd);
+    const Char wanted = Written<Char>(match.patternEnd);
     std::size_t position = npos;
     if (wanted != Char(0))
-        for (std::size_t i = rowStart; i < result.size(); ++i)
-            if (UpperAscii(result[i]) == wanted) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (UpperAscii(row[i]) == wanted) {
                 position = i;
                 break;
             }
-
-    ChangeCaseOutsideQuotes(result, options_.UpperCaseOpcodes, rowStart);
     if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(operand_, options_.UpperCaseOpcodes);
-
     if (position == npos) {
-        result.insert(rowStart, operand_);
-        return;
+        out = std::copy(operand_.begin(), operand_.end(), out);
+        return CopyChangingCase(row, out, options_.UpperCaseOpcodes);
     }
-    const TextView<Char> row = TextView<Char>(result).substr(rowStart);
-    if (patternEnd == u'$' && !memory && LooksLikeMemoryReference(TextView<Char>(operand_)) &&
-        !InsideParentheses(row, position - rowStart))
+    if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(TextView<Char>(operand_)) &&
+        !InsideParentheses(row, position))
         operand_.insert(0, Text<Char>{Char('0'), Char('+')});
-    result.replace(position, std::min(replaced, result.size() - position), operand_);
+    // The row changes case as a whole (a quoted constant may span the replaced part),
+    // then the operand takes the place of the replaced characters.
+    Char* const rowEnd = CopyChangingCase(row, out, options_.UpperCaseOpcodes);
+    const std::size_t cut = std::min(replaced, row.size() - position);
+    Char* const tail = out + position + cut;
+    Char* const moved = out + position + operand_.size();
+    std::copy_backward(tail, rowEnd, moved + (rowEnd - tail));
+    std::copy(operand_.begin(), operand_.end(), out + position);
+    return moved + (rowEnd - tail);
 }
 
 template class LineTranslator<char>;

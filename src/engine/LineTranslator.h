@@ -47,15 +47,21 @@ public:
     Text<Char>& Operand() { return operand_; }
 
 private:
-    void AppendDestinationRow(int row, Text<Char>& result);
-    void Substitute(Text<Char>& result, std::size_t rowStart, char16_t patternEnd);
+    bool IsTranslatable(const ListingIndex::Match& match) const;
+    // What follows the written key of an invalid opcode: its operand, unless the key
+    // holds it already.
+    void AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const;
+    // A destination row, valid until the next call.
+    TextView<Char> RowText(int row);
+    std::size_t OpcodeRoom(TextView<Char> row) const;
+    Char* WriteOpcode(const ListingIndex::Match& match, TextView<Char> row, Char* out);
 
     const LineList& sourceListing_;
     const LineList& destinationListing_;
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
     ListingIndex index_;
-    Text<Char> operand_, separated_, key_;
+    Text<Char> operand_, key_;
     std::u16string row_;
 };
 
