@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -133,16 +135,20 @@ Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
 // INX, LDAX, STAX, PUSH, POP and RST do.
 template <class Char>
 bool KeepsOperand(TextView<Char> mnemonic) {
-    static constexpr std::array<std::string_view, 8> kOperandKeeping = {"DAD",  "DCX",  "INX", "LDAX",
-                                                                        "STAX", "PUSH", "POP", "RST"};
+    constexpr auto pack = [](std::string_view word) {
+        std::uint32_t packed = 0;
+        for (std::size_t i = 0; i < word.size(); ++i) packed |= std::uint32_t(static_cast<unsigned char>(word[i])) << (8 * i);
+        return packed;
+    };
+    static constexpr std::uint32_t kOperandKeeping[] = {pack("DAD"),  pack("DCX"),  pack("INX"), pack("LDAX"),
+                                                        pack("STAX"), pack("PUSH"), pack("POP"), pack("RST")};
     if (mnemonic.size() < 3 || mnemonic.size() > 4) return false;
-    char upper[4];
+    std::uint32_t packed = 0;
     for (std::size_t i = 0; i < mnemonic.size(); ++i) {
         if (Code(mnemonic[i]) >= 0x80) return false;
-        upper[i] = static_cast<char>(UpperAscii(mnemonic[i]));
+        packed |= std::uint32_t(Code(UpperAscii(mnemonic[i]))) << (8 * i);
     }
-    return std::find(kOperandKeeping.begin(), kOperandKeeping.end(), std::string_view(upper, mnemonic.size())) !=
-           kOperandKeeping.end();
+    return std::find(std::begin(kOperandKeeping), std::end(kOperandKeeping), packed) != std::end(kOperandKeeping);
 }
 
 // The steps work on views into the line, so taking a line apart copies nothing but

@@ -73,9 +73,10 @@ LineTranslator<Char>::LineTranslator(const LineList& sourceListing, const LineLi
 
 template <class Char>
 void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& result) {
-    if (TrimEnd(line).empty()) {
+    const TextView<Char> text = TrimStart(line);  // empty when the line is blank
+    if (text.empty()) {
         result.clear();
-    } else if (TrimStart(line).front() == Char(';') || IsDirectiveLine(line)) {
+    } else if (text.front() == Char(';') || IsDirectiveLine(text)) {
         result.assign(line);
     } else {
         TranslateLine(line, result);

@@ -11,7 +11,7 @@ namespace {
 
 std::uint64_t Pack(std::string_view key) {
     std::uint64_t packed = 0;
-    std::memcpy(&packed, key.data(), key.size());
+    for (std::size_t i = 0; i < key.size(); ++i) packed |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
     return packed;
 }
 
@@ -61,8 +61,7 @@ const ListingIndex::Row* ListingIndex::Find(std::string_view key) const {
     return nullptr;
 }
 
-void ListingIndex::Refresh(const LineList& listing) {
-    if (listing_ == &listing && revision_ == listing.Revision()) return;
+void ListingIndex::Rebuild(const LineList& listing) {
     listing_ = &listing;
     revision_ = listing.Revision();
     shortKeys_.clear();

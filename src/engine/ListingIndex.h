@@ -30,7 +30,10 @@ public:
     Match FindFirst(const LineList& listing, std::u16string_view key);
 
 private:
-    void Refresh(const LineList& listing);
+    void Refresh(const LineList& listing) {
+        if (listing_ != &listing || revision_ != listing.Revision()) Rebuild(listing);
+    }
+    void Rebuild(const LineList& listing);
 
     // Lets the table be searched with a view, without building a string per lookup.
     struct Hash {

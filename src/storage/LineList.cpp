@@ -27,8 +27,6 @@ std::uint64_t NextRevisionBase() {
 
 LineList::LineList(Form form) : form_(form), revision_(NextRevisionBase()) { ResetStarts(); }
 
-void LineList::Changed() { ++revision_; }
-
 std::u16string LineList::Strings(int index) const {
     std::u16string line;
     Strings(index, line);
@@ -105,7 +103,7 @@ void LineList::Add(std::u16string_view line) {
     NotifyAppended(oldSize);
 }
 
-void LineList::Add(std::string_view line) {
+void LineList::AddEncoded(std::string_view line) {
     const std::size_t oldSize = text_.size();
     if (form_ == Form::Items || (oldSize != 0 && !EndsWithCrLf())) {
         Add(cp1252::Decode(line));

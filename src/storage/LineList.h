@@ -61,7 +61,20 @@ public:
     void WholeLine(int index, std::u16string& out) const;
     void Add(std::u16string_view line);
     // The same for a line in Windows-1252, which a byte-per-character text takes as it is.
-    void Add(std::string_view line);
+    void Add(std::string_view line) {
+        // The usual case, a line added to a narrow text that ends with a line end, here.
+        const std::size_t size = text_.size();
+        if (form_ == Form::Text && !text_.isWide() && (size == 0 || text_.narrow().ends_with("\r\n")) &&
+            line.size() + 2 <= kMaxCharacters - size && starts_.size() < kMaxLines &&
+            line.find('\r') == std::string_view::npos) {
+            Changed();
+            text_.appendNarrowLine(line);
+            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+            NotifyAppended(size);
+            return;
+        }
+        AddEncoded(line);
+    }
     // Adds every line of another list, whole, as one Add per line would.
     void AppendLines(const LineList& other);
     void Clear();
@@ -130,12 +143,13 @@ private:
     void Line(int index, std::u16string& out, std::size_t maxLength) const;
     // Records where a line begins; refuses a line beyond kMaxLines.
     void PushStart(std::size_t position);
+    void AddEncoded(std::string_view line);
     // Text form: physical line i, uncut, without its CR LF.
     void PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxLength) const;
     bool EndsWithCrLf() const;
     // Records the starts of the lines that begin at or after text position `from`.
     void IndexFrom(std::size_t from);
-    void Changed();
+    void Changed() { ++revision_; }
     void NotifyReset() {
         if (observer_ != nullptr) observer_->ContentReset();
     }

@@ -5,6 +5,7 @@
 // and writes it without conversion.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ public:
     bool appendLine(std::u16string_view text);
     // The same for text in Windows-1252.
     bool appendLine(std::string_view bytes);
+    // Narrow only: appends bytes that hold no CR, and CR LF.
+    void appendNarrowLine(std::string_view bytes) {
+        char* out = narrowText_.grow(bytes.size() + 2);
+        std::copy(bytes.begin(), bytes.end(), out);
+        out[bytes.size()] = '\r';
+        out[bytes.size() + 1] = '\n';
+    }
     void append(const TextStore& other);
     void assignNarrow(TextBuffer<char>&& bytes);
     void assignWide(TextBuffer<char16_t>&& text);
