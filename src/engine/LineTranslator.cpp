@@ -78,8 +78,101 @@ void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& res
         result.clear();
     } else if (text.front() == Char(';') || IsDirectiveLine(text)) {
         result.assign(line);
-    } else {
+    } else if (!TranslatePlainLine(line, result)) {
         TranslateLine(line, result);
+    }
+}
+
+// The instruction lines of nearly every source are plain: no quote before the comment,
+// no comma in the mnemonic, a key the listing knows and a short line. Such a line held
+// as bytes is taken apart in one pass and written in place, which is what TranslateLine
+// gives, only sooner; any other line is left to it untouched.
+template <class Char>
+bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Text<Char>& result) {
+    if constexpr (sizeof(Char) != 1) {
+        return false;
+    } else {
+        const Char* const p = line.data();
+        const std::size_t end = TrimEnd(line).size();
+        std::size_t semicolon = end;
+        std::size_t colon = npos;
+        for (std::size_t i = 0; i < end; ++i) {
+            const auto c = Code(p[i]);
+            if (!kScanStops[c]) continue;
+            if (c == ';') {
+                semicolon = i;
+                break;
+            }
+            if (c == ':') {
+                if (colon == npos) colon = i;
+            } else if (c != '!') {
+                return false;  // a quote
+            }
+        }
+        std::size_t codeEnd = semicolon;
+        while (codeEnd > 0 && IsTrimmed(p[codeEnd - 1])) --codeEnd;
+        const TextView<Char> code = line.substr(0, codeEnd);
+        // The label part: leading blanks, a label to its first colon and the blanks after.
+        std::size_t start = SkipBlanks(code, 0);
+        if (colon != npos && colon < codeEnd) start = colon + 1 == codeEnd ? codeEnd : SkipBlanks(code, colon + 1);
+        if (start == codeEnd) return false;
+        std::size_t mnemonicEnd = start;
+        for (; mnemonicEnd < codeEnd && !IsBlank(p[mnemonicEnd]); ++mnemonicEnd)
+            if (p[mnemonicEnd] == Char(',')) return false;
+        const TextView<Char> mnemonic = code.substr(start, mnemonicEnd - start);
+        const std::size_t rest = SkipBlanks(code, mnemonicEnd);
+        const std::size_t commaAt = rest < codeEnd ? code.find(Char(','), rest) : npos;
+        const bool keeps = KeepsOperand(mnemonic);
+        if (keeps && commaAt != npos) return false;  // a comma ends its key only when last
+
+        // The key: the mnemonic, the TAB that a blank makes of the blanks after it, and
+        // the first operand with its comma (blanks before the comma left out), or the
+        // whole operand for a mnemonic that keeps it.
+        std::size_t keyHead = rest;  // the operand characters that go into the key end here
+        bool comma = false;
+        if (keeps) {
+            keyHead = codeEnd;
+        } else if (commaAt != npos) {
+            comma = true;
+            keyHead = commaAt;
+            while (keyHead > rest && IsBlank(p[keyHead - 1])) --keyHead;
+        }
+        const bool tab = mnemonicEnd < codeEnd;
+        const std::size_t keyLength = mnemonic.size() + (tab ? 1 + keyHead - rest : 0) + (comma ? 1 : 0);
+        Char key[32];
+        if (keyLength > sizeof key) return false;
+        Char* k = std::transform(mnemonic.begin(), mnemonic.end(), key, UpperAscii<Char>);
+        if (tab) {
+            *k++ = Char('\t');
+            k = std::transform(p + rest, p + keyHead, k, UpperAscii<Char>);
+        }
+        if (comma) *k++ = Char(',');
+        const ListingIndex::Match match = index_.FindFirst(sourceListing_, TextView<Char>(key, keyLength));
+        if (!IsTranslatable(match)) return false;
+
+        const TextView<Char> row = RowText(match.row);
+        const TextView<Char> comment = line.substr(semicolon, end - semicolon);
+        const std::size_t tabs =
+            options_.FixedComment ? std::max(1, options_.FixedTabPos / 8 + 1) : std::max(0, options_.AppendTabs + 1);
+        const std::size_t pad = static_cast<std::size_t>(std::max(0, options_.PadSpaces));
+        if (tabs + pad > LineList::kMaxLineLength) return false;
+        const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
+        operand_.assign(code.substr(std::min(operandStart, codeEnd)));
+        result.resize(start + OpcodeRoom(row) + (comment.empty() ? 0 : tabs + pad + comment.size()));
+        Char* const begin = result.data();
+        Char* out = WriteOpcode(match, row, std::copy(p, p + start, begin));
+        if (!comment.empty()) {
+            out = std::fill_n(out, CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_),
+                              Char('\t'));
+            std::size_t text = 1;
+            while (text < comment.size() && comment[text] == Char(' ')) ++text;
+            while (text < comment.size() && comment[text] == Char('\t')) ++text;
+            *out++ = comment[0];
+            out = std::fill_n(out, pad, Char(' '));
+            out = std::copy(comment.begin() + static_cast<std::ptrdiff_t>(text), comment.end(), out);
+        }
+        result.resize(static_cast<std::size_t>(out - begin));
+        return true;
     }
 }
 

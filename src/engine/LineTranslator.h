@@ -47,6 +47,7 @@ public:
     Text<Char>& Operand() { return operand_; }
 
 private:
+    bool TranslatePlainLine(TextView<Char> line, Text<Char>& result);
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What follows the written key of an invalid opcode: its operand, unless the key
     // holds it already.
