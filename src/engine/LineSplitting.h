@@ -133,22 +133,28 @@ Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
 
 // Whether a mnemonic (any letter case) keeps its operand in the lookup key: DAD, DCX,
 // INX, LDAX, STAX, PUSH, POP and RST do.
+// A word of up to four ASCII characters packed into a number, first character lowest.
+constexpr std::uint32_t PackFour(std::string_view word) {
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) packed |= std::uint32_t(static_cast<unsigned char>(word[i])) << (8 * i);
+    return packed;
+}
+
 template <class Char>
 bool KeepsOperand(TextView<Char> mnemonic) {
-    constexpr auto pack = [](std::string_view word) {
-        std::uint32_t packed = 0;
-        for (std::size_t i = 0; i < word.size(); ++i) packed |= std::uint32_t(static_cast<unsigned char>(word[i])) << (8 * i);
-        return packed;
-    };
-    static constexpr std::uint32_t kOperandKeeping[] = {pack("DAD"),  pack("DCX"),  pack("INX"), pack("LDAX"),
-                                                        pack("STAX"), pack("PUSH"), pack("POP"), pack("RST")};
     if (mnemonic.size() < 3 || mnemonic.size() > 4) return false;
     std::uint32_t packed = 0;
     for (std::size_t i = 0; i < mnemonic.size(); ++i) {
         if (Code(mnemonic[i]) >= 0x80) return false;
         packed |= std::uint32_t(Code(UpperAscii(mnemonic[i]))) << (8 * i);
     }
-    return std::find(std::begin(kOperandKeeping), std::end(kOperandKeeping), packed) != std::end(kOperandKeeping);
+    switch (packed) {
+        case PackFour("DAD"): case PackFour("DCX"): case PackFour("INX"): case PackFour("LDAX"):
+        case PackFour("STAX"): case PackFour("PUSH"): case PackFour("POP"): case PackFour("RST"):
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The steps work on views into the line, so taking a line apart copies nothing but
