@@ -71,16 +71,59 @@ LineTranslator<Char>::LineTranslator(const LineList& sourceListing, const LineLi
       options_(options),
       invalidOpcode_(std::move(invalidOpcode)) {}
 
+namespace {
+
+// Where a plain line is written: room for at most n characters, then the end of what
+// was written. Into a text of the caller's:
+template <class Char>
+struct TextRoom {
+    Text<Char>& text;
+    Char* Begin(std::size_t n) {
+        text.resize(n);
+        return text.data();
+    }
+    void End(const Char* end) { text.resize(static_cast<std::size_t>(end - text.data())); }
+};
+
+// or straight into a byte-per-character list, as its next line.
+struct ListRoom {
+    LineList& list;
+    char* Begin(std::size_t n) { return list.BeginNarrowLine(n); }
+    void End(const char* end) { list.EndNarrowLine(end); }
+};
+
+}  // namespace
+
+template <class Char>
+typename LineTranslator<Char>::LineKind LineTranslator<Char>::Classify(TextView<Char> line) const {
+    const TextView<Char> text = TrimStart(line);  // empty when the line is blank
+    if (text.empty()) return LineKind::Blank;
+    if (text.front() == Char(';') || IsDirectiveLine(text)) return LineKind::Kept;
+    return LineKind::Instruction;
+}
+
 template <class Char>
 void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& result) {
-    const TextView<Char> text = TrimStart(line);  // empty when the line is blank
-    if (text.empty()) {
-        result.clear();
-    } else if (text.front() == Char(';') || IsDirectiveLine(text)) {
-        result.assign(line);
-    } else if (!TranslatePlainLine(line, result)) {
-        TranslateLine(line, result);
+    switch (Classify(line)) {
+        case LineKind::Blank: result.clear(); break;
+        case LineKind::Kept: result.assign(line); break;
+        case LineKind::Instruction:
+            if (!TranslatePlainLine(line, TextRoom<Char>{result})) TranslateLine(line, result);
+            break;
     }
+}
+
+template <class Char>
+void LineTranslator<Char>::AddTranslation(TextView<Char> line, LineList& output, Text<Char>& scratch) {
+    switch (Classify(line)) {
+        case LineKind::Blank: output.Add(TextView<Char>()); return;
+        case LineKind::Kept: output.Add(line); return;
+        case LineKind::Instruction: break;
+    }
+    if constexpr (sizeof(Char) == 1)
+        if (TranslatePlainLine(line, ListRoom{output})) return;
+    TranslateLine(line, scratch);
+    output.Add(TextView<Char>(scratch));
 }
 
 // The instruction lines of nearly every source are plain: no quote before the comment,
@@ -88,7 +131,8 @@ void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& res
 // as bytes is taken apart in one pass and written in place, which is what TranslateLine
 // gives, only sooner; any other line is left to it untouched.
 template <class Char>
-bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Text<Char>& result) {
+template <class Room>
+bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) {
     if constexpr (sizeof(Char) != 1) {
         return false;
     } else {
@@ -158,8 +202,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Text<Char>& r
         if (tabs + pad > LineList::kMaxLineLength) return false;
         const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
         operand_.assign(code.substr(std::min(operandStart, codeEnd)));
-        result.resize(start + OpcodeRoom(row) + (comment.empty() ? 0 : tabs + pad + comment.size()));
-        Char* const begin = result.data();
+        Char* const begin = room.Begin(start + OpcodeRoom(row) + (comment.empty() ? 0 : tabs + pad + comment.size()));
+        if (begin == nullptr) return false;
         Char* out = WriteOpcode(match, row, std::copy(p, p + start, begin));
         if (!comment.empty()) {
             out = std::fill_n(out, CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_),
@@ -171,7 +215,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Text<Char>& r
             out = std::fill_n(out, pad, Char(' '));
             out = std::copy(comment.begin() + static_cast<std::ptrdiff_t>(text), comment.end(), out);
         }
-        result.resize(static_cast<std::size_t>(out - begin));
+        room.End(out);
         return true;
     }
 }

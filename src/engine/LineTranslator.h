@@ -31,6 +31,9 @@ public:
     // The output line for any source line: blank lines become empty, comment and
     // directive lines stay, instruction lines are translated.
     void TranslateAnyLine(TextView<Char> line, Text<Char>& result);
+    // The same, added to `output` as its next line; a line held as bytes is written
+    // straight into it where it can be, else built in `scratch` first.
+    void AddTranslation(TextView<Char> line, LineList& output, Text<Char>& scratch);
     // One instruction line; false when its opcode is invalid. The label part ends at
     // the first ":", or after `labelPartLength` characters when a caller has found a
     // label of another form; a caller that has scanned the line passes its scan.
@@ -47,7 +50,10 @@ public:
     Text<Char>& Operand() { return operand_; }
 
 private:
-    bool TranslatePlainLine(TextView<Char> line, Text<Char>& result);
+    enum class LineKind { Blank, Kept, Instruction };
+    LineKind Classify(TextView<Char> line) const;
+    template <class Room>
+    bool TranslatePlainLine(TextView<Char> line, Room&& room);
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What follows the written key of an invalid opcode: its operand, unless the key
     // holds it already.

@@ -120,8 +120,7 @@ void Translator::TranslateSourceLine(int index) {
     lineIsNarrow_ = !extended_ && source.IsNarrow() && lists_.DestinationListing.IsNarrow();
     if (lineIsNarrow_) {
         narrowLine_ = index < source.Count() ? source.NarrowLine(index) : std::string_view();
-        narrowTranslator_.TranslateAnyLine(narrowLine_, narrowResult_);
-        lists_.OutputText.Add(std::string_view(narrowResult_));
+        narrowTranslator_.AddTranslation(narrowLine_, lists_.OutputText, narrowResult_);
         lastLineNarrow_ = true;
         return;
     }

@@ -104,6 +104,12 @@ public:
     // Text form: the whole text; an edit of the text as a whole.
     std::u16string Text() const;
     void SetText(std::u16string_view text);
+    // A line written straight into a byte-per-character text: BeginNarrowLine gives
+    // room for at most `maxBytes` bytes at its end, or null when the text cannot take a
+    // line so (then Add it); EndNarrowLine adds the line that ends at `end` there.
+    char* BeginNarrowLine(std::size_t maxBytes);
+    void EndNarrowLine(const char* end);
+
     // Text form: whether every character is held as its Windows-1252 byte; then
     // NarrowLine gives a line's bytes, whole, without copying them (valid until the
     // next change).

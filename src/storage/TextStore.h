@@ -30,6 +30,13 @@ public:
     bool appendLine(std::u16string_view text);
     // The same for text in Windows-1252.
     bool appendLine(std::string_view bytes);
+    // Narrow only: room for `count` more bytes at the end, which the caller fills; and
+    // the end cut back to `size` bytes, then CR LF appended.
+    char* growNarrow(std::size_t count) { return narrowText_.grow(count); }
+    void endNarrowLine(std::size_t size) {
+        narrowText_.shrink(size);
+        narrowText_.append("\r\n");
+    }
     // Narrow only: appends bytes that hold no CR, and CR LF.
     void appendNarrowLine(std::string_view bytes) {
         char* out = narrowText_.grow(bytes.size() + 2);
