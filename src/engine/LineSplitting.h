@@ -111,17 +111,60 @@ void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper, std::size_t from = 0)
     }
 }
 
+// Copies text to `out` and returns the end of the copy. Line parts are short, so bytes
+// are copied in a few overlapping moves of fixed size rather than by a library call.
+template <class Char>
+Char* CopyText(TextView<Char> text, Char* out) {
+    const std::size_t n = text.size();
+    if constexpr (sizeof(Char) == 1) {
+        const Char* from = text.data();
+        if (n >= 16) {
+            std::memcpy(out, from, n);
+        } else if (n >= 8) {
+            std::memcpy(out, from, 8);
+            std::memcpy(out + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(out, from, 4);
+            std::memcpy(out + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            out[0] = from[0];
+            out[n / 2] = from[n / 2];
+            out[n - 1] = from[n - 1];
+        }
+        return out + n;
+    } else {
+        return std::copy(text.begin(), text.end(), out);
+    }
+}
+
+// Per byte: the byte in upper case ([1]) and in lower case ([0]); 0 for the quotes.
+constexpr std::array<std::array<char, 256>, 2> kCaseOfByte = [] {
+    std::array<std::array<char, 256>, 2> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[0][c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        table[1][c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    table[0]['\''] = table[1]['\''] = table[0]['"'] = table[1]['"'] = 0;
+    return table;
+}();
+
 // Copies `text` to `out` with the ASCII letters outside quoted constants changed to
 // upper or lower case; returns the end of the copy.
 template <class Char>
 Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Char c = text[i];
+        if constexpr (sizeof(Char) == 1) {
+            const char mapped = kCaseOfByte[upper][Code(c)];
+            if (mapped != 0 || c == 0) {
+                *out++ = mapped;
+                continue;
+            }
+        }
         if (IsQuote(c)) {
             const std::size_t close = text.find(c, i + 1);
             if (close != npos) {
-                out = std::copy(text.begin() + static_cast<std::ptrdiff_t>(i),
-                                text.begin() + static_cast<std::ptrdiff_t>(close + 1), out);
+                out = CopyText(text.substr(i, close + 1 - i), out);
                 i = close;
                 continue;
             }
@@ -131,8 +174,6 @@ Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
     return out;
 }
 
-// Whether a mnemonic (any letter case) keeps its operand in the lookup key: DAD, DCX,
-// INX, LDAX, STAX, PUSH, POP and RST do.
 // A word of up to four ASCII characters packed into a number, first character lowest.
 constexpr std::uint32_t PackFour(std::string_view word) {
     std::uint32_t packed = 0;

@@ -166,7 +166,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         const TextView<Char> mnemonic = code.substr(start, mnemonicEnd - start);
         const std::size_t rest = SkipBlanks(code, mnemonicEnd);
         const std::size_t commaAt = rest < codeEnd ? code.find(Char(','), rest) : npos;
-        const bool keeps = KeepsOperand(mnemonic);
+        const bool keeps = mnemonicEnd < codeEnd && KeepsOperand(mnemonic);  // without an operand it keeps none
         if (keeps && commaAt != npos) return false;  // a comma ends its key only when last
 
         // The key: the mnemonic, the TAB that a blank makes of the blanks after it, and
@@ -204,7 +204,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         operand_.assign(code.substr(std::min(operandStart, codeEnd)));
         Char* const begin = room.Begin(start + OpcodeRoom(row) + (comment.empty() ? 0 : tabs + pad + comment.size()));
         if (begin == nullptr) return false;
-        Char* out = WriteOpcode(match, row, std::copy(p, p + start, begin));
+        Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
         if (!comment.empty()) {
             out = std::fill_n(out, CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_),
                               Char('\t'));
@@ -213,7 +213,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             while (text < comment.size() && comment[text] == Char('\t')) ++text;
             *out++ = comment[0];
             out = std::fill_n(out, pad, Char(' '));
-            out = std::copy(comment.begin() + static_cast<std::ptrdiff_t>(text), comment.end(), out);
+            out = CopyText(comment.substr(text), out);
         }
         room.End(out);
         return true;
@@ -323,7 +323,7 @@ std::size_t LineTranslator<Char>::OpcodeRoom(TextView<Char> row) const {
 // letter case of the options.
 template <class Char>
 Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextView<Char> row, Char* out) {
-    if (match.exact) return std::copy(row.begin(), row.end(), out);
+    if (match.exact) return CopyText(row, out);
     std::size_t replaced = 1;
     bool memory = false;
     switch (match.patternEnd) {
@@ -347,8 +347,7 @@ Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextVi
             }
     if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(operand_, options_.UpperCaseOpcodes);
     if (position == npos) {
-        out = std::copy(operand_.begin(), operand_.end(), out);
-        return CopyChangingCase(row, out, options_.UpperCaseOpcodes);
+        return CopyChangingCase(row, CopyText(TextView<Char>(operand_), out), options_.UpperCaseOpcodes);
     }
     if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(TextView<Char>(operand_)) &&
         !InsideParentheses(row, position))
@@ -360,7 +359,7 @@ Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextVi
     Char* const tail = out + position + cut;
     Char* const moved = out + position + operand_.size();
     std::copy_backward(tail, rowEnd, moved + (rowEnd - tail));
-    std::copy(operand_.begin(), operand_.end(), out + position);
+    CopyText(TextView<Char>(operand_), out + position);
     return moved + (rowEnd - tail);
 }
 

@@ -1,25 +1,11 @@
 #include "engine/ListingIndex.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/CodePage1252.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
-namespace {
-
-std::uint64_t Pack(std::string_view key) {
-    std::uint64_t packed = 0;
-    for (std::size_t i = 0; i < key.size(); ++i) packed |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
-    return packed;
-}
-
-std::size_t SlotOf(std::uint64_t packed, std::size_t length, std::size_t mask) {
-    return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
-
-}  // namespace
 
 void ListingIndex::Enter(std::string_view prefix, const Row& row) {
     if (prefix.size() > sizeof(std::uint64_t)) {
@@ -48,17 +34,9 @@ void ListingIndex::Enter(std::string_view prefix, const Row& row) {
     ++shortCount_;
 }
 
-const ListingIndex::Row* ListingIndex::Find(std::string_view key) const {
-    if (key.size() > sizeof(std::uint64_t)) {
-        const auto found = longKeys_.find(key);
-        return found == longKeys_.end() ? nullptr : &found->second;
-    }
-    if (shortKeys_.empty()) return nullptr;
-    const std::uint64_t packed = Pack(key);
-    const std::size_t mask = shortKeys_.size() - 1;
-    for (std::size_t i = SlotOf(packed, key.size(), mask); shortKeys_[i].length != 0; i = (i + 1) & mask)
-        if (shortKeys_[i].key == packed && shortKeys_[i].length == key.size()) return &shortKeys_[i].row;
-    return nullptr;
+const ListingIndex::Row* ListingIndex::FindLong(std::string_view key) const {
+    const auto found = longKeys_.find(key);
+    return found == longKeys_.end() ? nullptr : &found->second;
 }
 
 void ListingIndex::Rebuild(const LineList& listing) {
@@ -83,17 +61,6 @@ void ListingIndex::Rebuild(const LineList& listing) {
             Enter(prefix, row);
         }
     }
-}
-
-ListingIndex::Match ListingIndex::Answer(const Row* row, std::size_t keyLength) const {
-    if (row == nullptr || row->number < 0) return {};
-    return {row->number, row->length == keyLength, row->patternEnd};
-}
-
-ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::string_view key) {
-    Refresh(listing);
-    if (key.empty()) return Answer(&firstEmptyRow_, 0);
-    return Answer(Find(key), key.size());
 }
 
 ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::u16string_view key) {

@@ -25,7 +25,11 @@ public:
 
     // The first row that equals `key` or begins with it. The empty key matches only an
     // empty row: searching for the empty text finds nothing. A key in Windows-1252:
-    Match FindFirst(const LineList& listing, std::string_view key);
+    Match FindFirst(const LineList& listing, std::string_view key) {
+        Refresh(listing);
+        if (key.empty()) return Answer(&firstEmptyRow_, 0);
+        return Answer(key.size() <= sizeof(std::uint64_t) ? FindShort(key) : FindLong(key), key.size());
+    }
     // and one in UTF-16.
     Match FindFirst(const LineList& listing, std::u16string_view key);
 
@@ -45,10 +49,29 @@ private:
         std::size_t length = 0;
         char16_t patternEnd = 0;
     };
-    Match Answer(const Row* row, std::size_t keyLength) const;
+    Match Answer(const Row* row, std::size_t keyLength) const {
+        if (row == nullptr || row->number < 0) return {};
+        return {row->number, row->length == keyLength, row->patternEnd};
+    }
 
     void Enter(std::string_view prefix, const Row& row);
-    const Row* Find(std::string_view key) const;
+    static std::uint64_t Pack(std::string_view key) {
+        std::uint64_t packed = 0;
+        for (std::size_t i = 0; i < key.size(); ++i) packed |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+        return packed;
+    }
+    static std::size_t SlotOf(std::uint64_t packed, std::size_t length, std::size_t mask) {
+        return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    const Row* FindShort(std::string_view key) const {
+        if (shortKeys_.empty()) return nullptr;
+        const std::uint64_t packed = Pack(key);
+        const std::size_t mask = shortKeys_.size() - 1;
+        for (std::size_t i = SlotOf(packed, key.size(), mask); shortKeys_[i].length != 0; i = (i + 1) & mask)
+            if (shortKeys_[i].key == packed && shortKeys_[i].length == key.size()) return &shortKeys_[i].row;
+        return nullptr;
+    }
+    const Row* FindLong(std::string_view key) const;
 
     const LineList* listing_ = nullptr;
     std::uint64_t revision_ = 0;

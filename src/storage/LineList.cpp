@@ -121,7 +121,7 @@ void LineList::AddEncoded(std::string_view line) {
 
 char* LineList::BeginNarrowLine(std::size_t maxBytes) {
     const std::size_t size = text_.size();
-    if (form_ != Form::Text || text_.isWide() || (size != 0 && !text_.narrow().ends_with("\r\n")) ||
+    if (form_ != Form::Text || text_.isWide() || (size != 0 && (size < 2 || text_.narrow()[size - 2] != '\r' || text_.narrow()[size - 1] != '\n')) ||
         maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
         return nullptr;
     return text_.growNarrow(maxBytes + 2);
