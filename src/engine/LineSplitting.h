@@ -114,7 +114,7 @@ void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper, std::size_t from = 0)
 // Copies text to `out` and returns the end of the copy. Line parts are short, so bytes
 // are copied in a few overlapping moves of fixed size rather than by a library call.
 template <class Char>
-Char* CopyText(TextView<Char> text, Char* out) {
+[[gnu::always_inline]] inline Char* CopyText(TextView<Char> text, Char* out) {
     const std::size_t n = text.size();
     if constexpr (sizeof(Char) == 1) {
         const Char* from = text.data();

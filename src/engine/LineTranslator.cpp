@@ -165,7 +165,9 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             if (p[mnemonicEnd] == Char(',')) return false;
         const TextView<Char> mnemonic = code.substr(start, mnemonicEnd - start);
         const std::size_t rest = SkipBlanks(code, mnemonicEnd);
-        const std::size_t commaAt = rest < codeEnd ? code.find(Char(','), rest) : npos;
+        std::size_t commaAt = rest;
+        while (commaAt < codeEnd && p[commaAt] != Char(',')) ++commaAt;
+        if (commaAt == codeEnd) commaAt = npos;
         const bool keeps = mnemonicEnd < codeEnd && KeepsOperand(mnemonic);  // without an operand it keeps none
         if (keeps && commaAt != npos) return false;  // a comma ends its key only when last
 
