@@ -102,6 +102,34 @@ bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, Li
     return true;
 }
 
+// The common case of a text from a Unix system, bytes without any CR: every LF ends a
+// line, and each line is copied whole.
+void NormalizeLfBytes(std::string_view in, TextBuffer<char>& out, LineStarts& starts) {
+    in = in.substr(0, in.find('\0'));
+    std::size_t lineFeeds = 0;
+    for (unsigned char b : in) lineFeeds += b == '\n';  // vectorises
+    if (in.size() + lineFeeds > LineList::kMaxCharacters || lineFeeds >= LineList::kMaxLines)
+        throw FileError::MemoCapacity();
+    starts.clear();
+    starts.reserve(lineFeeds + 1);
+    starts.push_back(0);
+    out.clear();
+    char* const begin = out.grow(in.size() + lineFeeds);
+    char* to = begin;
+    const char* const end = in.data() + in.size();
+    for (const char* at = in.data(); at < end;) {
+        const auto* lineFeed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        const char* const lineEnd = lineFeed != nullptr ? lineFeed : end;
+        std::memcpy(to, at, static_cast<std::size_t>(lineEnd - at));
+        to += lineEnd - at;
+        if (lineFeed == nullptr) break;
+        *to++ = '\r';
+        *to++ = '\n';
+        starts.push_back(static_cast<std::uint32_t>(to - begin));
+        at = lineFeed + 1;
+    }
+}
+
 // A decoded text is kept in Windows-1252 when the code page holds all of it.
 void NormalizeInto(std::u16string_view in, TextStore& store, LineStarts& starts) {
     if (std::all_of(in.begin(), in.end(), [](char16_t c) { return cp1252::EncodeExact(c) >= 0; })) {
@@ -131,9 +159,13 @@ void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& st
         if (!DecodeUtf8Strict(bytes.substr(3), decoded)) throw IllFormedUtf8{3 + FirstIllFormedUtf8(bytes.substr(3))};
     } else {
         // Windows-1252: the bytes are the narrow store as they stand.
-        if (!NormalizeCrLfBytes(buffer, CountCarriageReturns(bytes), starts)) {
+        const std::size_t carriageReturns = CountCarriageReturns(bytes);
+        if (!NormalizeCrLfBytes(buffer, carriageReturns, starts)) {
             TextBuffer<char> narrow;
-            NormalizeInto(bytes, narrow, starts);
+            if (carriageReturns == 0)
+                NormalizeLfBytes(bytes, narrow, starts);
+            else
+                NormalizeInto(bytes, narrow, starts);
             buffer = std::move(narrow);
         }
         store.assignNarrow(std::move(buffer));
