@@ -181,6 +181,18 @@ constexpr std::uint32_t PackFour(std::string_view word) {
     return packed;
 }
 
+// Whether an upper-cased mnemonic of three or four characters, packed, keeps its
+// operand in the lookup key.
+constexpr bool KeepsOperandPacked(std::uint32_t packed) {
+    switch (packed) {
+        case PackFour("DAD"): case PackFour("DCX"): case PackFour("INX"): case PackFour("LDAX"):
+        case PackFour("STAX"): case PackFour("PUSH"): case PackFour("POP"): case PackFour("RST"):
+            return true;
+        default:
+            return false;
+    }
+}
+
 template <class Char>
 bool KeepsOperand(TextView<Char> mnemonic) {
     if (mnemonic.size() < 3 || mnemonic.size() > 4) return false;
@@ -189,13 +201,7 @@ bool KeepsOperand(TextView<Char> mnemonic) {
         if (Code(mnemonic[i]) >= 0x80) return false;
         packed |= std::uint32_t(Code(UpperAscii(mnemonic[i]))) << (8 * i);
     }
-    switch (packed) {
-        case PackFour("DAD"): case PackFour("DCX"): case PackFour("INX"): case PackFour("LDAX"):
-        case PackFour("STAX"): case PackFour("PUSH"): case PackFour("POP"): case PackFour("RST"):
-            return true;
-        default:
-            return false;
-    }
+    return KeepsOperandPacked(packed);
 }
 
 // The steps work on views into the line, so taking a line apart copies nothing but

@@ -1,6 +1,10 @@
 #include "engine/LineTranslator.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/PseudoOps.h"
 #include "platform/CodePage1252.h"
@@ -8,6 +12,13 @@
 
 namespace mnemora {
 namespace {
+
+// The bytes that end a mnemonic: the blanks, and a comma, which a plain line has not there.
+constexpr std::array<bool, 256> kMnemonicEnds = [] {
+    std::array<bool, 256> ends{};
+    ends[' '] = ends['\t'] = ends[','] = true;
+    return ends;
+}();
 
 template <class Char>
 TextView<Char> WithoutBlanks(TextView<Char> text) {
@@ -161,14 +172,27 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         if (colon != npos && colon < codeEnd) start = colon + 1 == codeEnd ? codeEnd : SkipBlanks(code, colon + 1);
         if (start == codeEnd) return false;
         std::size_t mnemonicEnd = start;
-        for (; mnemonicEnd < codeEnd && !IsBlank(p[mnemonicEnd]); ++mnemonicEnd)
-            if (p[mnemonicEnd] == Char(',')) return false;
+        while (mnemonicEnd < codeEnd && !kMnemonicEnds[Code(p[mnemonicEnd])]) ++mnemonicEnd;
+        if (mnemonicEnd < codeEnd && p[mnemonicEnd] == Char(',')) return false;
         const TextView<Char> mnemonic = code.substr(start, mnemonicEnd - start);
+        const bool tab = mnemonicEnd < codeEnd;
         const std::size_t rest = SkipBlanks(code, mnemonicEnd);
         std::size_t commaAt = rest;
         while (commaAt < codeEnd && p[commaAt] != Char(',')) ++commaAt;
         if (commaAt == codeEnd) commaAt = npos;
-        const bool keeps = mnemonicEnd < codeEnd && KeepsOperand(mnemonic);  // without an operand it keeps none
+        Char key[32];
+        if (mnemonic.size() > sizeof key - 2) return false;
+        key[3] = Char(0);  // read below for a mnemonic of three
+        Char* k = std::transform(mnemonic.begin(), mnemonic.end(), key, UpperAscii<Char>);
+        // Without an operand a mnemonic keeps none.
+        bool keeps = false;
+        if (tab && (mnemonic.size() == 3 || mnemonic.size() == 4)) {
+            std::uint32_t packed = 0;
+            std::memcpy(&packed, key, 4);
+            if (mnemonic.size() == 3) packed &= 0xFFFFFF;
+            if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap32(packed);
+            keeps = KeepsOperandPacked(packed);
+        }
         if (keeps && commaAt != npos) return false;  // a comma ends its key only when last
 
         // The key: the mnemonic, the TAB that a blank makes of the blanks after it, and
@@ -183,11 +207,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             keyHead = commaAt;
             while (keyHead > rest && IsBlank(p[keyHead - 1])) --keyHead;
         }
-        const bool tab = mnemonicEnd < codeEnd;
         const std::size_t keyLength = mnemonic.size() + (tab ? 1 + keyHead - rest : 0) + (comma ? 1 : 0);
-        Char key[32];
         if (keyLength > sizeof key) return false;
-        Char* k = std::transform(mnemonic.begin(), mnemonic.end(), key, UpperAscii<Char>);
         if (tab) {
             *k++ = Char('\t');
             k = std::transform(p + rest, p + keyHead, k, UpperAscii<Char>);
@@ -198,13 +219,17 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
 
         const TextView<Char> row = RowText(match.row);
         const TextView<Char> comment = line.substr(semicolon, end - semicolon);
-        const std::size_t tabs =
-            options_.FixedComment ? std::max(1, options_.FixedTabPos / 8 + 1) : std::max(0, options_.AppendTabs + 1);
+        std::size_t commentRoom = 0;
         const std::size_t pad = static_cast<std::size_t>(std::max(0, options_.PadSpaces));
-        if (tabs + pad > LineList::kMaxLineLength) return false;
+        if (!comment.empty()) {
+            const std::size_t tabs = options_.FixedComment ? std::max(1, options_.FixedTabPos / 8 + 1)
+                                                           : std::max(0, options_.AppendTabs + 1);
+            if (tabs + pad > LineList::kMaxLineLength) return false;
+            commentRoom = tabs + pad + comment.size();
+        }
         const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
         operand_.assign(code.substr(std::min(operandStart, codeEnd)));
-        Char* const begin = room.Begin(start + OpcodeRoom(row) + (comment.empty() ? 0 : tabs + pad + comment.size()));
+        Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom);
         if (begin == nullptr) return false;
         Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
         if (!comment.empty()) {
