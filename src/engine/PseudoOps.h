@@ -3,11 +3,99 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "storage/TextRules.h"
 
 namespace mnemora {
 
-extern const std::array<std::u16string_view, 82> PseudoOps;
+inline constexpr std::array<std::u16string_view, 82> PseudoOps = {
+    u"ABS",      u"ASEG",     u"ORG",      u"CSEG",     u"PROG",       u"REL",        u"DATA",
+    u"DSEG",     u"COM",      u"COMMON",   u".PHASE",   u".DEPHASE",   u"DB",         u"DEFB",
+    u"DEFM",     u"DW",       u"DEFW",     u"DS",       u"DEFS",       u"EXT",        u"EXTRN",
+    u"EXTERNAL", u"BYTE EXT", u"BYTE EXTRN", u"BYTE EXTERNAL", u"ENT", u"ENTRY",     u"GLOBAL",
+    u"PUBLIC",   u".ACCEPT",  u"DEFC",     u"DEFZ",     u"IF",         u"COND",       u"IFT",
+    u"IFE",      u"IFF",      u"ENDIF",    u"ENDC",     u"ELSE",       u"IF0",        u"IF1",
+    u"IF2",      u"IFDEF",    u"IFNDEF",   u"IFIDN",    u"IFDIF",      u"IFB",        u"IFNB",
+    u"LOCAL",    u"EXITM",    u"INCLUDE",  u"$INCLUDE", u"MACLIB",     u"TITLE",      u"$TITLE",
+    u"SUBTTL",   u"PAGE",     u"EJECT",    u"$EJECT",   u"*EJECT",     u"LIST",       u".LIST",
+    u"XLIST",    u"MTLIST",   u"NMTLIST",  u"CLIST",    u".LFCOND",    u".SFCOND",    u".TFCOND",
+    u".LALL",    u".SALL",    u".XALL",    u"END",      u"NAME",       u".REQUEST",   u".Z80",
+    u".CREF",    u"XCREF",    u".COMMENT", u".PRINTX",  u".RADIX",
+};
+
+namespace directive_words {
+
+// A word of up to eight ASCII characters, upper-cased, packed into one number, first
+// character lowest.
+using PackedWord = std::uint64_t;
+constexpr std::size_t kPackedLength = 8;
+
+// Per ASCII character: its upper-case form when it can continue a name (A-Z, a-z,
+// 0-9 and $ . ? @ _ :), else 0.
+constexpr std::array<char, 256> kNameCharacters = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 128; ++c)
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '.' || c == '?' || c == '@' ||
+            c == '_' || c == ':')
+            table[c] = static_cast<char>(c);
+        else if (c >= 'a' && c <= 'z')
+            table[c] = static_cast<char>(c - 32);
+    return table;
+}();
+
+// Packed words in an open-addressing table of 256 slots, found in one or two probes.
+struct PackedSet {
+    std::array<PackedWord, 256> slots{};
+
+    static constexpr std::size_t SlotOf(PackedWord word) { return (word * 0x9E3779B97F4A7C15ull) >> 56; }
+    constexpr void Insert(PackedWord word) {
+        std::size_t i = SlotOf(word);
+        while (slots[i] != 0) i = (i + 1) % slots.size();
+        slots[i] = word;
+    }
+    constexpr bool Contains(PackedWord word) const {
+        for (std::size_t i = SlotOf(word); slots[i] != 0; i = (i + 1) % slots.size())
+            if (slots[i] == word) return true;
+        return false;
+    }
+};
+
+// The directive words; "BYTE EXT", "BYTE EXTRN" and "BYTE EXTERNAL" as the words
+// after "BYTE ".
+struct Table {
+    PackedSet words, wordsAfterByte;
+};
+constexpr Table kTable = [] {
+    Table table;
+    for (std::u16string_view word : PseudoOps) {
+        const bool afterByte = word.starts_with(u"BYTE ");
+        if (afterByte) word.remove_prefix(5);
+        PackedWord packed = 0;
+        for (std::size_t i = 0; i < word.size(); ++i) packed |= PackedWord(word[i]) << (8 * i);
+        (afterByte ? table.wordsAfterByte : table.words).Insert(packed);
+    }
+    return table;
+}();
+
+// The word at the start of `text`: its first character, whatever it is, and the name
+// characters after it, packed; 0 when it is longer than a packed word or not ASCII.
+template <class Char>
+constexpr PackedWord PackWord(std::basic_string_view<Char> text, std::size_t& length) {
+    if (text.empty() || Code(text[0]) >= 0x80) return 0;
+    PackedWord packed = PackedWord(Code(UpperAscii(text[0])));
+    for (length = 1; length < text.size(); ++length) {
+        const auto c = Code(text[length]);
+        const char name = c < kNameCharacters.size() ? kNameCharacters[c] : 0;
+        if (name == 0) break;
+        if (length == kPackedLength) return 0;
+        packed |= PackedWord(static_cast<unsigned char>(name)) << (8 * length);
+    }
+    return packed;
+}
+
+}  // namespace directive_words
 
 // True when the line, upper-cased and trimmed at its start, begins with a directive
 // word that stands as a whole word: the end of the line or a character that cannot
@@ -15,7 +103,19 @@ extern const std::array<std::u16string_view, 82> PseudoOps;
 // and "\tDB 0" are directive lines, while a label such as "ENDLOOP:" is not.
 // Works alike on UTF-16 text and on Windows-1252 bytes.
 template <class Char>
-bool IsDirectiveLine(std::basic_string_view<Char> line);
+bool IsDirectiveLine(std::basic_string_view<Char> line) {
+    using namespace directive_words;
+    const std::basic_string_view<Char> text = TrimStart(line);
+    std::size_t length = 0;
+    const PackedWord word = PackWord(text, length);
+    if (word == 0) return false;
+    if (kTable.words.Contains(word)) return true;
+    // "BYTE EXT" and its kin: one space, then the word.
+    constexpr PackedWord kByte = 'B' | 'Y' << 8 | 'T' << 16 | 'E' << 24;
+    if (word != kByte || length + 1 >= text.size() || text[length] != Char(' ')) return false;
+    const PackedWord after = PackWord(text.substr(length + 1), length);
+    return after != 0 && kTable.wordsAfterByte.Contains(after);
+}
 inline bool IsDirectiveLine(std::u16string_view line) { return IsDirectiveLine<char16_t>(line); }
 
 }  // namespace mnemora
