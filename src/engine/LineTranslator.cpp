@@ -228,7 +228,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             commentRoom = tabs + pad + comment.size();
         }
         const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
-        operand_.assign(code.substr(std::min(operandStart, codeEnd)));
+        operandInLineView_ = code.substr(std::min(operandStart, codeEnd));
+        operandInLine_ = true;
         Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom);
         if (begin == nullptr) return false;
         Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
@@ -250,6 +251,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
 template <class Char>
 bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result, std::size_t labelPartLength,
                                          const LineScan* scanned) {
+    operandInLine_ = false;
     operand_.clear();
     TextView<Char> code = TrimEnd(line);
     TextView<Char> comment;
@@ -324,7 +326,7 @@ bool LineTranslator<Char>::IsTranslatable(const ListingIndex::Match& match) cons
 
 template <class Char>
 void LineTranslator<Char>::AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const {
-    if (!KeepsOperand(key.substr(0, key.find(Char('\t'))))) result.append(operand_);
+    if (!KeepsOperand(key.substr(0, key.find(Char('\t'))))) result.append(OperandText());
 }
 
 template <class Char>
@@ -341,7 +343,7 @@ TextView<Char> LineTranslator<Char>::RowText(int row) {
 // it, four characters at most) and "0+" put in.
 template <class Char>
 std::size_t LineTranslator<Char>::OpcodeRoom(TextView<Char> row) const {
-    return row.size() + std::max<std::size_t>(operand_.size(), 4) + 2;
+    return row.size() + std::max<std::size_t>(OperandText().size(), 4) + 2;
 }
 
 // Writes the Z80 text of a matched row at `out` and returns its end. For a prefix
@@ -353,15 +355,21 @@ Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextVi
     if (match.exact) return CopyText(row, out);
     std::size_t replaced = 1;
     bool memory = false;
+    // What stands for a pair or for memory replaces the operand; otherwise it is
+    // copied only when it must change.
+    auto replace = [this](std::string_view text) {
+        operandInLine_ = false;
+        AssignAscii(operand_, text);
+    };
     switch (match.patternEnd) {
         case u'$':
-            memory = IsMemoryOperand(TextView<Char>(operand_));
-            if (memory) AssignAscii(operand_, "(hl)");
+            memory = IsMemoryOperand(OperandText());
+            if (memory) replace("(hl)");
             break;
-        case u'B': AssignAscii(operand_, "bc"), replaced = 2; break;
-        case u'D': AssignAscii(operand_, "de"), replaced = 2; break;
-        case u'H': AssignAscii(operand_, "hl"), replaced = 2; break;
-        case u'S': AssignAscii(operand_, "sp"), replaced = 2; break;
+        case u'B': replace("bc"), replaced = 2; break;
+        case u'D': replace("de"), replaced = 2; break;
+        case u'H': replace("hl"), replaced = 2; break;
+        case u'S': replace("sp"), replaced = 2; break;
         default: break;
     }
     const Char wanted = Written<Char>(match.patternEnd);
@@ -372,21 +380,21 @@ Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextVi
                 position = i;
                 break;
             }
-    if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(operand_, options_.UpperCaseOpcodes);
-    if (position == npos) {
-        return CopyChangingCase(row, CopyText(TextView<Char>(operand_), out), options_.UpperCaseOpcodes);
-    }
-    if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(TextView<Char>(operand_)) &&
+    if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(Operand(), options_.UpperCaseOpcodes);
+    if (position == npos)
+        return CopyChangingCase(row, CopyText(OperandText(), out), options_.UpperCaseOpcodes);
+    if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(OperandText()) &&
         !InsideParentheses(row, position))
-        operand_.insert(0, Text<Char>{Char('0'), Char('+')});
+        Operand().insert(0, Text<Char>{Char('0'), Char('+')});
     // The row changes case as a whole (a quoted constant may span the replaced part),
     // then the operand takes the place of the replaced characters.
+    const TextView<Char> operand = OperandText();
     Char* const rowEnd = CopyChangingCase(row, out, options_.UpperCaseOpcodes);
     const std::size_t cut = std::min(replaced, row.size() - position);
     Char* const tail = out + position + cut;
-    Char* const moved = out + position + operand_.size();
+    Char* const moved = out + position + operand.size();
     std::copy_backward(tail, rowEnd, moved + (rowEnd - tail));
-    CopyText(TextView<Char>(operand_), out + position);
+    CopyText(operand, out + position);
     return moved + (rowEnd - tail);
 }
 

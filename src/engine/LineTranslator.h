@@ -47,7 +47,11 @@ public:
     void ReportInvalidOpcode(TextView<Char> key);
 
     // The operand of the instruction last translated, as it went into the Z80 text.
-    Text<Char>& Operand() { return operand_; }
+    Text<Char>& Operand() {
+        if (operandInLine_) operand_.assign(operandInLineView_);
+        operandInLine_ = false;
+        return operand_;
+    }
 
 private:
     enum class LineKind { Blank, Kept, Instruction };
@@ -68,7 +72,12 @@ private:
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
     ListingIndex index_;
+    // The operand text; a plain line's operand stays a view into the line until it
+    // has to change or Operand() is asked for it.
+    TextView<Char> OperandText() const { return operandInLine_ ? operandInLineView_ : TextView<Char>(operand_); }
     Text<Char> operand_, key_;
+    TextView<Char> operandInLineView_;
+    bool operandInLine_ = false;
     std::u16string row_;
 };
 
