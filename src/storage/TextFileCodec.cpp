@@ -14,10 +14,18 @@ namespace {
 
 constexpr std::size_t kEncodeChunk = 1 << 20;
 
-std::size_t CountCarriageReturns(std::string_view bytes) {
-    std::size_t carriageReturns = 0;
-    for (unsigned char b : bytes) carriageReturns += b == '\r';  // vectorises
-    return carriageReturns;
+// How often a byte occurs: counted in blocks of 255 with a one-byte counter, so that
+// the compiler compares a whole vector register of bytes at a time.
+std::size_t CountByte(std::string_view bytes, char wanted) {
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
+        const char* const block = bytes.data() + at;
+        unsigned char count = 0;
+        for (std::size_t i = 0; i < n; ++i) count += block[i] == wanted;
+        total += count;
+    }
+    return total;
 }
 
 bool StartsWith(std::string_view bytes, std::string_view mark) {
@@ -106,8 +114,7 @@ bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, Li
 // line, and each line is copied whole.
 void NormalizeLfBytes(std::string_view in, TextBuffer<char>& out, LineStarts& starts) {
     in = in.substr(0, in.find('\0'));
-    std::size_t lineFeeds = 0;
-    for (unsigned char b : in) lineFeeds += b == '\n';  // vectorises
+    const std::size_t lineFeeds = CountByte(in, '\n');
     if (in.size() + lineFeeds > LineList::kMaxCharacters || lineFeeds >= LineList::kMaxLines)
         throw FileError::MemoCapacity();
     starts.clear();
@@ -159,7 +166,7 @@ void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& st
         if (!DecodeUtf8Strict(bytes.substr(3), decoded)) throw IllFormedUtf8{3 + FirstIllFormedUtf8(bytes.substr(3))};
     } else {
         // Windows-1252: the bytes are the narrow store as they stand.
-        const std::size_t carriageReturns = CountCarriageReturns(bytes);
+        const std::size_t carriageReturns = CountByte(bytes, '\r');
         if (!NormalizeCrLfBytes(buffer, carriageReturns, starts)) {
             TextBuffer<char> narrow;
             if (carriageReturns == 0)
