@@ -329,16 +329,6 @@ void LineTranslator<Char>::AppendOperandOfInvalidKey(TextView<Char> key, Text<Ch
     if (!KeepsOperand(key.substr(0, key.find(Char('\t'))))) result.append(OperandText());
 }
 
-template <class Char>
-TextView<Char> LineTranslator<Char>::RowText(int row) {
-    if constexpr (sizeof(Char) == 1) {
-        return destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength);
-    } else {
-        destinationListing_.Strings(row, row_);
-        return row_;
-    }
-}
-
 // WriteOpcode writes at most this much: the row, with the operand (or what stands for
 // it, four characters at most) and "0+" put in.
 template <class Char>

@@ -63,7 +63,14 @@ private:
     // holds it already.
     void AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const;
     // A destination row, valid until the next call.
-    TextView<Char> RowText(int row);
+    TextView<Char> RowText(int row) {
+        if constexpr (sizeof(Char) == 1) {
+            return destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength);
+        } else {
+            destinationListing_.Strings(row, row_);
+            return row_;
+        }
+    }
     std::size_t OpcodeRoom(TextView<Char> row) const;
     Char* WriteOpcode(const ListingIndex::Match& match, TextView<Char> row, Char* out);
 

@@ -119,30 +119,6 @@ void LineList::AddEncoded(std::string_view line) {
     NotifyAppended(oldSize);
 }
 
-char* LineList::BeginNarrowLine(std::size_t maxBytes) {
-    const std::size_t size = text_.size();
-    if (form_ != Form::Text || text_.isWide() || (size != 0 && (size < 2 || text_.narrow()[size - 2] != '\r' || text_.narrow()[size - 1] != '\n')) ||
-        maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
-        return nullptr;
-    return text_.growNarrow(maxBytes + 2);
-}
-
-void LineList::EndNarrowLine(const char* end) {
-    // The text ended with a line end, so its last physical line, empty, began where this
-    // line does.
-    const std::size_t begin = starts_.back();
-    const char* const line = text_.narrow().data() + begin;
-    const auto length = static_cast<std::size_t>(end - line);
-    const bool carriageReturn = std::memchr(line, '\r', length) != nullptr;
-    text_.endNarrowLine(begin + length);
-    Changed();
-    if (carriageReturn)
-        IndexFrom(begin);
-    else
-        starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-    NotifyAppended(begin);
-}
-
 void LineList::AppendLines(const LineList& other) {
     if (form_ == Form::Items || other.form_ == Form::Items || (text_.size() != 0 && !EndsWithCrLf()) ||
         (other.text_.size() != 0 && !other.EndsWithCrLf())) {

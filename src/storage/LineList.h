@@ -107,8 +107,29 @@ public:
     // A line written straight into a byte-per-character text: BeginNarrowLine gives
     // room for at most `maxBytes` bytes at its end, or null when the text cannot take a
     // line so (then Add it); EndNarrowLine adds the line that ends at `end` there.
-    char* BeginNarrowLine(std::size_t maxBytes);
-    void EndNarrowLine(const char* end);
+    char* BeginNarrowLine(std::size_t maxBytes) {
+        const std::size_t size = text_.size();
+        if (form_ != Form::Text || text_.isWide() ||
+            (size != 0 && (size < 2 || text_.narrow()[size - 2] != '\r' || text_.narrow()[size - 1] != '\n')) ||
+            maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
+            return nullptr;
+        return text_.growNarrow(maxBytes + 2);
+    }
+    void EndNarrowLine(const char* end) {
+        // The text ended with a line end, so its last physical line, empty, began where
+        // this line does.
+        const std::size_t begin = starts_.back();
+        const char* const line = text_.narrow().data() + begin;
+        const auto length = static_cast<std::size_t>(end - line);
+        const bool carriageReturn = std::string_view(line, length).find('\r') != std::string_view::npos;
+        text_.endNarrowLine(begin + length);
+        Changed();
+        if (carriageReturn)
+            IndexFrom(begin);
+        else
+            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+        NotifyAppended(begin);
+    }
 
     // Text form: whether every character is held as its Windows-1252 byte; then
     // NarrowLine gives a line's bytes, whole, without copying them (valid until the
