@@ -65,6 +65,7 @@ void AssignAscii(Text<Char>& out, std::string_view text) {
 template <class Char>
 Char Written(char16_t c) {
     if constexpr (sizeof(Char) == 1) {
+        if (c < 0x80) return static_cast<Char>(c);
         const int byte = cp1252::EncodeExact(c);
         return static_cast<Char>(byte < 0 ? 0 : byte);
     } else {

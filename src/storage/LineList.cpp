@@ -1,7 +1,6 @@
 #include "storage/LineList.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <new>
 #include <stdexcept>
