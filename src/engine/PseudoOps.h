@@ -103,7 +103,7 @@ constexpr PackedWord PackWord(std::basic_string_view<Char> text, std::size_t& le
 // and "\tDB 0" are directive lines, while a label such as "ENDLOOP:" is not.
 // Works alike on UTF-16 text and on Windows-1252 bytes.
 template <class Char>
-bool IsDirectiveLine(std::basic_string_view<Char> line) {
+[[gnu::always_inline]] inline bool IsDirectiveLine(std::basic_string_view<Char> line) {
     using namespace directive_words;
     const std::basic_string_view<Char> text = TrimStart(line);
     std::size_t length = 0;
