@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "engine/BuiltinListings.h"
@@ -35,5 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One output line per source line; extended syntax may split a line into several.
     if (options.ExtendedSyntax ? output.Count() < source.Count() : output.Count() != source.Count()) std::abort();
     if (translator.ErrorCount() > errors.Count()) std::abort();
+
+    // Text held as bytes and the same text held in UTF-16 translate alike: a comment
+    // line with a character beyond Windows-1252 widens the copy.
+    if (options.ExtendedSyntax || !source.IsNarrow()) return 0;
+    LineList wideSource, wideOutput, wideErrors;
+    std::u16string text = source.Text();
+    if (!text.empty() && !text.ends_with(u"\r\n")) text += u"\r\n";
+    wideSource.SetText(text + u"; \u0100");
+    Translator wide({wideSource, wideOutput, sourceListing, destinationListing, wideErrors}, options, host);
+    wide.TranslateSource();
+    for (int i = 0; i < output.Count(); ++i)
+        if (output.Strings(i) != wideOutput.Strings(i)) std::abort();
+    if (errors.Text() != wideErrors.Text()) std::abort();
     return 0;
 }

@@ -2,7 +2,6 @@
 // reading it whole gives, whatever falls on the border between two stretches.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "storage/FileError.h"
@@ -107,8 +106,9 @@ TEST(StretchReader, AnIllFormedSequenceInALaterStretchIsReportedAtItsFileOffset)
 
 TEST(StretchReader, EmptyAndMissingFiles) {
     test::TempDir dir;
-    for (const char* bytes : {"", "\xEF\xBB\xBF", "\xFF\xFE", "\0abc"}) {
-        test::WriteBytes(dir / "empty.asm", std::string_view(bytes, bytes[0] == 0 ? 4 : std::strlen(bytes)));
+    using namespace std::string_view_literals;
+    for (std::string_view bytes : {""sv, "\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\0abc"sv}) {
+        test::WriteBytes(dir / "empty.asm", bytes);
         int stretches = 0;
         EXPECT_EQ(ReadInStretches(dir / "empty.asm", stretches), u"");
         EXPECT_EQ(stretches, 0);
