@@ -13,6 +13,14 @@
 namespace mnemora {
 namespace {
 
+// The bytes a plain line's scan stops at: quotes, ";", ":", "!", and a CR, which
+// the plain way leaves to the general one.
+constexpr std::array<bool, 256> kPlainStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : std::string_view("'\";:!\r")) stops[c] = true;
+    return stops;
+}();
+
 // The bytes that end a mnemonic: the blanks, and a comma, which a plain line has not there.
 constexpr std::array<bool, 256> kMnemonicEnds = [] {
     std::array<bool, 256> ends{};
@@ -94,14 +102,14 @@ struct TextRoom {
         text.resize(n);
         return text.data();
     }
-    void End(const Char* end) { text.resize(static_cast<std::size_t>(end - text.data())); }
+    void End(const Char* end, bool) { text.resize(static_cast<std::size_t>(end - text.data())); }
 };
 
 // or straight into a byte-per-character list, as its next line.
 struct ListRoom {
     LineList& list;
     char* Begin(std::size_t n) { return list.BeginNarrowLine(n); }
-    void End(const char* end) { list.EndNarrowLine(end); }
+    void End(const char* end, bool mayHoldCarriageReturn) { list.EndNarrowLine(end, mayHoldCarriageReturn); }
 };
 
 }  // namespace
@@ -154,7 +162,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         std::size_t colon = npos;
         for (std::size_t i = 0; i < end; ++i) {
             const auto c = Code(p[i]);
-            if (!kScanStops[c]) continue;
+            if (!kPlainStops[c]) continue;
             if (c == ';') {
                 semicolon = i;
                 break;
@@ -162,7 +170,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             if (c == ':') {
                 if (colon == npos) colon = i;
             } else if (c != '!') {
-                return false;  // a quote
+                return false;  // a quote, or a CR that does not end the line
             }
         }
         std::size_t codeEnd = semicolon;
@@ -229,8 +237,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             commentRoom = tabs + pad + comment.size();
         }
         const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
-        operandInLineView_ = code.substr(std::min(operandStart, codeEnd));
-        operandInLine_ = true;
+        SetOperand(code.substr(std::min(operandStart, codeEnd)));
         Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom);
         if (begin == nullptr) return false;
         Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
@@ -244,7 +251,9 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             out = std::fill_n(out, pad, Char(' '));
             out = CopyText(comment.substr(text), out);
         }
-        room.End(out);
+        // A CR in the written line would begin a line end of its own; the code part has
+        // none (see above), so only the comment or the row could bring one.
+        room.End(out, (!comment.empty() && comment.find(Char('\r')) != npos) || RowsMayHoldCarriageReturn());
         return true;
     }
 }
@@ -252,7 +261,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
 template <class Char>
 bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result, std::size_t labelPartLength,
                                          const LineScan* scanned) {
-    operandInLine_ = false;
+    shortOperand_ = false;
     operand_.clear();
     TextView<Char> code = TrimEnd(line);
     TextView<Char> comment;
@@ -320,6 +329,17 @@ bool LineTranslator<Char>::TranslateOpcode(TextView<Char> key, TextView<Char> wr
 
 // A row without a partner in the destination listing translates nothing: keeping the
 // line as written is better than shrinking it to its operand.
+// A row holds a CR only where the listing's text has one that no LF follows; the
+// answer is kept until the listing changes.
+template <class Char>
+void LineTranslator<Char>::CheckRowsForCarriageReturns() {
+    destinationRevision_ = destinationListing_.Revision();
+    const std::u16string text = destinationListing_.Text();
+    destinationHoldsCarriageReturn_ = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) destinationHoldsCarriageReturn_ = true;
+}
+
 template <class Char>
 bool LineTranslator<Char>::IsTranslatable(const ListingIndex::Match& match) const {
     return match.row >= 0 && match.row < destinationListing_.Count();
@@ -349,7 +369,7 @@ Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextVi
     // What stands for a pair or for memory replaces the operand; otherwise it is
     // copied only when it must change.
     auto replace = [this](std::string_view text) {
-        operandInLine_ = false;
+        shortOperand_ = false;
         AssignAscii(operand_, text);
     };
     switch (match.patternEnd) {

@@ -7,6 +7,7 @@
 // Working texts are kept from line to line, so that a line costs no allocation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,8 @@ public:
 
     // The operand of the instruction last translated, as it went into the Z80 text.
     Text<Char>& Operand() {
-        if (operandInLine_) operand_.assign(operandInLineView_);
-        operandInLine_ = false;
+        if (shortOperand_) operand_.assign(OperandText());
+        shortOperand_ = false;
         return operand_;
     }
 
@@ -59,6 +60,11 @@ private:
     template <class Room>
     bool TranslatePlainLine(TextView<Char> line, Room&& room);
     bool IsTranslatable(const ListingIndex::Match& match) const;
+    bool RowsMayHoldCarriageReturn() {
+        if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
+        return destinationHoldsCarriageReturn_;
+    }
+    void CheckRowsForCarriageReturns();
     // What follows the written key of an invalid opcode: its operand, unless the key
     // holds it already.
     void AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const;
@@ -79,12 +85,29 @@ private:
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
     ListingIndex index_;
-    // The operand text; a plain line's operand stays a view into the line until it
-    // has to change or Operand() is asked for it.
-    TextView<Char> OperandText() const { return operandInLine_ ? operandInLineView_ : TextView<Char>(operand_); }
+    // The operand text. A plain line's short operand is copied into a small array of
+    // its own, which costs less than a string; it goes into operand_ only when it must
+    // change or Operand() is asked for it. (A view into the line would not do: the host
+    // may change the source between two lines.)
+    TextView<Char> OperandText() const {
+        return shortOperand_ ? TextView<Char>(shortOperandText_, shortOperandLength_) : TextView<Char>(operand_);
+    }
+    void SetOperand(TextView<Char> operand) {
+        if (operand.size() > sizeof shortOperandText_ / sizeof(Char)) {
+            shortOperand_ = false;
+            operand_.assign(operand);
+            return;
+        }
+        CopyText(operand, shortOperandText_);
+        shortOperandLength_ = operand.size();
+        shortOperand_ = true;
+    }
     Text<Char> operand_, key_;
-    TextView<Char> operandInLineView_;
-    bool operandInLine_ = false;
+    Char shortOperandText_[32];
+    std::size_t shortOperandLength_ = 0;
+    bool shortOperand_ = false;
+    std::uint64_t destinationRevision_ = 0;  // no list has revision 0
+    bool destinationHoldsCarriageReturn_ = false;
     std::u16string row_;
 };
 

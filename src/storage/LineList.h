@@ -115,13 +115,15 @@ public:
             return nullptr;
         return text_.growNarrow(maxBytes + 2);
     }
-    void EndNarrowLine(const char* end) {
+    // A writer that knows its line holds no CR says so, and spares the search.
+    void EndNarrowLine(const char* end, bool mayHoldCarriageReturn = true) {
         // The text ended with a line end, so its last physical line, empty, began where
         // this line does.
         const std::size_t begin = starts_.back();
         const char* const line = text_.narrow().data() + begin;
         const auto length = static_cast<std::size_t>(end - line);
-        const bool carriageReturn = std::string_view(line, length).find('\r') != std::string_view::npos;
+        const bool carriageReturn =
+            mayHoldCarriageReturn && std::string_view(line, length).find('\r') != std::string_view::npos;
         text_.endNarrowLine(begin + length);
         Changed();
         if (carriageReturn)
