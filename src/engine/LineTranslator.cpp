@@ -21,6 +21,19 @@ constexpr std::array<bool, 256> kPlainStops = [] {
     return stops;
 }();
 
+// Writes `count` copies of a blank at `out`, which has 16 characters to spare beyond
+// them; returns their end.
+template <class Char>
+Char* WriteBlanks(Char* out, Char blank, std::size_t count) {
+    if constexpr (sizeof(Char) == 1) {
+        if (count <= 16) {
+            std::memcpy(out, blank == '\t' ? "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t" : "                ", 16);
+            return out + count;
+        }
+    }
+    return std::fill_n(out, count, blank);
+}
+
 // The bytes that end a mnemonic: the blanks, and a comma, which a plain line has not there.
 constexpr std::array<bool, 256> kMnemonicEnds = [] {
     std::array<bool, 256> ends{};
@@ -238,22 +251,24 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         }
         const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
         SetOperand(code.substr(std::min(operandStart, codeEnd)));
-        Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom);
+        // Sixteen bytes to spare, so that a short run of blanks is written at once.
+        Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom + 16);
         if (begin == nullptr) return false;
         Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
         if (!comment.empty()) {
-            out = std::fill_n(out, CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_),
-                              Char('\t'));
+            out = WriteBlanks(out, Char('\t'),
+                              static_cast<std::size_t>(CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_)));
             std::size_t text = 1;
             while (text < comment.size() && comment[text] == Char(' ')) ++text;
             while (text < comment.size() && comment[text] == Char('\t')) ++text;
             *out++ = comment[0];
-            out = std::fill_n(out, pad, Char(' '));
+            out = WriteBlanks(out, Char(' '), pad);
             out = CopyText(comment.substr(text), out);
         }
-        // A CR in the written line would begin a line end of its own; the code part has
-        // none (see above), so only the comment or the row could bring one.
-        room.End(out, (!comment.empty() && comment.find(Char('\r')) != npos) || RowsMayHoldCarriageReturn());
+        // A CR that meets an LF in the written line ends a line there. The code part has
+        // no CR (see above), and one in the comment meets no LF (a line holds no CR LF,
+        // and only the line end follows the comment); so only a row can bring one.
+        room.End(out, RowsMayHoldCarriageReturn());
         return true;
     }
 }

@@ -189,5 +189,21 @@ TEST(TranslateSource, BytesAndUtf16AgreeOnRandomLines) {
     }
 }
 
+// The lines of a list are ended by CR LF only; a lone CR in a row and a lone LF at the
+// front of an operand (texts set by hand can hold them) make a CR LF together, which
+// ends a line in the output text, whichever way the line was written.
+TEST(TranslateSource, ACarriageReturnThatMeetsALineFeedEndsALine) {
+    for (const bool wideSource : {false, true}) {
+        test::Workbench bench;
+        bench.sourceListing.SetText(u"X\t$\r\n");
+        bench.destinationListing.SetText(u"y\r$\r\n");
+        bench.sourceText.SetText(std::u16string(u"\tX\t\nB\t; a\rb\r\n") + (wideSource ? u"; \u0100" : u""));
+        ASSERT_EQ(bench.sourceText.IsNarrow(), !wideSource);
+        bench.translator.TranslateSource();
+        EXPECT_EQ(bench.outputText.Strings(0), u"\ty") << wideSource;
+        EXPECT_EQ(bench.outputText.Strings(1), u"B\t\t\t\t; a\rb") << wideSource;
+    }
+}
+
 }  // namespace
 }  // namespace mnemora
