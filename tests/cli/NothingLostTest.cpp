@@ -241,6 +241,20 @@ TEST(NothingLost, NoLineIsCutAndNothingUndecodableIsTakenForText) {
     run = RunProcess(MNEMORA_CLI, {"-q", "-o", "-"}, "\xEF\xBB\xBF\xC0\x80");
     EXPECT_EQ(run.err, "mnemora-cli: Cannot decode standard input: ill-formed UTF-8 at byte 3\n");
     EXPECT_EQ(run.out, "");
+    // The same far into a long file, read a stretch at a time: the translation of the
+    // stretches before is not put in place of the old output, and no temporary stays.
+    std::string longBad = "\xEF\xBB\xBF";
+    while (longBad.size() < 3'000'000) longBad += "\tMOV\tA,B\t; a line of a long file\r\n";
+    const std::size_t badByte = longBad.size() + 5;  // the byte after "\tDB\t'"
+    longBad += "\tDB\t'\xC3'\r\n\tNOP\r\n";
+    WriteBytes(dir / "longbad.asm", longBad);
+    WriteBytes(dir / "longbad.mac", "old translation\r\n");
+    run = RunProcess(MNEMORA_CLI, {"-q", "longbad.asm"}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "mnemora-cli: Cannot decode file \"" + fs::canonical(dir / "longbad.asm").string() +
+                           "\": ill-formed UTF-8 at byte " + std::to_string(badByte) + "\n");
+    EXPECT_EQ(ReadBytes(dir / "longbad.mac"), "old translation\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);  // no temporary
 
     // A destination listing shorter than the source listing: rows without a partner
     // keep their lines as written and count as invalid opcodes; one warning says why.
