@@ -107,6 +107,19 @@ TEST(TranslateSource, ChangesBetweenLinesApplyFromTheNextLine) {
     EXPECT_EQ(bench.translator.CurrentLine, 5);
 }
 
+// The user may edit the translation while it grows; the next line follows the edit.
+TEST(TranslateSource, AnEditedTranslationIsContinuedOnALineOfItsOwn) {
+    for (const std::u16string& widening : {std::u16string(), std::u16string(u"\u0100")}) {
+        test::Workbench bench;
+        int pumps = 0;
+        bench.host.onPump = [&] {
+            if (++pumps == 2) bench.outputText.SetText(u"edited" + widening);  // no line end at its end
+        };
+        EXPECT_EQ(bench.Run({u"\tNOP", u"\tMOV A,B", u"\tRET"}),
+                  (Lines{u"edited" + widening, u"\tld\ta,B", u"\tret"}));
+    }
+}
+
 TEST(TranslateSource, AnEditedSourceListingIsSeenByTheNextLookup) {
     test::Workbench bench;
     bench.host.onPump = [&] {
