@@ -95,11 +95,10 @@ inline std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::
     return FindUnquoted<char16_t>(text, wanted, from);
 }
 
-// Changes the ASCII letters outside quoted constants to upper or lower case, from
-// character `from` on.
+// Changes the ASCII letters outside quoted constants to upper or lower case.
 template <class Char>
-void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper, std::size_t from = 0) {
-    for (std::size_t i = from; i < text.size(); ++i) {
+void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsQuote(text[i])) {
             const std::size_t close = text.find(text[i], i + 1);
             if (close != npos) {
@@ -205,7 +204,7 @@ bool KeepsOperand(TextView<Char> mnemonic) {
 }
 
 // The steps work on views into the line, so taking a line apart copies nothing but
-// the mnemonic and operands, which SeparateMnemonic rewrites into a buffer.
+// the key and the operand.
 
 // Cuts `code` before its first ";" and trims it at its end; `comment` gets the text
 // from that ";" on, or stays empty. `scan` is ScanLine's answer for `code`.
@@ -331,13 +330,20 @@ OperandSplit ExtractOperand(const SeparatedCode<Char>& code, Text<Char>& key) {
     return split;
 }
 
+// Where the text of a comment begins: after its ";", the spaces, then the TABs.
+template <class Char>
+std::size_t CommentTextStart(TextView<Char> comment) {
+    std::size_t start = 1;
+    while (start < comment.size() && comment[start] == Char(' ')) ++start;
+    while (start < comment.size() && comment[start] == Char('\t')) ++start;
+    return start;
+}
+
 // Appends the comment with its leading spaces, then TABs, removed after the ";" and
 // PadSpaces spaces put in their place.
 template <class Char>
 void AppendNormalisedComment(TextView<Char> comment, const TranslationOptions& options, Text<Char>& out) {
-    std::size_t end = 1;
-    while (end < comment.size() && comment[end] == Char(' ')) ++end;
-    while (end < comment.size() && comment[end] == Char('\t')) ++end;
+    const std::size_t end = CommentTextStart(comment);
     out.push_back(comment[0]);
     if (options.PadSpaces > 0) out.append(static_cast<std::size_t>(options.PadSpaces), Char(' '));
     out.append(comment.substr(end));

@@ -16,8 +16,8 @@ namespace {
 // The bytes a plain line's scan stops at: quotes, ";", ":", "!", and a CR, which
 // the plain way leaves to the general one.
 constexpr std::array<bool, 256> kPlainStops = [] {
-    std::array<bool, 256> stops{};
-    for (unsigned char c : std::string_view("'\";:!\r")) stops[c] = true;
+    std::array<bool, 256> stops = kScanStops;
+    stops['\r'] = true;
     return stops;
 }();
 
@@ -258,12 +258,9 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         if (!comment.empty()) {
             out = WriteBlanks(out, Char('\t'),
                               static_cast<std::size_t>(CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_)));
-            std::size_t text = 1;
-            while (text < comment.size() && comment[text] == Char(' ')) ++text;
-            while (text < comment.size() && comment[text] == Char('\t')) ++text;
             *out++ = comment[0];
             out = WriteBlanks(out, Char(' '), pad);
-            out = CopyText(comment.substr(text), out);
+            out = CopyText(comment.substr(CommentTextStart(comment)), out);
         }
         // A CR that meets an LF in the written line ends a line there. The code part has
         // no CR (see above), and one in the comment meets no LF (a line holds no CR LF,
@@ -342,8 +339,6 @@ bool LineTranslator<Char>::TranslateOpcode(TextView<Char> key, TextView<Char> wr
     return true;
 }
 
-// A row without a partner in the destination listing translates nothing: keeping the
-// line as written is better than shrinking it to its operand.
 // A row holds a CR only where the listing's text has one that no LF follows; the
 // answer is kept until the listing changes.
 template <class Char>
@@ -355,6 +350,8 @@ void LineTranslator<Char>::CheckRowsForCarriageReturns() {
         if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) destinationHoldsCarriageReturn_ = true;
 }
 
+// A row without a partner in the destination listing translates nothing: keeping the
+// line as written is better than shrinking it to its operand.
 template <class Char>
 bool LineTranslator<Char>::IsTranslatable(const ListingIndex::Match& match) const {
     return match.row >= 0 && match.row < destinationListing_.Count();

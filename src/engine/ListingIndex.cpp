@@ -15,22 +15,13 @@ void ListingIndex::Enter(std::string_view prefix, const Row& row) {
     if (2 * (shortCount_ + 1) > shortKeys_.size()) {
         std::vector<Slot> old(std::max<std::size_t>(64, 2 * shortKeys_.size()));
         old.swap(shortKeys_);
-        shortCount_ = 0;
         for (const Slot& slot : old)
-            if (slot.length != 0) {
-                const std::size_t mask = shortKeys_.size() - 1;
-                std::size_t i = SlotOf(slot.key, slot.length, mask);
-                while (shortKeys_[i].length != 0) i = (i + 1) & mask;
-                shortKeys_[i] = slot;
-                ++shortCount_;
-            }
+            if (slot.length != 0) shortKeys_[SlotFor(slot.key, slot.length)] = slot;
     }
     const std::uint64_t packed = Pack(prefix);
-    const std::size_t mask = shortKeys_.size() - 1;
-    std::size_t i = SlotOf(packed, prefix.size(), mask);
-    for (; shortKeys_[i].length != 0; i = (i + 1) & mask)
-        if (shortKeys_[i].key == packed && shortKeys_[i].length == prefix.size()) return;  // an earlier row has it
-    shortKeys_[i] = {packed, prefix.size(), row};
+    Slot& slot = shortKeys_[SlotFor(packed, prefix.size())];
+    if (slot.length != 0) return;  // an earlier row has it
+    slot = {packed, prefix.size(), row};
     ++shortCount_;
 }
 

@@ -63,13 +63,18 @@ private:
     static std::size_t SlotOf(std::uint64_t packed, std::size_t length, std::size_t mask) {
         return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
     }
+    // The slot that holds a short key, or the free slot where it would go.
+    std::size_t SlotFor(std::uint64_t packed, std::size_t length) const {
+        const std::size_t mask = shortKeys_.size() - 1;
+        std::size_t i = SlotOf(packed, length, mask);
+        while (shortKeys_[i].length != 0 && (shortKeys_[i].key != packed || shortKeys_[i].length != length))
+            i = (i + 1) & mask;
+        return i;
+    }
     const Row* FindShort(std::string_view key) const {
         if (shortKeys_.empty()) return nullptr;
-        const std::uint64_t packed = Pack(key);
-        const std::size_t mask = shortKeys_.size() - 1;
-        for (std::size_t i = SlotOf(packed, key.size(), mask); shortKeys_[i].length != 0; i = (i + 1) & mask)
-            if (shortKeys_[i].key == packed && shortKeys_[i].length == key.size()) return &shortKeys_[i].row;
-        return nullptr;
+        const Slot& slot = shortKeys_[SlotFor(Pack(key), key.size())];
+        return slot.length != 0 ? &slot.row : nullptr;
     }
     const Row* FindLong(std::string_view key) const;
 

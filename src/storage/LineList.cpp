@@ -103,21 +103,6 @@ void LineList::Add(std::u16string_view line) {
     NotifyAppended(oldSize);
 }
 
-void LineList::AddEncoded(std::string_view line) {
-    const std::size_t oldSize = text_.size();
-    if (form_ == Form::Items || (oldSize != 0 && !EndsWithCrLf())) {
-        Add(cp1252::Decode(line));
-        return;
-    }
-    Changed();
-    if (line.size() + 2 > kMaxCharacters - oldSize) throw FileError::MemoCapacity();
-    if (text_.appendLine(line))
-        IndexFrom(oldSize);
-    else
-        PushStart(text_.size());
-    NotifyAppended(oldSize);
-}
-
 void LineList::AppendLines(const LineList& other) {
     if (form_ == Form::Items || other.form_ == Form::Items || (text_.size() != 0 && !EndsWithCrLf()) ||
         (other.text_.size() != 0 && !other.EndsWithCrLf())) {

@@ -12,6 +12,7 @@
 // CR LF); see LoadFromFile and SaveToFile.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CodePage1252.h"
 #include "storage/TextStore.h"
 
 namespace mnemora {
@@ -62,20 +64,12 @@ public:
     void Add(std::u16string_view line);
     // The same for a line in Windows-1252, which a byte-per-character text takes as it is.
     void Add(std::string_view line) {
-        // The usual case, a line added to a narrow text that ends with a line end, here.
-        const std::size_t size = text_.size();
-        if (form_ == Form::Text && !text_.isWide() && (size == 0 || text_.narrow().ends_with("\r\n")) &&
-            line.size() + 2 <= kMaxCharacters - size && starts_.size() < kMaxLines &&
-            line.find('\r') == std::string_view::npos) {
-            Changed();
-            text_.appendNarrowLine(line);
-            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-            NotifyAppended(size);
+        if (char* const room = BeginNarrowLine(line.size())) {
+            EndNarrowLine(std::copy(line.begin(), line.end(), room));
             return;
         }
-        AddEncoded(line);
-    }
-    // Adds every line of another list, whole, as one Add per line would.
+        Add(cp1252::Decode(line));
+    }    // Adds every line of another list, whole, as one Add per line would.
     void AppendLines(const LineList& other);
     void Clear();
     // Item form: removes one item; an index outside the list changes nothing.
@@ -172,7 +166,6 @@ private:
     void Line(int index, std::u16string& out, std::size_t maxLength) const;
     // Records where a line begins; refuses a line beyond kMaxLines.
     void PushStart(std::size_t position);
-    void AddEncoded(std::string_view line);
     // Text form: physical line i, uncut, without its CR LF.
     void PhysicalLine(std::size_t i, std::u16string& out, std::size_t maxLength) const;
     bool EndsWithCrLf() const;

@@ -28,22 +28,15 @@ void StretchReader::Fill() {
         if (!path_.empty()) throw FileError::CannotOpen(path_, error);
         throw FileError(u"Cannot read " + name_ + u". " + FromUtf8Lenient(platform::ErrorText(error)));
     }
-    if (encoding_ == Encoding::Unknown && (pending_.size() >= 3 || end_)) DetectEncoding();
-    if (encoding_ != Encoding::Unknown) CutAtNul();
-}
-
-void StretchReader::DetectEncoding() {
-    const std::string_view bytes = pending_.view();
-    if (bytes.starts_with("\xFF\xFE")) {
-        encoding_ = Encoding::Utf16LE, mark_ = "\xFF\xFE";
-    } else if (bytes.starts_with("\xFE\xFF")) {
-        encoding_ = Encoding::Utf16BE, mark_ = "\xFE\xFF";
-    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-        encoding_ = Encoding::Utf8, mark_ = "\xEF\xBB\xBF";
-    } else {
-        encoding_ = Encoding::Windows1252;
+    // Three bytes tell the encoding: the longest byte-order mark.
+    if (!encodingKnown_ && (pending_.size() >= 3 || end_)) {
+        const EncodingMark detected = DetectEncoding(pending_.view());
+        encoding_ = detected.encoding;
+        mark_ = detected.mark;
+        scanned_ = mark_.size();
+        encodingKnown_ = true;
     }
-    scanned_ = mark_.size();
+    if (encodingKnown_) CutAtNul();
 }
 
 // The text ends at its first NUL: nothing after it is read.
@@ -78,7 +71,7 @@ std::size_t StretchReader::CompleteLines() {
     if (at < begin + 2 * unit) return 0;
     // The code unit at byte `i`, when it is a CR or LF.
     auto lineEndAt = [&](std::size_t i) -> char {
-        const bool bigEndian = encoding_ == Encoding::Utf16BE;
+        const bool bigEndian = encoding_ == FileEncoding::Utf16BE;
         const char low = bytes[bigEndian ? i + 1 : i];
         if (unit == 2 && bytes[bigEndian ? i : i + 1] != 0) return 0;
         return low == '\n' || low == '\r' ? low : 0;
@@ -92,7 +85,7 @@ std::size_t StretchReader::CompleteLines() {
 
 bool StretchReader::Next(LineList& stretch) {
     std::size_t cut = 0;
-    while (!end_ && (encoding_ == Encoding::Unknown || (cut = CompleteLines()) == 0)) Fill();
+    while (!end_ && (!encodingKnown_ || (cut = CompleteLines()) == 0)) Fill();
     if (end_) cut = pending_.size();
     if (cut == 0 || cut == (consumed_ == 0 ? mark_.size() : 0)) {
         consumed_ += cut;

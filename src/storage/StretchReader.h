@@ -11,6 +11,7 @@
 
 #include "platform/TextBuffer.h"
 #include "storage/LineList.h"
+#include "storage/TextFileCodec.h"
 
 namespace mnemora {
 
@@ -32,13 +33,13 @@ public:
     bool Next(LineList& stretch);
 
 private:
-    enum class Encoding { Unknown, Windows1252, Utf8, Utf16LE, Utf16BE };
     void Fill();
-    void DetectEncoding();
     // Where the bytes of complete lines end in `pending_`, or 0 when no line is complete.
     std::size_t CompleteLines();
     void CutAtNul();
-    std::size_t UnitSize() const { return encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE ? 2 : 1; }
+    std::size_t UnitSize() const {
+        return encoding_ == FileEncoding::Utf16LE || encoding_ == FileEncoding::Utf16BE ? 2 : 1;
+    }
 
     int fd_ = -1;
     bool ownsFd_ = false;
@@ -49,7 +50,8 @@ private:
     std::size_t consumed_ = 0;    // bytes of the file handed out before `pending_`
     std::size_t scanned_ = 0;     // bytes of `pending_` already searched for a NUL
     std::size_t searched_ = 0;    // bytes of `pending_` known to hold no line end
-    Encoding encoding_ = Encoding::Unknown;
+    bool encodingKnown_ = false;
+    FileEncoding encoding_ = FileEncoding::Windows1252;
     bool end_ = false;
 };
 

@@ -28,10 +28,6 @@ std::size_t CountByte(std::string_view bytes, char wanted) {
     return total;
 }
 
-bool StartsWith(std::string_view bytes, std::string_view mark) {
-    return bytes.size() >= mark.size() && bytes.substr(0, mark.size()) == mark;
-}
-
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     std::u16string text(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -152,18 +148,27 @@ void NormalizeInto(std::u16string_view in, TextStore& store, LineStarts& starts)
     }
 }
 
-// Byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte is
-// ignored), strict UTF-8 (an ill-formed sequence throws IllFormedUtf8), or
-// Windows-1252.
 }  // namespace
 
+EncodingMark DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return {FileEncoding::Utf16LE, "\xFF\xFE"};
+    if (bytes.starts_with("\xFE\xFF")) return {FileEncoding::Utf16BE, "\xFE\xFF"};
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {FileEncoding::Utf8, "\xEF\xBB\xBF"};
+    return {FileEncoding::Windows1252, {}};
+}
+
+// The byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte
+// is ignored), strict UTF-8 (an ill-formed sequence throws IllFormedUtf8), or
+// Windows-1252.
 void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts) {
     const std::string_view bytes = buffer.view();
+    const EncodingMark detected = DetectEncoding(bytes);
+    const std::string_view text = bytes.substr(detected.mark.size());
     std::u16string decoded;
-    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
-        decoded = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
-    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        if (!DecodeUtf8Strict(bytes.substr(3), decoded)) throw IllFormedUtf8{3 + FirstIllFormedUtf8(bytes.substr(3))};
+    if (detected.encoding == FileEncoding::Utf16LE || detected.encoding == FileEncoding::Utf16BE) {
+        decoded = DecodeUtf16(text, detected.encoding == FileEncoding::Utf16BE);
+    } else if (detected.encoding == FileEncoding::Utf8) {
+        if (!DecodeUtf8Strict(text, decoded)) throw IllFormedUtf8{detected.mark.size() + FirstIllFormedUtf8(text)};
     } else {
         // Windows-1252: the bytes are the narrow store as they stand.
         const std::size_t carriageReturns = CountByte(bytes, '\r');

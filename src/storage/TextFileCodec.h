@@ -15,6 +15,15 @@
 
 namespace mnemora {
 
+// What a file's first bytes say of its encoding: a byte-order mark names UTF-16 (little-
+// or big-endian) or UTF-8; without one the file is Windows-1252.
+enum class FileEncoding { Windows1252, Utf8, Utf16LE, Utf16BE };
+struct EncodingMark {
+    FileEncoding encoding;
+    std::string_view mark;  // the byte-order mark, empty for Windows-1252
+};
+EncodingMark DetectEncoding(std::string_view bytes);
+
 // Thrown by DecodeFileBytes for a UTF-8 file with an ill-formed sequence at this byte
 // (the byte-order mark counted).
 struct IllFormedUtf8 {

@@ -31,18 +31,6 @@ bool TextStore::append(std::u16string_view text) { return appendWithTail(text, f
 
 bool TextStore::appendLine(std::u16string_view text) { return appendWithTail(text, true); }
 
-bool TextStore::appendLine(std::string_view bytes) {
-    if (wide_) {
-        appendWide(bytes);
-        wideText_.append(u"\r\n");
-    } else {
-        char* out = narrowText_.grow(bytes.size() + 2);
-        std::memcpy(out, bytes.data(), bytes.size());
-        std::memcpy(out + bytes.size(), "\r\n", 2);
-    }
-    return bytes.find('\r') != std::string_view::npos;
-}
-
 bool TextStore::appendWithTail(std::u16string_view text, bool lineEnd) {
     if (!wide_) {
         // Encode and test in one pass; undo when a character has no byte.

@@ -5,7 +5,6 @@
 // and writes it without conversion.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,21 +27,12 @@ public:
     bool append(std::u16string_view text);
     // Appends text and CR LF; returns whether the text holds a CR.
     bool appendLine(std::u16string_view text);
-    // The same for text in Windows-1252.
-    bool appendLine(std::string_view bytes);
     // Narrow only: room for `count` more bytes at the end, which the caller fills; and
     // the end cut back to `size` bytes, then CR LF appended.
     char* growNarrow(std::size_t count) { return narrowText_.grow(count); }
     void endNarrowLine(std::size_t size) {
         narrowText_.shrink(size);
         narrowText_.append("\r\n");
-    }
-    // Narrow only: appends bytes that hold no CR, and CR LF.
-    void appendNarrowLine(std::string_view bytes) {
-        char* out = narrowText_.grow(bytes.size() + 2);
-        std::copy(bytes.begin(), bytes.end(), out);
-        out[bytes.size()] = '\r';
-        out[bytes.size() + 1] = '\n';
     }
     void append(const TextStore& other);
     void assignNarrow(TextBuffer<char>&& bytes);
