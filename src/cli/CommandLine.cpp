@@ -65,13 +65,43 @@ ASM80, MACRO-80 with macros):
      Each renaming, the first "!" split and each statement found in a
      comment are reported as a note (no error):  FILE:LINE: note: TEXT
 
+Target assembler:
+      --target=ASM           write for ASM: m80 (the default) is MACRO-80 in
+                             its Z80 mode, whose SBC takes one operand
+                             ("sbc b"); zilog is standard Zilog syntax, as
+                             pasmo, zmac, sjasmplus, z88dk and asm80 read it:
+                             "sbc a,b", and with -x every label of an
+                             instruction gets one colon (NAME:: and a label
+                             without colon become NAME:) and .8080 becomes a
+                             comment instead of .Z80. The zilog forms come from
+                             a destination listing of their own (see --dump).
+
+Proof of the translation:
+      --verify               encode every translated line as an 8080 and as a
+                             Z80 instruction and report each line whose bytes
+                             differ:
+                               FILE:LINE: error: translation differs:
+                                 8080 3E n=B vs Z80 78
+                             (opcode bytes in hex, n= or nn= the operand
+                             expression, compared as text without blanks and
+                             letter case); at the end, how many lines were
+                             verified and how many could not be (a form one
+                             side has no encoding for is no error)
+      --check-listings       check the listings instead of translating: every
+                             row pair, with "$" standing for a symbol or a
+                             register, must encode the same on both sides;
+                             each row that does not is reported as
+                               LISTING:LINE: error: row N ...
+                             (N counts rows from 0, LINE from 1)
+
 Opcode translation listings (one row per line; row i of the source listing
 pairs with row i of the destination listing; "$" marks the operand):
       --source-listing=PATH  8080 patterns from PATH instead of the built-in ones
       --dest-listing=PATH    Z80 forms from PATH instead of the built-in ones
       --dump=WHAT            write WHAT to standard output and exit; WHAT is
                              source-listing or dest-listing (a starting point
-                             for listings of your own), or sample
+                             for listings of your own; the destination listing
+                             of --target), or sample
 
 Built-in sample (MINIMON, a small machine-code monitor for CP/M):
       --sample               translate the sample instead of a FILE; the
@@ -87,7 +117,9 @@ and the line is still written, as the source had it.
 
 Exit status:
   0  every FILE was translated without an invalid opcode
-  1  some line had an invalid opcode (the translation was still written)
+  1  some line had an invalid opcode or, with --verify, a translation that
+     differs (the translation was still written); with --check-listings,
+     some row pair does not encode the same
   2  a usage error, or a file could not be read or written
 
 Examples:
@@ -95,6 +127,8 @@ Examples:
   mnemora-cli --upper -o - util.asm    prints the translation
   mnemora-cli *.asm                    translates a whole folder
   mnemora-cli -x basic.asm             reads a Digital Research source
+  mnemora-cli --verify --target=zilog monitor.asm
+                                       writes for pasmo and proves each line
 
 See mnemora-cli(1) for more.
 )";
@@ -113,6 +147,9 @@ enum LongOnly {
     kErrorList,
     kVersion,
     kSample,
+    kTarget,
+    kVerify,
+    kCheckListings,
 };
 
 const option kLongOptions[] = {
@@ -131,6 +168,9 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"sample", no_argument, nullptr, kSample},
     {"extended-syntax", no_argument, nullptr, 'x'},
+    {"target", required_argument, nullptr, kTarget},
+    {"verify", no_argument, nullptr, kVerify},
+    {"check-listings", no_argument, nullptr, kCheckListings},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -148,6 +188,12 @@ Dump ParseDump(const char* text) {
     if (std::strcmp(text, "dest-listing") == 0) return Dump::DestListing;
     if (std::strcmp(text, "sample") == 0) return Dump::Sample;
     throw UsageError(std::string("--dump takes source-listing, dest-listing or sample, not '") + text + "'");
+}
+
+TargetAssembler ParseTarget(const char* text) {
+    if (std::strcmp(text, "m80") == 0) return TargetAssembler::Macro80;
+    if (std::strcmp(text, "zilog") == 0) return TargetAssembler::Zilog;
+    throw UsageError(std::string("--target takes m80 or zilog, not '") + text + "'");
 }
 
 // Why getopt refused the word it just read: a flag given a value ("--upper=yes"), an
@@ -204,6 +250,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case kErrorList: line.errorList = optarg; break;
             case kVersion: line.version = true; break;
             case kSample: line.sample = true; break;
+            case kTarget: line.options.Target = ParseTarget(optarg); break;
+            case kVerify: line.options.Verify = true; break;
+            case kCheckListings: line.checkListings = true; break;
             case ':':
                 throw UsageError(std::string("option '") + argv[index] + "' needs a value");
             default:
@@ -214,6 +263,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
     if (commentColumn && appendTabs) throw UsageError("--comment-column and --append-tabs exclude each other");
     if (line.sample && !line.files.empty()) throw UsageError("--sample takes no FILE");
+    if (line.checkListings && (line.sample || !line.files.empty()))
+        throw UsageError("--check-listings checks the listings only; it takes no FILE");
     const std::size_t inputs = std::max<std::size_t>(line.files.size(), 1);
     if (line.output && inputs > 1) throw UsageError("--output takes only one FILE");
     if (line.errorList && inputs > 1) throw UsageError("--error-list takes only one FILE");

@@ -28,6 +28,7 @@ struct CommandLine {
     TranslationOptions options;
     Dump dump = Dump::None;
     bool sample = false;  // translate the built-in sample
+    bool checkListings = false;
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -16,6 +16,7 @@
 #include "cli/CommandLine.h"
 #include "engine/BuiltinListings.h"
 #include "engine/BuiltinSample.h"
+#include "engine/TranslationCheck.h"
 #include "engine/Translator.h"
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
@@ -78,6 +79,19 @@ public:
     void Note(int line, std::u16string_view text) override {
         if (!quiet_)
             std::fprintf(stderr, "%s:%d: note: %s\n", fileName_.c_str(), line + 1, Printable(ToUtf8(text)).c_str());
+    }
+
+    void TranslationDiffers(int line, std::u16string_view difference) override {
+        ++errors_;
+        if (!quiet_)
+            std::fprintf(stderr, "%s:%d: error: translation differs: %s\n", fileName_.c_str(), line + 1,
+                         Printable(ToUtf8(difference)).c_str());
+    }
+
+    // Said whether or not the user asked for quiet: the one line a verification ends with.
+    void Summarize(const Translator::VerificationCounts& counts) const {
+        std::fprintf(stderr, "%s: verified %ld translated lines, %ld of them differ; %ld could not be verified\n",
+                     fileName_.c_str(), counts.verified, counts.differing, counts.notVerifiable);
     }
 
     int Errors() const { return errors_; }
@@ -159,6 +173,7 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     } while (reader && reader->Next(sourceText));
     translator.FinishRun();
     writer->Commit();
+    if (line.options.Verify) host.Summarize(translator.Verification());
     if (line.errorList) errorList.SaveToFile(*line.errorList);
 }
 
@@ -215,6 +230,26 @@ void WarnOfUnpairedRows(const Listings& listings) {
                " on have no partner (a source row without one is an invalid opcode)");
 }
 
+// Every row pair must encode the same on both sides; the faults are reported at the
+// destination listing's rows, where a fix usually goes.
+int CheckListings(const CommandLine& line, const Listings& listings) {
+    int checked = 0;
+    const std::vector<ListingRowFault> faults = CheckListingRows(listings.source, listings.destination, &checked);
+    const std::string where = Printable(line.destListing.value_or(line.sourceListing.value_or("<built-in listings>")));
+    for (const ListingRowFault& fault : faults) {
+        std::string pair = ToUtf8(listings.source.Strings(fault.row)) + " / " +
+                           ToUtf8(listings.destination.Strings(fault.row));
+        std::replace(pair.begin(), pair.end(), '\t', ' ');
+        std::fprintf(stderr, "%s:%d: error: row %d (%s)%s: %s\n", where.c_str(), fault.row + 1, fault.row,
+                     Printable(pair).c_str(),
+                     fault.operand.empty() ? "" : (" with $ = " + Printable(ToUtf8(fault.operand))).c_str(),
+                     Printable(ToUtf8(fault.difference)).c_str());
+    }
+    std::fprintf(stderr, "%s: checked %d of %d row pairs, %zu of them do not encode the same\n", where.c_str(),
+                 checked, listings.source.Count(), faults.size());
+    return faults.empty() ? kClean : kInvalidOpcodes;
+}
+
 int Run(int argc, char** argv) {
     CommandLine line;
     try {
@@ -235,7 +270,7 @@ int Run(int argc, char** argv) {
 
     Listings listings;
     try {
-        FillBuiltinListings(listings.source, listings.destination);
+        FillBuiltinListings(listings.source, listings.destination, line.options.Target);
         if (line.sourceListing) listings.source.LoadFromFile(*line.sourceListing);
         if (line.destListing) listings.destination.LoadFromFile(*line.destListing);
         if (line.dump == Dump::Sample) {
@@ -254,6 +289,7 @@ int Run(int argc, char** argv) {
     }
 
     if (!line.quiet) WarnOfUnpairedRows(listings);
+    if (line.checkListings) return CheckListings(line, listings);
     if (line.sample) return TranslateOne({"", true}, line, listings);
     std::vector<std::string> files = line.files;
     if (files.empty()) files.emplace_back("-");

@@ -275,8 +275,9 @@ void SourceSurvey::Take(const LineList& source) {
 // ---------------------------------------------------------------------------------
 // Translating
 
-ExtendedTranslation::ExtendedTranslation(LineTranslator<char16_t>& translator, NoteSink note)
-    : translator_(translator), note_(std::move(note)) {}
+ExtendedTranslation::ExtendedTranslation(LineTranslator<char16_t>& translator, const TranslationOptions& options,
+                                         NoteSink note, StatementSink translated)
+    : translator_(translator), options_(options), note_(std::move(note)), translated_(std::move(translated)) {}
 
 void ExtendedTranslation::Start(const LineList& source) {
     survey_.Take(source);
@@ -342,16 +343,21 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     const std::u16string_view statement = Rename(text, scan);
     if (statement.data() != text.data()) scan = ScanLine(statement);
     const StatementShape shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+    const bool zilog = options_.Target == TargetAssembler::Zilog;
     if (shape.rest.empty()) {
         result.assign(statement);
+        if (zilog) WriteZilogLabel(shape, statement, result);
         return;
     }
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
     const Word& first = shape.first;
     const Word& second = shape.second;
 
+    // MACRO-80 needs ".Z80" to read Z80 mnemonics; Zilog assemblers know no such
+    // directive, and the line stays as a comment.
     if (first.Is(".8080")) {
-        result.assign(statement).replace(restAt, first.text.size(), u".Z80");
+        if (zilog) result.assign(u";").append(statement);
+        else result.assign(statement).replace(restAt, first.text.size(), u".Z80");
         return;
     }
     // SET is a Z80 instruction; Z80 assemblers take DEFL for a name that may be set again.
@@ -375,9 +381,30 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             return;
         }
     }
-    if (!translator_.TranslateLine(statement, result, shape.labelPartLength, &scan) && InMacroBody() &&
-        MentionsParameter(shape.rest))
-        note_(u"an operand of this line is a macro parameter that no listing row names; translate it by hand");
+    if (!translator_.TranslateLine(statement, result, shape.labelPartLength, &scan)) {
+        if (InMacroBody() && MentionsParameter(shape.rest))
+            note_(u"an operand of this line is a macro parameter that no listing row names; translate it by hand");
+        return;
+    }
+    const std::size_t labelPart = zilog ? WriteZilogLabel(shape, statement, result) : shape.labelPartLength;
+    if (translator_.LastLineRewritten())
+        translated_(statement.substr(shape.labelPartLength), std::u16string_view(result).substr(labelPart));
+}
+
+// Zilog assemblers want a label with one colon: "NAME::" (MACRO-80's public label)
+// and a label written without colon both become "NAME:".
+std::size_t ExtendedTranslation::WriteZilogLabel(const StatementShape& shape, std::u16string_view statement,
+                                                 std::u16string& result) const {
+    const std::size_t length = shape.labelPartLength;
+    if (shape.label.empty()) return length;
+    const std::size_t nameEnd = static_cast<std::size_t>(shape.label.data() - statement.data()) + shape.label.size();
+    std::size_t colonsEnd = nameEnd;
+    while (colonsEnd < length && statement[colonsEnd] == u':') ++colonsEnd;
+    if (colonsEnd == nameEnd + 1) return length;
+    label_.assign(statement.substr(0, nameEnd)).push_back(u':');
+    label_.append(statement.substr(colonsEnd, length - colonsEnd));
+    result.replace(0, length, label_);
+    return label_.size();
 }
 
 std::u16string_view ExtendedTranslation::Rename(std::u16string_view text, const LineScan& scan) {

@@ -88,8 +88,12 @@ class ExtendedTranslation {
 public:
     // Told of each note: a change that is no error but that the user should know of.
     using NoteSink = std::function<void(std::u16string_view text)>;
+    // Told of each statement a row translated: the statement and its translation,
+    // both without their labels.
+    using StatementSink = std::function<void(std::u16string_view source, std::u16string_view translation)>;
 
-    ExtendedTranslation(LineTranslator<char16_t>& translator, NoteSink note);
+    ExtendedTranslation(LineTranslator<char16_t>& translator, const TranslationOptions& options, NoteSink note,
+                        StatementSink translated);
 
     // Surveys the source; call before its first line is translated.
     void Start(const LineList& source);
@@ -107,8 +111,16 @@ private:
     bool MentionsParameter(std::u16string_view code) const;
     void TrackMacroBlocks(const StatementShape& shape);
 
+    // For Zilog syntax: the label of `shape` (a statement of `statement`) written as
+    // "NAME:" in place of the label part that begins `result`; returns the length of
+    // the label part written.
+    std::size_t WriteZilogLabel(const StatementShape& shape, std::u16string_view statement,
+                                std::u16string& result) const;
+
     LineTranslator<char16_t>& translator_;
+    const TranslationOptions& options_;
     NoteSink note_;
+    StatementSink translated_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};
     bool splitNoted_ = false;
@@ -120,6 +132,7 @@ private:
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
     std::u16string renamed_, statement_;
+    mutable std::u16string label_;
 };
 
 }  // namespace mnemora

@@ -137,6 +137,7 @@ typename LineTranslator<Char>::LineKind LineTranslator<Char>::Classify(TextView<
 
 template <class Char>
 void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& result) {
+    lastRewritten_ = false;
     switch (Classify(line)) {
         case LineKind::Blank: result.clear(); break;
         case LineKind::Kept: result.assign(line); break;
@@ -148,6 +149,7 @@ void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& res
 
 template <class Char>
 void LineTranslator<Char>::AddTranslation(TextView<Char> line, LineList& output, Text<Char>& scratch) {
+    lastRewritten_ = false;
     switch (Classify(line)) {
         case LineKind::Blank: output.Add(TextView<Char>()); return;
         case LineKind::Kept: output.Add(line); return;
@@ -266,6 +268,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         // no CR (see above), and one in the comment meets no LF (a line holds no CR LF,
         // and only the line end follows the comment); so only a row can bring one.
         room.End(out, RowsMayHoldCarriageReturn());
+        lastRewritten_ = true;
+        lastLabelPart_ = start;
         return true;
     }
 }
@@ -286,6 +290,7 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
         label = code.substr(0, labelPartLength);
         code.remove_prefix(label.size());
     }
+    lastRewritten_ = false;
     if (code.empty()) {
         result.assign(line);
         return true;
@@ -305,6 +310,8 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
         Char* const begin = result.data();
         const Char* const end = WriteOpcode(match, row, std::copy(label.begin(), label.end(), begin));
         result.resize(static_cast<std::size_t>(end - begin));
+        lastRewritten_ = true;
+        lastLabelPart_ = label.size();
     } else {
         ReportInvalidOpcode(key_);
         result.assign(label);

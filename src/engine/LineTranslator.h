@@ -47,6 +47,11 @@ public:
     // Records an invalid opcode that no lookup was made for.
     void ReportInvalidOpcode(TextView<Char> key);
 
+    // Whether the last line was an instruction that a row translated, and how long
+    // its label part is (the same in the source line and in its translation).
+    bool LastLineRewritten() const { return lastRewritten_; }
+    std::size_t LastLabelPart() const { return lastLabelPart_; }
+
     // The operand of the instruction last translated, as it went into the Z80 text.
     Text<Char>& Operand() {
         if (shortOperand_) operand_.assign(OperandText());
@@ -106,6 +111,8 @@ private:
     Char shortOperandText_[32];
     std::size_t shortOperandLength_ = 0;
     bool shortOperand_ = false;
+    bool lastRewritten_ = false;
+    std::size_t lastLabelPart_ = 0;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
     bool destinationHoldsCarriageReturn_ = false;
     std::u16string row_;

@@ -3,6 +3,10 @@
 
 namespace mnemora {
 
+// The assembler the translation is written for: MACRO-80 in its Z80 mode, or the
+// assemblers that take standard Zilog syntax (pasmo, zmac, sjasmplus, z88dk, asm80).
+enum class TargetAssembler { Macro80, Zilog };
+
 struct TranslationOptions {
     // Z80 text built from a placeholder or pair-letter row: upper case, else lower case.
     bool UpperCaseOpcodes = false;
@@ -17,6 +21,11 @@ struct TranslationOptions {
     // Read sources written for other 8080 assemblers too: labels without colons, "!"
     // between statements, directives behind names, macros, Z80-reserved symbol names.
     bool ExtendedSyntax = false;
+    // With Zilog, extended syntax writes every label of an instruction with one colon
+    // and leaves no ".Z80" line; the destination listing does the rest.
+    TargetAssembler Target = TargetAssembler::Macro80;
+    // Encode each translated line on both sides and report those that differ.
+    bool Verify = false;
 };
 
 }  // namespace mnemora

@@ -64,6 +64,7 @@ Rgb ColourRgb(StatusColour colour) {
 
 void TranslationHost::InvalidOpcode(int, std::u16string_view) {}
 void TranslationHost::Note(int, std::u16string_view) {}
+void TranslationHost::TranslationDiffers(int, std::u16string_view) {}
 
 Translator::Translator(TranslationLists lists, const TranslationOptions& options, TranslationHost& host)
     : lists_(lists),
@@ -89,11 +90,17 @@ void Translator::StartRun() {
     errorCount_ = 0;
     firstLine_ = 0;
     notes_.clear();
+    differences_.clear();
+    verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
     // Extended syntax reads the whole source first, and may write several lines for one.
     if (options_.ExtendedSyntax) {
-        extended_.emplace(wideTranslator_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); });
+        extended_.emplace(
+            wideTranslator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
+            [this](std::u16string_view source, std::u16string_view translation) {
+                if (options_.Verify) Verify(source, translation);
+            });
         extended_->Start(lists_.SourceText);
     }
 }
@@ -112,7 +119,10 @@ void Translator::TranslateLines() {
     else CurrentOperand = wideTranslator_.Operand();
 }
 
-void Translator::FinishRun() { ListNotes(); }
+void Translator::FinishRun() {
+    ListDifferences();
+    ListNotes();
+}
 
 void Translator::TranslateSourceLine(int index) {
     const LineList& source = lists_.SourceText;
@@ -122,6 +132,17 @@ void Translator::TranslateSourceLine(int index) {
         narrowLine_ = index < source.Count() ? source.NarrowLine(index) : std::string_view();
         narrowTranslator_.AddTranslation(narrowLine_, lists_.OutputText, narrowResult_);
         lastLineNarrow_ = true;
+        if (options_.Verify && narrowTranslator_.LastLineRewritten()) {
+            const std::size_t label = narrowTranslator_.LastLabelPart();
+            const LineList& output = lists_.OutputText;
+            if (output.IsNarrow()) {
+                Verify(narrowLine_.substr(label), output.NarrowLine(output.Count() - 1).substr(label));
+            } else {  // an output list that holds wider text already
+                line_ = cp1252::Decode(narrowLine_);
+                output.WholeLine(output.Count() - 1, result_);
+                Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
+            }
+        }
         return;
     }
     source.WholeLine(index, line_);
@@ -132,6 +153,10 @@ void Translator::TranslateSourceLine(int index) {
     } else {
         wideTranslator_.TranslateAnyLine(line_, result_);
         lists_.OutputText.Add(result_);
+        if (options_.Verify && wideTranslator_.LastLineRewritten()) {
+            const std::size_t label = wideTranslator_.LastLabelPart();
+            Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
+        }
     }
 }
 
@@ -184,6 +209,28 @@ void Translator::RecordInvalidOpcode(bool isLabel) {
 void Translator::RecordNote(int line, std::u16string_view text) {
     notes_.emplace_back(line, text);
     host_.Note(line, text);
+}
+
+template <class Char>
+void Translator::Verify(TextView<Char> source, TextView<Char> translation) {
+    switch (check_.Compare(source, translation, &difference_)) {
+        case TranslationCheck::Verdict::Same: ++verification_.verified; return;
+        case TranslationCheck::Verdict::NotEncodable: ++verification_.notVerifiable; return;
+        case TranslationCheck::Verdict::Differs: break;
+    }
+    ++verification_.verified;
+    ++verification_.differing;
+    if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
+    host_.TranslationDiffers(CurrentLine, difference_);
+}
+
+void Translator::ListDifferences() {
+    for (const auto& [line, text] : differences_) {
+        entry_.assign(u"+++DIFFERS+++ at line ");
+        AppendNumber(entry_, line, 3);
+        entry_.append(u" : translation differs: ").append(text);
+        lists_.ErrorList.Add(entry_);
+    }
 }
 
 void Translator::ListNotes() {

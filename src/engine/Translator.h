@@ -15,6 +15,7 @@
 
 #include "engine/ExtendedSyntax.h"
 #include "engine/LineTranslator.h"
+#include "engine/TranslationCheck.h"
 #include "engine/TranslationOptions.h"
 #include "storage/LineList.h"
 
@@ -42,6 +43,9 @@ public:
     // Told of every note (0-based line index): a change the translation made that is no
     // error but that the user should know of, such as a renamed symbol.
     virtual void Note(int line, std::u16string_view text);
+    // Told of every translated statement whose Z80 encoding differs from its 8080
+    // one, when the options ask for verification: "8080 3E n=B vs Z80 78".
+    virtual void TranslationDiffers(int line, std::u16string_view difference);
 };
 
 // A host that shows nothing.
@@ -92,6 +96,14 @@ public:
     // Invalid opcodes recorded by the last run; notes in ErrorList are not counted.
     int ErrorCount() const { return errorCount_; }
 
+    // With verification: the translated statements of the last run that were
+    // encoded on both sides, those of them whose encodings differ, and those that
+    // one side cannot encode.
+    struct VerificationCounts {
+        long verified = 0, differing = 0, notVerifiable = 0;
+    };
+    const VerificationCounts& Verification() const { return verification_; }
+
     // 0-based index of the line being translated; the line count after a run.
     int CurrentLine = 0;
     // The operand of the instruction being translated.
@@ -105,6 +117,11 @@ private:
     void ReadCurrentLine();
     void RecordInvalidOpcode(bool isLabel);
     void RecordNote(int line, std::u16string_view text);
+    // Encodes a translated statement on both sides; the views start after the label.
+    template <class Char>
+    void Verify(TextView<Char> source, TextView<Char> translation);
+    // Appends the differing statements of the run to ErrorList, after every error entry.
+    void ListDifferences();
     // Appends the notes of the run to ErrorList, after every error entry.
     void ListNotes();
 
@@ -126,6 +143,10 @@ private:
     std::vector<std::u16string> results_;
     std::vector<std::pair<int, std::u16string>> notes_;
     int errorCount_ = 0;
+    const TranslationCheck check_;
+    VerificationCounts verification_;
+    std::vector<std::pair<int, std::u16string>> differences_;
+    std::u16string difference_;
 };
 
 }  // namespace mnemora

@@ -1,0 +1,72 @@
+#include "engine/TranslationCheck.h"
+
+#include <array>
+
+#include "engine/LineTranslator.h"
+
+namespace mnemora {
+
+template <class Char>
+TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
+                                                    std::u16string* difference) const {
+    const std::optional<Encoding<Char>> from = source_.Encode(source);
+    if (!from) return Verdict::NotEncodable;
+    const std::optional<Encoding<Char>> to = target_.Encode(translation);
+    if (to && SameEncoding(*from, *to)) return Verdict::Same;
+    if (difference)
+        *difference = u"8080 " + DescribeEncoding(*from) + u" vs Z80 " + (to ? DescribeEncoding(*to) : u"(none)");
+    return to ? Verdict::Differs : Verdict::NotEncodable;
+}
+
+template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*) const;
+template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
+                                                             std::u16string*) const;
+
+std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
+                                              int* checkedRows) {
+    // What "$" stands for: a symbol, and each register word of the 8080, of which
+    // only those count that the 8080 form takes as a register.
+    static constexpr std::array<std::u16string_view, 11> kOperands = {u"X",  u"A", u"B", u"C",  u"D",  u"E",
+                                                                      u"H",  u"L", u"M", u"SP", u"PSW"};
+    const TranslationCheck check;
+    const TranslationOptions options;
+    std::vector<ListingRowFault> faults;
+    int checked = 0;
+    for (int row = 0; row < sourceListing.Count(); ++row) {
+        const std::u16string pattern = sourceListing.Strings(row);
+        if (Trim(pattern).empty()) continue;
+        // The row pair on its own, so that this row and no earlier one translates.
+        LineList source, destination;
+        source.Add(pattern);
+        destination.Add(destinationListing.Strings(row));
+        bool invalid = false;
+        LineTranslator<char16_t> translator(source, destination, options, [&invalid](bool) { invalid = true; });
+        const std::size_t placeholder = pattern.find(u'$');
+        bool encoded = false;
+        for (std::u16string_view operand : kOperands) {
+            std::u16string statement = pattern;
+            if (placeholder != npos) statement.replace(placeholder, 1, operand);
+            else if (operand != kOperands[0]) break;
+            const std::optional<Encoding<char16_t>> form = Builtin8080Set().Encode(std::u16string_view(statement));
+            if (!form) continue;
+            if (operand != kOperands[0] && form->valueWidth != 0 && form->value == operand) continue;
+            invalid = false;
+            std::u16string line = u"\t" + statement, translation;
+            translator.TranslateLine(line, translation);
+            if (invalid) break;  // a row no key reaches: the translation never uses it
+            encoded = true;
+            std::u16string difference;
+            if (check.Compare(std::u16string_view(statement), std::u16string_view(translation).substr(1),
+                              &difference) != TranslationCheck::Verdict::Same) {
+                faults.push_back({row, placeholder != npos ? std::u16string(operand) : std::u16string(),
+                                  std::move(difference)});
+                break;
+            }
+        }
+        if (encoded) ++checked;
+    }
+    if (checkedRows) *checkedRows = checked;
+    return faults;
+}
+
+}  // namespace mnemora

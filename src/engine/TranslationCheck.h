@@ -1,0 +1,53 @@
+// The proof of a translation: an 8080 statement and its Z80 translation are encoded
+// each by its own instruction set, and must give the same bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/InstructionSet.h"
+#include "engine/TranslationOptions.h"
+#include "storage/LineList.h"
+
+namespace mnemora {
+
+class TranslationCheck {
+public:
+    enum class Verdict { Same, Differs, NotEncodable };
+
+    TranslationCheck(const InstructionSet& source = Builtin8080Set(), const InstructionSet& target = BuiltinZ80Set())
+        : source_(source), target_(target) {}
+
+    // Compares two statements written without their labels (comments may follow).
+    // On Differs, `difference` tells how: "8080 3E n=B vs Z80 78"; with
+    // NotEncodable, one side has no encoding ("8080 ... vs Z80 (none)" for a side
+    // that does, kept for callers that count that as a fault).
+    template <class Char>
+    Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr) const;
+
+private:
+    const InstructionSet& source_;
+    const InstructionSet& target_;
+};
+
+// A row pair of a listing whose two sides do not encode the same.
+struct ListingRowFault {
+    int row = 0;             // 0-based, as the program numbers rows
+    std::u16string operand;  // what stood for "$", if anything
+    std::u16string difference;
+};
+
+// Encodes every row pair of the listings with its operand placeholder standing for a
+// symbol, or for each register the 8080 form takes there, translated by the row as
+// the translation would; returns the pairs that differ, or whose 8080 side encodes
+// and whose Z80 side does not. `checkedRows` gets the number of rows encoded.
+std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
+                                              int* checkedRows = nullptr);
+
+extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>,
+                                                                    std::u16string*) const;
+extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
+                                                                    std::u16string*) const;
+
+}  // namespace mnemora
