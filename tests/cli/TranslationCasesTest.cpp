@@ -46,8 +46,11 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     EXPECT_EQ(test::ReadBytes(dir / "out.mac"), test::ReadBytes(base.string() + ".mac"));
     const std::string expectedErrors = test::ReadBytes(base.string() + ".err");
     EXPECT_EQ(test::ReadBytes(dir / "out.err"), expectedErrors);
-    // Notes share the error list but are no errors: only an error entry makes exit 1.
-    EXPECT_EQ(run.exitCode, expectedErrors.find("***ERROR***") == std::string::npos ? 0 : 1);
+    // Notes share the error list but are no errors: only an invalid opcode or a
+    // translation that differs makes exit 1.
+    const bool errors = expectedErrors.find("***ERROR***") != std::string::npos ||
+                        expectedErrors.find("+++DIFFERS+++") != std::string::npos;
+    EXPECT_EQ(run.exitCode, errors ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslationCase, ::testing::ValuesIn(CaseNames()),

@@ -1,0 +1,190 @@
+// The encoders of both instruction sets, the comparison of a statement with its
+// translation, and the check of listing row pairs.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/BuiltinListings.h"
+#include "engine/InstructionSet.h"
+#include "engine/TranslationCheck.h"
+#include "storage/TextRules.h"
+
+namespace mnemora {
+namespace {
+
+// The encoding as "3E n=5", or "-" when the set has none.
+std::string Encoded(const InstructionSet& set, std::string_view statement) {
+    const auto encoding = set.Encode(statement);
+    return encoding ? ToUtf8(DescribeEncoding(*encoding)) : "-";
+}
+
+struct EncodeCase {
+    std::string_view statement;
+    std::string_view expected;
+};
+
+TEST(InstructionSet, Encodes8080Statements) {
+    const EncodeCase cases[] = {
+        {"MOV\tA,M", "7E"},
+        {"mov  a , m\t; x, y", "7E"},
+        {"MVI\tA,B", "3E n=B"},  // a register name is a symbol with a value in 8080 source
+        {"LXI\tH,'a,b'", "21 nn='a,b'"},
+        {"LXI\tH,(X)", "21 nn=(X)"},
+        {"LDA\tBUF+1", "3A nn=BUF+1"},
+        {"RST\t7", "FF"},
+        {"RST\t1", "CF"},
+        {"RST\t8", "-"},
+        {"RST\tVEC", "-"},
+        {"PUSH\tPSW", "F5"},
+        {"HLT", "76"},
+        {"MOV\tM,M", "-"},
+        {"MOV\tA,B,C", "-"},
+        {"MOV\tA,", "-"},
+        {"MVI\tA,'x", "-"},  // a quote never closed
+        {"MVI\tA,''''", "3E n=''''"},
+        {"SAVEALL", "-"},
+        {"DB\t1", "-"},
+    };
+    for (const EncodeCase& c : cases) EXPECT_EQ(Encoded(Builtin8080Set(), c.statement), c.expected) << c.statement;
+}
+
+TEST(InstructionSet, EncodesZ80Statements) {
+    const EncodeCase cases[] = {
+        {"ld\ta,(hl)", "7E"},
+        {"LD A,( HL )", "7E"},
+        {"ld\ta,B", "78"},  // a register, never a value
+        {"ld\ta,(BUF)", "3A nn=BUF"},
+        {"ld\ta,((BUF))", "3A nn=(BUF)"},
+        {"ld\ta,0+(X)", "3E n=0+(X)"},
+        {"ld\tb,(X)", "-"},  // memory into B: no such instruction
+        {"ld\thl,SP", "-"},
+        {"sbc\tb", "98"},
+        {"sbc\ta,b", "98"},
+        {"sub\ta,b", "-"},
+        {"in\ta,(0FEH)", "DB n=0FEH"},
+        {"out\t(c),a", "-"},
+        {"rst\t38h", "FF"},
+        {"rst\t$08", "CF"},
+        {"rst\t7", "-"},
+        {"jp\t(hl)", "E9"},
+        {"jp\t(X)", "-"},
+        {"jp\tpe,X", "EA nn=X"},
+        {"ex\t(sp),hl", "E3"},
+    };
+    for (const EncodeCase& c : cases) EXPECT_EQ(Encoded(BuiltinZ80Set(), c.statement), c.expected) << c.statement;
+}
+
+TEST(InstructionSet, BothTablesCoverTheWholeInstructionSet) {
+    // 244 opcodes of the 8080, the eight restarts in one row; the Z80 side has the
+    // same forms plus MACRO-80's one-operand SBC.
+    EXPECT_EQ(Builtin8080Set().FormCount(), 237u);
+    EXPECT_EQ(BuiltinZ80Set().FormCount(), 246u);
+}
+
+TEST(InstructionSet, RejectsMalformedTablesNamingTheLine) {
+    const std::pair<std::string_view, std::string_view> tables[] = {
+        {"# ok\nNOP\t\t00\nMOV\tA,B\n", "line 3"},
+        {"MVI\tA,n\t3E\n", "line 1"},          // the value has no place in the bytes
+        {"LXI\tH,nn\t21 n\n", "line 1"},      // bytes and operands disagree on its width
+        {"NOP\t\tZZ\n", "line 1"},
+        {"RST\trstnum\tC7\n", "line 1"},
+        {"A\tB,C,D\t00\n", "line 1"},
+    };
+    for (const auto& [table, where] : tables) {
+        try {
+            InstructionSet::Parse(table);
+            ADD_FAILURE() << "accepted: " << table;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string_view(error.what()).find(where), std::string_view::npos) << error.what();
+        }
+    }
+}
+
+TEST(TranslationCheck, ComparesBytesAndOperandsAsText) {
+    const TranslationCheck check;
+    using Verdict = TranslationCheck::Verdict;
+    const struct {
+        std::string_view source, translation;
+        Verdict verdict;
+    } cases[] = {
+        {"MVI\tA,(X+1)*2", "ld\ta,0+(X+1)*2", Verdict::Same},
+        {"LXI\tH,x + 1", "ld\thl,X+1\t; c", Verdict::Same},
+        {"LDA\t(BUF)", "ld\ta,((BUF))", Verdict::Same},
+        {"MVI\tA,'a'", "ld\ta,'a'", Verdict::Same},
+        {"MVI\tA,'a'", "LD\tA,'A'", Verdict::Differs},  // case inside quotes counts
+        {"MVI\tA,' '", "ld\ta,''", Verdict::Differs},
+        {"MVI\tA,5", "ld\ta,6", Verdict::Differs},
+        {"LXI\tH,5", "ld\tl,5", Verdict::Differs},  // same expression, other width
+        {"RST\t2", "rst\t10h", Verdict::Same},
+        {"RST\t2", "rst\t16", Verdict::Same},
+        {"RST\t2", "rst\t18h", Verdict::Differs},
+        {"JZ\tX", "jp\tnz,X", Verdict::Differs},
+        {"SAVE\tB", "SAVE\tB", Verdict::NotEncodable},
+        {"MOV\tM,A", "ld\tm,a", Verdict::NotEncodable},
+    };
+    for (const auto& c : cases) {
+        std::u16string difference;
+        EXPECT_EQ(check.Compare(c.source, c.translation, &difference), c.verdict) << c.source << " | " << c.translation;
+        // Both forms of text agree.
+        const std::u16string source = FromUtf8Lenient(c.source), translation = FromUtf8Lenient(c.translation);
+        EXPECT_EQ(check.Compare(std::u16string_view(source), std::u16string_view(translation)), c.verdict);
+    }
+    std::u16string difference;
+    check.Compare(std::string_view("JZ\tX"), std::string_view("jp\tnz,X"), &difference);
+    EXPECT_EQ(difference, u"8080 CA nn=X vs Z80 C2 nn=X");
+}
+
+TEST(ListingCheck, BuiltinListingsEncodeTheSameRowByRow) {
+    for (TargetAssembler target : {TargetAssembler::Macro80, TargetAssembler::Zilog}) {
+        LineList source, destination;
+        FillBuiltinListings(source, destination, target);
+        int checked = 0;
+        EXPECT_TRUE(CheckListingRows(source, destination, &checked).empty());
+        EXPECT_EQ(checked, 119);
+    }
+}
+
+// One row of the destination listing changed at a time; the check must name that row.
+TEST(ListingCheck, FindsTheRowThatAMutationBroke) {
+    const struct {
+        int row;
+        std::u16string_view mutated;
+    } mutations[] = {
+        {20, u"add\thl,de"},   // register pair swapped
+        {80, u"push\tde"},     // register pair swapped
+        {46, u"jp\tnz,$"},     // condition flipped
+        {86, u"ret\tnc"},      // condition flipped
+        {62, u"ld\thl,$"},     // (hl) for M dropped
+        {33, u"inc\thl"},      // INR M lost its memory operand
+        {47, u"ld\ta,$"},      // address read as a value
+        {32, u"in\ta,$"},      // port lost its parentheses
+        {101, u"rst\t20h"},    // restart vector
+        {105, u"sub\t$"},      // SBB as SUB
+        {9, u"ccf"},           // CMA as CMC
+        {55, u"ld\tb,$"},      // destination register
+    };
+    for (const auto& mutation : mutations) {
+        LineList source, destination;
+        FillBuiltinListings(source, destination);
+        std::u16string text = destination.Text();
+        std::size_t start = 0;
+        for (int row = 0; row < mutation.row; ++row) start = text.find(u"\r\n", start) + 2;
+        text.replace(start, text.find(u"\r\n", start) - start, mutation.mutated);
+        destination.SetText(text);
+        const std::vector<ListingRowFault> faults = CheckListingRows(source, destination);
+        ASSERT_EQ(faults.size(), 1u) << ToUtf8(mutation.mutated);
+        EXPECT_EQ(faults[0].row, mutation.row) << ToUtf8(mutation.mutated);
+    }
+}
+
+TEST(ListingCheck, RowsNoKeyReachesAreNotChecked) {
+    LineList source, destination;
+    source.SetText(u"mov\ta,$\r\nSAVEALL\r\nMOV\tA,$");
+    destination.SetText(u"ld\tb,$\r\ncall\tsave\r\nld\ta,$");
+    int checked = 0;
+    EXPECT_TRUE(CheckListingRows(source, destination, &checked).empty());
+    EXPECT_EQ(checked, 1);
+}
+
+}  // namespace
+}  // namespace mnemora
