@@ -369,6 +369,8 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     }
     if ((first.classes & kDialectDirective) || (second.classes & kDefiningWord) || survey_.IsMacroName(first.text)) {
         result.assign(statement);
+        // A name that EQU, DEFL or MACRO defines is no label and takes no colon.
+        if (zilog && !((first.classes | second.classes) & kDefiningWord)) WriteZilogLabel(shape, statement, result);
         TrackMacroBlocks(shape);
         return;
     }
