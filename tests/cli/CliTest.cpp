@@ -136,6 +136,8 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         {{"--dump", "samples"}, "mnemora-cli: --dump takes source-listing, dest-listing or sample, not 'samples'"},
         {{"--sample", "a.asm"}, "mnemora-cli: --sample takes no FILE"},
         {{"--pad"}, "mnemora-cli: option '--pad' needs a value"},
+        {{"--target", "z80"}, "mnemora-cli: --target takes m80 or zilog, not 'z80'"},
+        {{"--check-listings", "a.asm"}, "mnemora-cli: --check-listings checks the listings only; it takes no FILE"},
     };
     for (const Case& c : cases) {
         const auto run = Cli(c.args);
@@ -161,6 +163,43 @@ TEST(Cli, HelpVersionAndDumps) {
     // The built-in listings are these files, byte for byte.
     EXPECT_EQ(source.out, ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/source.otl"));
     EXPECT_EQ(dest.out, ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/destination.otl"));
+    EXPECT_EQ(Cli({"--target=zilog", "--dump=dest-listing"}).out,
+              ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/destination-zilog.otl"));
+}
+
+TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
+    const std::string source = "\tMVI\tA,B\r\n\tMOV\tA,B\r\nX:\tSAVE\r\n\tRST\t1\r\n";
+    const auto loud = Cli({"--verify", "-o", "-", "-"}, source);
+    EXPECT_EQ(loud.exitCode, 1);
+    EXPECT_EQ(loud.err,
+              "<stdin>:1: error: translation differs: 8080 3E n=B vs Z80 78\n"
+              "<stdin>:3: error: invalid opcode: X:\tSAVE\n"
+              "<stdin>: verified 3 translated lines, 1 of them differ; 0 could not be verified\n");
+    const auto quiet = Cli({"--verify", "-q", "-o", "-", "-"}, source);
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.err, "<stdin>: verified 3 translated lines, 1 of them differ; 0 could not be verified\n");
+    EXPECT_EQ(quiet.out, loud.out);
+    // Without --verify nothing is encoded, and the translation is the same.
+    const auto plain = Cli({"-q", "-o", "-", "-"}, source);
+    EXPECT_EQ(plain.out, loud.out);
+    EXPECT_EQ(plain.err, "");
+}
+
+TEST(Cli, CheckListingsNamesTheRowsThatDoNotEncodeTheSame) {
+    const auto builtin = Cli({"--check-listings"});
+    EXPECT_EQ(builtin.exitCode, 0);
+    EXPECT_EQ(builtin.err, "<built-in listings>: checked 119 of 119 row pairs, 0 of them do not encode the same\n");
+    EXPECT_EQ(Cli({"--check-listings", "--target=zilog"}).exitCode, 0);
+
+    TempDir dir;
+    std::string rows = Cli({"--dump=dest-listing"}).out;
+    rows.replace(rows.find("jp\tz,$"), 7, "jp\tnz,$");
+    WriteBytes(dir / "mine.otl", rows);
+    const auto broken = Cli({"--check-listings", "--dest-listing=mine.otl"}, {}, dir.path());
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.err,
+              "mine.otl:47: error: row 46 (JZ $ / jp nz,$) with $ = X: 8080 CA nn=X vs Z80 C2 nn=X\n"
+              "mine.otl: checked 119 of 119 row pairs, 1 of them do not encode the same\n");
 }
 
 TEST(Cli, TheBuiltInSampleIsAnInputLikeAnyOther) {

@@ -279,7 +279,8 @@ TEST(NothingLost, RunningOutOfMemoryIsAnErrorNotACrash) {
 #ifdef MNEMORA_SANITIZED
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
-    const std::string endlessLine = "tr '\\000' A < /dev/zero | '" MNEMORA_CLI "' -q -o - -";
+    // tr's own complaint about the pipe that closes under it is no concern here.
+    const std::string endlessLine = "tr '\\000' A < /dev/zero 2>/dev/null | '" MNEMORA_CLI "' -q -o - -";
     const auto run = RunProcess("/usr/bin/prlimit", {"--as=1000000000", "--core=0", "/bin/sh", "-c", endlessLine});
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_EQ(run.out, "");
