@@ -1,6 +1,7 @@
 #include "engine/InstructionSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "platform/CodePage1252.h"
@@ -16,21 +17,33 @@ extern const std::size_t InstructionsZ80Size;
 
 namespace {
 
-// A word of up to eight ASCII characters without blanks or quotes, upper-cased and
-// packed into a number, first character lowest; 0 for anything else.
+// Per byte, what it is in a word: its upper-case form, kSkipped for a blank, or 0 for
+// a byte no word holds (a quote, NUL, anything beyond ASCII).
+constexpr unsigned char kSkipped = 0xFF;
+constexpr std::array<unsigned char, 256> kWordBytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    for (int c = 1; c < 128; ++c) bytes[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    bytes['\''] = bytes['"'] = 0;
+    bytes['\t'] = bytes[' '] = kSkipped;
+    return bytes;
+}();
+
+// A word of up to eight ASCII characters without quotes, blanks left out, upper-cased
+// and packed into a number, first character lowest; 0 for anything else.
 template <class Char>
 std::uint64_t PackWord(TextView<Char> text) {
     std::uint64_t packed = 0;
-    int length = 0;
+    int shift = 0;
     for (const Char c : text) {
-        if (IsBlank(c)) continue;
-        if (Code(c) >= 0x80 || IsQuote(c) || c == Char(0) || length == 8) return 0;
-        packed |= std::uint64_t(Code(UpperAscii(c))) << (8 * length++);
+        if (Code(c) >= 0x80) return 0;
+        const unsigned char byte = kWordBytes[Code(c)];
+        if (byte == kSkipped) continue;
+        if (byte == 0 || shift == 64) return 0;
+        packed |= std::uint64_t(byte) << shift;
+        shift += 8;
     }
     return packed;
 }
-
-std::size_t SlotOf(std::uint64_t word) { return (word * 0x9E3779B97F4A7C15ull) >> 56; }
 
 template <class Char>
 TextView<Char> WithoutBlanks(TextView<Char> text) {
@@ -83,25 +96,30 @@ int DigitValue(char16_t c) {
 // O, Q or B, or a prefix 0x, $ or #; -1 when the text is no such number.
 template <class Char>
 long PlainNumber(TextView<Char> text) {
-    std::u16string digits;
-    for (const Char c : text)
-        if (!IsBlank(c)) digits.push_back(static_cast<char16_t>(UpperAscii(Code(c) < 0x80 ? c : Char('?'))));
+    char digits[12];
+    std::size_t length = 0;
+    for (const Char c : text) {
+        if (IsBlank(c)) continue;
+        if (Code(c) >= 0x80 || length == sizeof digits) return -1;
+        digits[length++] = static_cast<char>(UpperAscii(c));
+    }
+    std::string_view number(digits, length);
     int base = 10;
-    if (digits.size() > 2 && digits[0] == u'0' && digits[1] == u'X') {
-        digits.erase(0, 2), base = 16;
-    } else if (!digits.empty() && (digits[0] == u'$' || digits[0] == u'#')) {
-        digits.erase(0, 1), base = 16;
-    } else if (!digits.empty() && DigitValue(digits[0]) < 10) {
-        const char16_t suffix = digits.back();
-        base = suffix == u'H' ? 16 : suffix == u'O' || suffix == u'Q' ? 8 : suffix == u'B' ? 2 : 10;
-        if (suffix == u'H' || suffix == u'O' || suffix == u'Q' || suffix == u'B' || suffix == u'D') digits.pop_back();
+    if (number.size() > 2 && number.substr(0, 2) == "0X") {
+        number.remove_prefix(2), base = 16;
+    } else if (!number.empty() && (number[0] == '$' || number[0] == '#')) {
+        number.remove_prefix(1), base = 16;
+    } else if (!number.empty() && number[0] >= '0' && number[0] <= '9') {
+        const char suffix = number.back();
+        base = suffix == 'H' ? 16 : suffix == 'O' || suffix == 'Q' ? 8 : suffix == 'B' ? 2 : 10;
+        if (std::string_view("HOQBD").find(suffix) != std::string_view::npos) number.remove_suffix(1);
     } else {
         return -1;
     }
-    if (digits.empty() || digits.size() > 8) return -1;
+    if (number.empty() || number.size() > 8) return -1;
     long value = 0;
-    for (const char16_t c : digits) {
-        const int digit = DigitValue(c);
+    for (const char c : number) {
+        const int digit = DigitValue(static_cast<char16_t>(c));
         if (digit >= base) return -1;
         value = value * base + digit;
     }
@@ -177,7 +195,7 @@ int HexByte(std::string_view text) {
 template <class Char>
 bool SameEncoding(const Encoding<Char>& a, const Encoding<Char>& b) {
     return a.opcodeLength == b.opcodeLength && a.opcode == b.opcode && a.valueWidth == b.valueWidth &&
-           (a.valueWidth == 0 || SameExpression(a.value, b.value));
+           (a.valueWidth == 0 || a.value == b.value || SameExpression(a.value, b.value));
 }
 
 template <class Char>
@@ -208,8 +226,10 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         };
         const std::vector<std::string_view> fields = SplitFields(line, '\t');
         if (fields[0] == ".reserved" && fields.size() == 2) {
-            for (std::string_view word : SplitFields(fields[1], ','))
+            for (std::string_view word : SplitFields(fields[1], ',')) {
+                if (word.size() > kLongestReserved) fail("a reserved word has more than three characters");
                 set.reserved_.push_back(PackWord<char>(word));
+            }
             continue;
         }
         if (fields.size() != 3) fail("a row holds a mnemonic, operands and bytes, separated by TABs");
@@ -218,20 +238,22 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         if (form.mnemonic == 0) fail("the mnemonic is no word of up to eight letters");
         int restartAt = -1;
         std::uint8_t valueWidth = 0;
+        bool restartOperand = false;
         if (!fields[1].empty()) {
             const std::vector<std::string_view> operands = SplitFields(fields[1], ',');
             if (operands.size() > form.operands.size()) fail("more than two operands");
             for (std::string_view text : operands) {
-                Operand& operand = form.operands[form.operandCount++];
+                std::uint64_t& operand = form.operands[form.operandCount++];
                 if (text == "n" || text == "nn" || text == "(n)" || text == "(nn)") {
-                    operand.kind = text.front() == '(' ? Kind::Memory : Kind::Value;
+                    operand = text.front() == '(' ? kMemory : kValue;
                     valueWidth = text.find("nn") != std::string_view::npos ? 2 : 1;
-                    if (operand.kind == Kind::Memory) set.parenthesesReadMemory_ = true;
+                    if (operand == kMemory) set.parenthesesReadMemory_ = true;
                 } else if (text == "rstnum" || text == "rstaddr") {
-                    operand.kind = text == "rstnum" ? Kind::RestartNumber : Kind::RestartAddress;
+                    operand = text == "rstnum" ? kRestartNumber : kRestartAddress;
+                    restartOperand = true;
                 } else {
-                    operand.word = PackWord<char>(text);
-                    if (operand.word == 0) fail("an operand is no word of up to eight characters");
+                    operand = PackWord<char>(text);
+                    if (operand == 0) fail("an operand is no word of up to eight characters");
                 }
             }
         }
@@ -252,116 +274,177 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         }
         if (form.opcodeLength == 0) fail("no opcode byte");
         if (form.valueWidth != valueWidth) fail("the bytes and the operands name different values");
-        const bool restartOperand = std::any_of(form.operands.begin(), form.operands.begin() + form.operandCount,
-                                                [](const Operand& o) {
-                                                    return o.kind == Kind::RestartNumber ||
-                                                           o.kind == Kind::RestartAddress;
-                                                });
         if (restartOperand != (restartAt == 0)) fail("a restart operand goes with a first byte XX+rst");
+        if (set.Find(form.mnemonic, form.operandCount, form.operands[0], form.operands[1]))
+            fail("the same form twice");
         set.forms_.push_back(form);
-    }
-    // Group the forms by mnemonic, keeping their order, and index the groups.
-    std::stable_sort(set.forms_.begin(), set.forms_.end(),
-                     [](const Form& a, const Form& b) { return a.mnemonic < b.mnemonic; });
-    for (std::uint32_t i = 0; i < set.forms_.size();) {
-        std::uint32_t end = i;
-        while (end < set.forms_.size() && set.forms_[end].mnemonic == set.forms_[i].mnemonic) ++end;
-        std::size_t slot = SlotOf(set.forms_[i].mnemonic);
-        while (set.ranges_[slot].mnemonic != 0) slot = (slot + 1) % set.ranges_.size();
-        set.ranges_[slot] = {set.forms_[i].mnemonic, i, end - i};
-        i = end;
+        // Twice as many slots as forms at least, so that a probe ends soon.
+        if (set.slots_.size() < 2 * set.forms_.size()) {
+            set.slots_.assign(std::bit_ceil(4 * set.forms_.size()), 0);
+            for (std::uint32_t i = 0; i < set.forms_.size(); ++i) set.Insert(i);
+        } else {
+            set.Insert(static_cast<std::uint32_t>(set.forms_.size() - 1));
+        }
     }
     return set;
 }
 
-bool InstructionSet::IsReserved(std::uint64_t word) const {
-    return word != 0 && std::find(reserved_.begin(), reserved_.end(), word) != reserved_.end();
+std::size_t InstructionSet::SlotOf(std::uint64_t mnemonic, std::size_t count, std::uint64_t first,
+                                   std::uint64_t second) {
+    std::uint64_t hash = mnemonic * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ (first + count)) * 0xC2B2AE3D27D4EB4Full;
+    hash = (hash ^ second) * 0x165667B19E3779F9ull;
+    return static_cast<std::size_t>(hash >> 32);
 }
+
+void InstructionSet::Insert(std::uint32_t index) {
+    const Form& form = forms_[index];
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = SlotOf(form.mnemonic, form.operandCount, form.operands[0], form.operands[1]) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = index + 1;
+}
+
+const InstructionSet::Form* InstructionSet::Find(std::uint64_t mnemonic, std::size_t count, std::uint64_t first,
+                                                 std::uint64_t second) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = SlotOf(mnemonic, count, first, second) & mask; slots_[slot] != 0;
+         slot = (slot + 1) & mask) {
+        const Form& form = forms_[slots_[slot] - 1];
+        if (form.mnemonic == mnemonic && form.operandCount == count && form.operands[0] == first &&
+            form.operands[1] == second)
+            return &form;
+    }
+    return nullptr;
+}
+
+bool InstructionSet::IsReserved(std::uint64_t word) const {
+    // Register names are short: most words are ruled out by their length alone.
+    return word != 0 && (word >> 8 * kLongestReserved) == 0 &&
+           std::find(reserved_.begin(), reserved_.end(), word) != reserved_.end();
+}
+
+// The ways an operand can be read, words first: a register word of the table is no
+// value where the table reserves it.
+template <class Char>
+std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word,
+                                     std::array<Reading<Char>, 4>& readings) const {
+    std::size_t count = 0;
+    if (word != 0) readings[count++] = {word, {}, 0};
+    if (parenthesesReadMemory_ && IsParenthesised(text)) {
+        const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
+        if (!inner.empty() && !IsReserved(PackWord(inner))) readings[count++] = {kMemory, inner, 0};
+    } else if (!IsReserved(word)) {
+        readings[count++] = {kValue, text, 0};
+    }
+    const Char first = text.front();
+    if ((first >= Char('0') && first <= Char('9')) || first == Char('$') || first == Char('#')) {
+        const long number = PlainNumber(text);
+        if (number >= 0 && number <= 7) readings[count++] = {kRestartNumber, {}, static_cast<int>(number * 8)};
+        if (number >= 0 && number <= 0x38 && number % 8 == 0)
+            readings[count++] = {kRestartAddress, {}, static_cast<int>(number)};
+    }
+    return count;
+}
+
+namespace {
+
+// An operand as the scan of a statement finds it: where it stands, blanks around it
+// left out, and its packed word (0 when it is none).
+struct OperandSpan {
+    std::size_t begin = npos, end = 0;
+    std::uint64_t word = 0;
+    int shift = 0;
+    bool wordPossible = true;
+
+    void Take(unsigned char byte) {
+        if (!wordPossible) return;
+        if (byte == 0 || shift == 64) {
+            wordPossible = false;
+            word = 0;
+            return;
+        }
+        word |= std::uint64_t(byte) << shift;
+        shift += 8;
+    }
+};
 
 template <class Char>
-bool InstructionSet::Fits(const Operand& operand, TextView<Char> text, std::uint64_t word, TextView<Char>& value,
-                          int& restart) const {
-    switch (operand.kind) {
-        case Kind::Word: return word != 0 && word == operand.word;
-        case Kind::Value:
-            if (IsReserved(word) || (parenthesesReadMemory_ && IsParenthesised(text))) return false;
-            value = text;
-            return true;
-        case Kind::Memory: {
-            if (!IsParenthesised(text)) return false;
-            const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
-            if (inner.empty() || IsReserved(PackWord(inner))) return false;
-            value = inner;
-            return true;
-        }
-        case Kind::RestartNumber: {
-            const long number = PlainNumber(text);
-            restart = static_cast<int>(number * 8);
-            return number >= 0 && number <= 7;
-        }
-        case Kind::RestartAddress: {
-            const long number = PlainNumber(text);
-            restart = static_cast<int>(number);
-            return number >= 0 && number <= 0x38 && number % 8 == 0;
-        }
-    }
-    return false;
+unsigned char WordByte(Char c) {
+    return Code(c) < kWordBytes.size() ? kWordBytes[Code(c)] : 0;
 }
 
+}  // namespace
+
+// One pass over the statement: the mnemonic packed, then each operand found between
+// commas outside quotes, up to the comment, with its word packed on the way.
 template <class Char>
 std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) const {
-    const std::size_t start = SkipBlanks(statement, 0);
-    std::size_t end = start;
-    while (end < statement.size() && !IsBlank(statement[end]) && statement[end] != Char(';')) ++end;
-    const std::uint64_t mnemonic = PackWord(statement.substr(start, end - start));
+    const std::size_t size = statement.size();
+    std::size_t i = SkipBlanks(statement, 0);
+    std::uint64_t mnemonic = 0;
+    for (int shift = 0; i < size && !IsBlank(statement[i]) && statement[i] != Char(';'); ++i, shift += 8) {
+        const unsigned char byte = WordByte(statement[i]);
+        if (byte == 0 || byte == kSkipped || shift == 64) return std::nullopt;
+        mnemonic |= std::uint64_t(byte) << shift;
+    }
     if (mnemonic == 0) return std::nullopt;
-    std::size_t slot = SlotOf(mnemonic);
-    while (ranges_[slot].mnemonic != 0 && ranges_[slot].mnemonic != mnemonic) slot = (slot + 1) % ranges_.size();
-    const Range& range = ranges_[slot];
-    if (range.mnemonic == 0) return std::nullopt;
 
-    // The operands: split at commas outside quotes, up to the comment.
-    std::array<TextView<Char>, 3> operands;
+    std::array<OperandSpan, 2> spans;
     std::size_t count = 0;
-    std::size_t from = end;
-    std::size_t i = end;
+    OperandSpan span;
     for (;; ++i) {
-        const bool last = i == statement.size() || statement[i] == Char(';');
-        if (!last && IsQuote(statement[i])) {
-            i = QuoteEnd(statement, i);
-            if (i == npos) return std::nullopt;
-            --i;
+        const bool last = i == size || statement[i] == Char(';');
+        if (last || statement[i] == Char(',')) {
+            if (span.begin == npos) {
+                if (count > 0 || !last) return std::nullopt;  // an empty operand
+                break;
+            }
+            if (count == spans.size()) return std::nullopt;
+            spans[count++] = span;
+            if (last) break;
+            span = OperandSpan();
             continue;
         }
-        if (!last && statement[i] != Char(',')) continue;
-        const TextView<Char> operand = WithoutBlanks(statement.substr(from, i - from));
-        if (operand.empty() && (count > 0 || !last)) return std::nullopt;
-        if (!operand.empty()) {
-            if (count == operands.size()) return std::nullopt;
-            operands[count++] = operand;
+        const Char c = statement[i];
+        if (IsBlank(c)) continue;
+        if (span.begin == npos) span.begin = i;
+        if (IsQuote(c)) {
+            const std::size_t close = QuoteEnd(statement, i);
+            if (close == npos) return std::nullopt;
+            span.Take(0);
+            i = close - 1;
+        } else {
+            span.Take(WordByte(c));
         }
-        if (last) break;
-        from = i + 1;
+        span.end = i + 1;
     }
-    std::array<std::uint64_t, 2> words{};
-    if (count > words.size()) return std::nullopt;
-    for (std::size_t k = 0; k < count; ++k) words[k] = PackWord(operands[k]);
 
-    for (std::uint32_t f = range.first; f < range.first + range.count; ++f) {
-        const Form& form = forms_[f];
-        if (form.operandCount != count) continue;
-        Encoding<Char> encoding;
-        int restart = 0;
-        bool fits = true;
-        for (std::size_t k = 0; k < count && fits; ++k)
-            fits = Fits(form.operands[k], operands[k], words[k], encoding.value, restart);
-        if (!fits) continue;
-        encoding.opcode = form.opcode;
-        encoding.opcode[0] = static_cast<std::uint8_t>(encoding.opcode[0] + restart);
-        encoding.opcodeLength = form.opcodeLength;
-        encoding.valueWidth = form.valueWidth;
-        return encoding;
-    }
+    std::array<std::array<Reading<Char>, 4>, 2> readings;
+    // Filled for every operand; a missing one reads as 0.
+    std::array<std::size_t, 2> readingCount{1, 1};
+    readings[0][0].operand = readings[1][0].operand = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        readingCount[k] =
+            Readings(statement.substr(spans[k].begin, spans[k].end - spans[k].begin), spans[k].word, readings[k]);
+    for (std::size_t a = 0; a < readingCount[0]; ++a)
+        for (std::size_t b = 0; b < readingCount[1]; ++b) {
+            const Reading<Char>& first = readings[0][a];
+            const Reading<Char>& second = readings[1][b];
+            const Form* form = Find(mnemonic, count, first.operand, second.operand);
+            if (!form) continue;
+            Encoding<Char> encoding;
+            encoding.opcode = form->opcode;
+            encoding.opcodeLength = form->opcodeLength;
+            encoding.valueWidth = form->valueWidth;
+            for (std::size_t k = 0; k < count; ++k) {
+                const Reading<Char>& reading = k == 0 ? first : second;
+                if (reading.operand == kValue || reading.operand == kMemory) encoding.value = reading.value;
+                encoding.opcode[0] = static_cast<std::uint8_t>(encoding.opcode[0] + reading.restart);
+            }
+            return encoding;
+        }
     return std::nullopt;
 }
 

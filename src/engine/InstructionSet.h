@@ -48,31 +48,38 @@ public:
     std::size_t FormCount() const { return forms_.size(); }
 
 private:
-    enum class Kind : std::uint8_t { Word, Value, Memory, RestartNumber, RestartAddress };
-    struct Operand {
-        Kind kind = Kind::Word;
-        std::uint64_t word = 0;  // a Word operand, packed
-    };
+    // An operand of a form: a word that stands for itself (packed), or one of these.
+    static constexpr std::uint64_t kValue = ~std::uint64_t(0), kMemory = kValue - 1, kRestartNumber = kValue - 2,
+                                   kRestartAddress = kValue - 3;
     struct Form {
         std::uint64_t mnemonic = 0;
         std::uint8_t operandCount = 0;
-        std::array<Operand, 2> operands{};
+        std::array<std::uint64_t, 2> operands{};
         std::array<std::uint8_t, 4> opcode{};
         std::uint8_t opcodeLength = 0;
         std::uint8_t valueWidth = 0;
     };
+    // One way to read an operand: as a word, a value, a memory operand or a restart.
     template <class Char>
-    bool Fits(const Operand& operand, TextView<Char> text, std::uint64_t word, TextView<Char>& value,
-              int& restart) const;
-    bool IsReserved(std::uint64_t word) const;
-
-    std::vector<Form> forms_;  // grouped by mnemonic
-    // Per mnemonic, where its forms start and how many there are.
-    struct Range {
-        std::uint64_t mnemonic = 0;
-        std::uint32_t first = 0, count = 0;
+    struct Reading {
+        std::uint64_t operand;
+        TextView<Char> value;
+        int restart;
     };
-    std::array<Range, 256> ranges_{};
+    static constexpr int kLongestReserved = 3;
+    template <class Char>
+    // `word` is the operand's packed word, or 0.
+    std::size_t Readings(TextView<Char> text, std::uint64_t word, std::array<Reading<Char>, 4>& readings) const;
+    bool IsReserved(std::uint64_t word) const;
+    // The form with these operands, or null.
+    const Form* Find(std::uint64_t mnemonic, std::size_t count, std::uint64_t first, std::uint64_t second) const;
+    void Insert(std::uint32_t index);
+    static std::size_t SlotOf(std::uint64_t mnemonic, std::size_t count, std::uint64_t first, std::uint64_t second);
+
+    std::vector<Form> forms_;
+    // The forms by mnemonic and operands, open addressing; 0 is a free slot, else
+    // the index of the form plus 1.
+    std::vector<std::uint32_t> slots_;
     std::vector<std::uint64_t> reserved_;
     bool parenthesesReadMemory_ = false;
 };

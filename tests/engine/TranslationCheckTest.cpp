@@ -89,6 +89,7 @@ TEST(InstructionSet, RejectsMalformedTablesNamingTheLine) {
         {"NOP\t\tZZ\n", "line 1"},
         {"RST\trstnum\tC7\n", "line 1"},
         {"A\tB,C,D\t00\n", "line 1"},
+        {"NOP\t\t00\nNOP\t\t01\n", "line 2"},  // the same form twice
     };
     for (const auto& [table, where] : tables) {
         try {
