@@ -17,28 +17,36 @@ extern const std::size_t InstructionsZ80Size;
 
 namespace {
 
-// Per byte, what it is in a word: its upper-case form, kSkipped for a blank, or 0 for
-// a byte no word holds (a quote, NUL, anything beyond ASCII).
-constexpr unsigned char kSkipped = 0xFF;
+// Per byte, what it is to the scan of a statement: its upper-case form when it can
+// stand in a word, 0 when it cannot (NUL, anything beyond ASCII), or one of the
+// separators below.
+constexpr unsigned char kBlankByte = 0xFF, kCommaByte = 0xFE, kCommentByte = 0xFD, kQuoteByte = 0xFC;
 constexpr std::array<unsigned char, 256> kWordBytes = [] {
     std::array<unsigned char, 256> bytes{};
     for (int c = 1; c < 128; ++c) bytes[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    bytes['\''] = bytes['"'] = 0;
-    bytes['\t'] = bytes[' '] = kSkipped;
+    bytes['\''] = bytes['"'] = kQuoteByte;
+    bytes['\t'] = bytes[' '] = kBlankByte;
+    bytes[','] = kCommaByte;
+    bytes[';'] = kCommentByte;
     return bytes;
 }();
 
-// A word of up to eight ASCII characters without quotes, blanks left out, upper-cased
-// and packed into a number, first character lowest; 0 for anything else.
+template <class Char>
+unsigned char WordByte(Char c) {
+    return Code(c) < kWordBytes.size() ? kWordBytes[Code(c)] : 0;
+}
+
+// A word of up to eight ASCII characters without quotes or separators, blanks left
+// out, upper-cased and packed into a number, first character lowest; 0 for anything
+// else.
 template <class Char>
 std::uint64_t PackWord(TextView<Char> text) {
     std::uint64_t packed = 0;
     int shift = 0;
     for (const Char c : text) {
-        if (Code(c) >= 0x80) return 0;
-        const unsigned char byte = kWordBytes[Code(c)];
-        if (byte == kSkipped) continue;
-        if (byte == 0 || shift == 64) return 0;
+        const unsigned char byte = WordByte(c);
+        if (byte == kBlankByte) continue;
+        if (byte == 0 || byte >= kQuoteByte || shift == 64) return 0;
         packed |= std::uint64_t(byte) << shift;
         shift += 8;
     }
@@ -228,7 +236,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         if (fields[0] == ".reserved" && fields.size() == 2) {
             for (std::string_view word : SplitFields(fields[1], ',')) {
                 if (word.size() > kLongestReserved) fail("a reserved word has more than three characters");
-                set.reserved_.push_back(PackWord<char>(word));
+                set.reserved_.Insert(PackWord<char>(word));
             }
             continue;
         }
@@ -254,6 +262,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                 } else {
                     operand = PackWord<char>(text);
                     if (operand == 0) fail("an operand is no word of up to eight characters");
+                    if (!set.operandWords_.Contains(operand)) set.operandWords_.Insert(operand);
                 }
             }
         }
@@ -275,6 +284,8 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         if (form.opcodeLength == 0) fail("no opcode byte");
         if (form.valueWidth != valueWidth) fail("the bytes and the operands name different values");
         if (restartOperand != (restartAt == 0)) fail("a restart operand goes with a first byte XX+rst");
+        if (restartOperand && !set.restartMnemonics_.Contains(form.mnemonic))
+            set.restartMnemonics_.Insert(form.mnemonic);
         if (set.Find(form.mnemonic, form.operandCount, form.operands[0], form.operands[1]))
             fail("the same form twice");
         set.forms_.push_back(form);
@@ -321,25 +332,23 @@ const InstructionSet::Form* InstructionSet::Find(std::uint64_t mnemonic, std::si
 
 bool InstructionSet::IsReserved(std::uint64_t word) const {
     // Register names are short: most words are ruled out by their length alone.
-    return word != 0 && (word >> 8 * kLongestReserved) == 0 &&
-           std::find(reserved_.begin(), reserved_.end(), word) != reserved_.end();
+    return word != 0 && (word >> 8 * kLongestReserved) == 0 && reserved_.Contains(word);
 }
 
 // The ways an operand can be read, words first: a register word of the table is no
 // value where the table reserves it.
 template <class Char>
-std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word,
+std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bool restart,
                                      std::array<Reading<Char>, 4>& readings) const {
     std::size_t count = 0;
-    if (word != 0) readings[count++] = {word, {}, 0};
+    if (word != 0 && operandWords_.Contains(word)) readings[count++] = {word, {}, 0};
     if (parenthesesReadMemory_ && IsParenthesised(text)) {
         const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
         if (!inner.empty() && !IsReserved(PackWord(inner))) readings[count++] = {kMemory, inner, 0};
     } else if (!IsReserved(word)) {
         readings[count++] = {kValue, text, 0};
     }
-    const Char first = text.front();
-    if ((first >= Char('0') && first <= Char('9')) || first == Char('$') || first == Char('#')) {
+    if (restart) {
         const long number = PlainNumber(text);
         if (number >= 0 && number <= 7) readings[count++] = {kRestartNumber, {}, static_cast<int>(number * 8)};
         if (number >= 0 && number <= 0x38 && number % 8 == 0)
@@ -348,35 +357,6 @@ std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word,
     return count;
 }
 
-namespace {
-
-// An operand as the scan of a statement finds it: where it stands, blanks around it
-// left out, and its packed word (0 when it is none).
-struct OperandSpan {
-    std::size_t begin = npos, end = 0;
-    std::uint64_t word = 0;
-    int shift = 0;
-    bool wordPossible = true;
-
-    void Take(unsigned char byte) {
-        if (!wordPossible) return;
-        if (byte == 0 || shift == 64) {
-            wordPossible = false;
-            word = 0;
-            return;
-        }
-        word |= std::uint64_t(byte) << shift;
-        shift += 8;
-    }
-};
-
-template <class Char>
-unsigned char WordByte(Char c) {
-    return Code(c) < kWordBytes.size() ? kWordBytes[Code(c)] : 0;
-}
-
-}  // namespace
-
 // One pass over the statement: the mnemonic packed, then each operand found between
 // commas outside quotes, up to the comment, with its word packed on the way.
 template <class Char>
@@ -384,50 +364,66 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) c
     const std::size_t size = statement.size();
     std::size_t i = SkipBlanks(statement, 0);
     std::uint64_t mnemonic = 0;
-    for (int shift = 0; i < size && !IsBlank(statement[i]) && statement[i] != Char(';'); ++i, shift += 8) {
+    for (int shift = 0; i < size; ++i, shift += 8) {
         const unsigned char byte = WordByte(statement[i]);
-        if (byte == 0 || byte == kSkipped || shift == 64) return std::nullopt;
+        if (byte == kBlankByte || byte == kCommentByte) break;
+        if (byte == 0 || byte >= kQuoteByte || shift == 64) return std::nullopt;
         mnemonic |= std::uint64_t(byte) << shift;
     }
     if (mnemonic == 0) return std::nullopt;
 
-    std::array<OperandSpan, 2> spans;
+    // Each operand: where it begins and ends (blanks around it left out) and its word,
+    // packed while `shift` stays within 64 bits; more (or a byte no word holds) makes
+    // it no word.
+    constexpr int kNoWord = 128;
+    std::array<std::size_t, 2> begins{}, ends{};
+    std::array<std::uint64_t, 2> words{};
     std::size_t count = 0;
-    OperandSpan span;
+    std::size_t begin = npos, end = 0;
+    std::uint64_t packed = 0;
+    int shift = 0;
     for (;; ++i) {
-        const bool last = i == size || statement[i] == Char(';');
-        if (last || statement[i] == Char(',')) {
-            if (span.begin == npos) {
-                if (count > 0 || !last) return std::nullopt;  // an empty operand
-                break;
-            }
-            if (count == spans.size()) return std::nullopt;
-            spans[count++] = span;
-            if (last) break;
-            span = OperandSpan();
+        const unsigned char byte = i < size ? WordByte(statement[i]) : kCommentByte;
+        if (byte < kQuoteByte) {
+            if (begin == npos) begin = i;
+            end = i + 1;
+            if (byte != 0 && shift < 64) packed |= std::uint64_t(byte) << shift;
+            shift = byte != 0 && shift < 64 ? shift + 8 : kNoWord;
             continue;
         }
-        const Char c = statement[i];
-        if (IsBlank(c)) continue;
-        if (span.begin == npos) span.begin = i;
-        if (IsQuote(c)) {
+        if (byte == kBlankByte) continue;
+        if (byte == kQuoteByte) {
             const std::size_t close = QuoteEnd(statement, i);
             if (close == npos) return std::nullopt;
-            span.Take(0);
+            if (begin == npos) begin = i;
+            end = close;
+            shift = kNoWord;
             i = close - 1;
-        } else {
-            span.Take(WordByte(c));
+            continue;
         }
-        span.end = i + 1;
+        // A comma, or the end of the code.
+        if (begin == npos) {
+            if (count > 0 || byte == kCommaByte) return std::nullopt;  // an empty operand
+            break;
+        }
+        if (count == words.size()) return std::nullopt;
+        begins[count] = begin;
+        ends[count] = end;
+        words[count++] = shift <= 64 ? packed : 0;
+        if (byte == kCommentByte) break;
+        begin = npos;
+        packed = 0;
+        shift = 0;
     }
 
+    const bool restart = restartMnemonics_.Contains(mnemonic);
     std::array<std::array<Reading<Char>, 4>, 2> readings;
     // Filled for every operand; a missing one reads as 0.
     std::array<std::size_t, 2> readingCount{1, 1};
     readings[0][0].operand = readings[1][0].operand = 0;
     for (std::size_t k = 0; k < count; ++k)
         readingCount[k] =
-            Readings(statement.substr(spans[k].begin, spans[k].end - spans[k].begin), spans[k].word, readings[k]);
+            Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart, readings[k]);
     for (std::size_t a = 0; a < readingCount[0]; ++a)
         for (std::size_t b = 0; b < readingCount[1]; ++b) {
             const Reading<Char>& first = readings[0][a];

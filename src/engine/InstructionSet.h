@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/LineSplitting.h"
+#include "engine/PseudoOps.h"
 
 namespace mnemora {
 
@@ -67,9 +68,11 @@ private:
         int restart;
     };
     static constexpr int kLongestReserved = 3;
+    // `word` is the operand's packed word, or 0; `restart` whether the mnemonic has
+    // a restart form.
     template <class Char>
-    // `word` is the operand's packed word, or 0.
-    std::size_t Readings(TextView<Char> text, std::uint64_t word, std::array<Reading<Char>, 4>& readings) const;
+    std::size_t Readings(TextView<Char> text, std::uint64_t word, bool restart,
+                         std::array<Reading<Char>, 4>& readings) const;
     bool IsReserved(std::uint64_t word) const;
     // The form with these operands, or null.
     const Form* Find(std::uint64_t mnemonic, std::size_t count, std::uint64_t first, std::uint64_t second) const;
@@ -80,7 +83,9 @@ private:
     // The forms by mnemonic and operands, open addressing; 0 is a free slot, else
     // the index of the form plus 1.
     std::vector<std::uint32_t> slots_;
-    std::vector<std::uint64_t> reserved_;
+    directive_words::PackedSet reserved_;
+    directive_words::PackedSet operandWords_;  // the words that forms name as operands
+    directive_words::PackedSet restartMnemonics_;
     bool parenthesesReadMemory_ = false;
 };
 

@@ -45,19 +45,19 @@ constexpr std::array<char, 256> kNameCharacters = [] {
     return table;
 }();
 
-// Packed words in an open-addressing table of 256 slots, found in one or two probes.
+// Packed words in an open-addressing table of 256 entries, found in one or two probes.
 struct PackedSet {
-    std::array<PackedWord, 256> slots{};
+    std::array<PackedWord, 256> entries{};
 
     static constexpr std::size_t SlotOf(PackedWord word) { return (word * 0x9E3779B97F4A7C15ull) >> 56; }
     constexpr void Insert(PackedWord word) {
         std::size_t i = SlotOf(word);
-        while (slots[i] != 0) i = (i + 1) % slots.size();
-        slots[i] = word;
+        while (entries[i] != 0) i = (i + 1) % entries.size();
+        entries[i] = word;
     }
     constexpr bool Contains(PackedWord word) const {
-        for (std::size_t i = SlotOf(word); slots[i] != 0; i = (i + 1) % slots.size())
-            if (slots[i] == word) return true;
+        for (std::size_t i = SlotOf(word); entries[i] != 0; i = (i + 1) % entries.size())
+            if (entries[i] == word) return true;
         return false;
     }
 };
