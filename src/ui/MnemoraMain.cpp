@@ -64,6 +64,13 @@ QString SettingsFilePath() {
 
 namespace {
 const QString kExtendedSyntaxKey = QStringLiteral("options/extendedSyntax");
+const QString kTargetKey = QStringLiteral("options/target");
+const QString kVerifyKey = QStringLiteral("options/verify");
+const QString kBuiltinDestinationName = QStringLiteral("<INTERNAL Z80 SAMPLE>");
+
+void RememberSetting(const QString& key, const QVariant& value) {
+    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(key, value);
+}
 }  // namespace
 
 Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& versionText)
@@ -89,6 +96,8 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     connect(ui_->cb_UpCase, &QCheckBox::toggled, this, &Tfrm_Main::cb_UpCaseClick);
     connect(ui_->cb_VarsToo, &QCheckBox::toggled, this, [this](bool on) { Options.UpperCaseOperands = on; });
     connect(ui_->cb_ExtendedSyntax, &QCheckBox::toggled, this, &Tfrm_Main::cb_ExtendedSyntaxClick);
+    connect(ui_->cbx_Target, qOverload<int>(&QComboBox::currentIndexChanged), this, &Tfrm_Main::cbx_TargetChange);
+    connect(ui_->cb_Verify, &QCheckBox::toggled, this, &Tfrm_Main::cb_VerifyClick);
     connect(ui_->edt_FixedTabPos, &QLineEdit::textChanged, this, &Tfrm_Main::edt_FixedTabPosChange);
     connect(ui_->edt_AppendTab, &QLineEdit::textChanged, this, &Tfrm_Main::edt_AppendTabChange);
     connect(ui_->edt_PadSpace, &QLineEdit::textChanged, this, &Tfrm_Main::edt_PadSpaceChange);
@@ -144,11 +153,13 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
 
     SetUpHistory(exeDir);
-    ui_->cb_ExtendedSyntax->setChecked(
-        QSettings(SettingsFilePath(), QSettings::IniFormat).value(kExtendedSyntaxKey, false).toBool());
     ui_->cbx_SourceFile->setEditText(kPromptEntry);
     ui_->edt_SourceOTL->setText(QStringLiteral("<INTERNAL 8080 SAMPLE>"));
-    ui_->edt_DestOTL->setText(QStringLiteral("<INTERNAL Z80 SAMPLE>"));
+    ui_->edt_DestOTL->setText(kBuiltinDestinationName);
+    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    ui_->cb_ExtendedSyntax->setChecked(settings.value(kExtendedSyntaxKey, false).toBool());
+    ui_->cbx_Target->setCurrentIndex(settings.value(kTargetKey).toString() == QStringLiteral("zilog") ? 1 : 0);
+    ui_->cb_Verify->setChecked(settings.value(kVerifyKey, false).toBool());
     setWindowTitle(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ") +
                    versionText_);
     SourceDir = ExeDir;
@@ -194,11 +205,28 @@ void Tfrm_Main::SetUpHistory(const QString& exeDir) {
     }
 }
 
-// Applies from the next run on, and is remembered for the next start.
+// These options apply from the next run on, and are remembered for the next start.
 void Tfrm_Main::cb_ExtendedSyntaxClick(bool on) {
     Options.ExtendedSyntax = on;
-    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
-    settings.setValue(kExtendedSyntaxKey, on);
+    RememberSetting(kExtendedSyntaxKey, on);
+}
+
+// The target comes with its own built-in destination listing; a listing the user
+// loaded or edited stays as it is.
+void Tfrm_Main::cbx_TargetChange(int index) {
+    const TargetAssembler target = index == 1 ? TargetAssembler::Zilog : TargetAssembler::Macro80;
+    if (target == Options.Target) return;
+    LineList builtin;
+    builtin.LoadFromBytes(BuiltinDestinationListingFile(Options.Target));
+    if (ui_->edt_DestOTL->text() == kBuiltinDestinationName && DestinationListing.Text() == builtin.Text())
+        DestinationListing.LoadFromBytes(BuiltinDestinationListingFile(target));
+    Options.Target = target;
+    RememberSetting(kTargetKey, target == TargetAssembler::Zilog ? QStringLiteral("zilog") : QStringLiteral("m80"));
+}
+
+void Tfrm_Main::cb_VerifyClick(bool on) {
+    Options.Verify = on;
+    RememberSetting(kVerifyKey, on);
 }
 
 void Tfrm_Main::FormClose() {
@@ -481,10 +509,21 @@ void Tfrm_Main::bb_StartClick() {
     dlg_ErrorList->ErrorView->Flush();
 
     // The list may hold notes after the error entries: Show Errors offers them too, but
-    // only error entries count.
+    // only error entries count; verification failures are counted on their own.
     if (translator.ErrorCount() > 0)
         SetStatusLine(QString::number(translator.ErrorCount()) + QStringLiteral(" Translation Errors!"),
                       ToQColor(StatusColour::Red));
+    if (Options.Verify) {
+        const Translator::VerificationCounts& counts = translator.Verification();
+        if (counts.differing > 0)
+            SetStatusLine(ui_->lbl_Status->text() + QStringLiteral("  ") + QString::number(counts.differing) +
+                              QStringLiteral(" Verification Failures!"),
+                          ToQColor(StatusColour::Red));
+        else
+            SetStatusLine(ui_->lbl_Status->text() + QStringLiteral("  ") + QString::number(counts.verified) +
+                              QStringLiteral(" lines verified."),
+                          ui_->lbl_Status->palette().color(QPalette::WindowText));
+    }
     if (errors.Count() > 0) ui_->bb_ShowErrors->setEnabled(true);
     SetCommandButtonsEnabled(true);
     UnsavedDataFlag = frm_OutputFiles->OutputText.Count() > 0;

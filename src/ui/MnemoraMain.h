@@ -74,6 +74,8 @@ public slots:
     void rb_FixedCommentClick();
     void cb_UpCaseClick();
     void cb_ExtendedSyntaxClick(bool on);
+    void cbx_TargetChange(int index);
+    void cb_VerifyClick(bool on);
     void edt_FixedTabPosChange();
     void edt_AppendTabChange();
     void edt_PadSpaceChange();

@@ -196,6 +196,43 @@ TEST_F(Commands, ExtendedSyntaxIsRememberedAndListsItsNotesAfterTheErrors) {
     qputenv("XDG_CONFIG_HOME", configHome);
 }
 
+TEST_F(Commands, TargetAndVerifyAreRememberedAndFailuresFollowTheErrors) {
+    test::TempDir config;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    Open(Source("prog.asm", "\tSBB\tB\r\n\tMVI\tA,B\r\n\tFOO\r\n\tCPI\tC\r\n"));
+    ui.cb_ShowFiles->setChecked(false);
+    ui.cbx_Target->setCurrentIndex(1);
+    EXPECT_EQ(main.Options.Target, TargetAssembler::Zilog);
+    // The built-in destination listing follows the target.
+    EXPECT_EQ(main.DestinationListing.Strings(105), u"sbc\ta,$");
+    ui.cb_Verify->click();
+    EXPECT_TRUE(main.Options.Verify);
+    main.bb_StartClick();
+    EXPECT_EQ(output.ui()->mm_Dest->toPlainText(), QStringLiteral("\tsbc\ta,B\n\tld\ta,B\n\tFOO\n\tcp\tC\n"));
+    EXPECT_EQ(errors.ErrorList.Text(),
+              u"***ERROR*** Invalid Opcode at line   2 : \"\tFOO\"\r\n"
+              u"+++DIFFERS+++ at line   1 : translation differs: 8080 3E n=B vs Z80 78\r\n"
+              u"+++DIFFERS+++ at line   3 : translation differs: 8080 FE n=C vs Z80 B9\r\n");
+    EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("1 Translation Errors!  2 Verification Failures!"));
+    EXPECT_TRUE(ui.bb_ShowErrors->isEnabled());
+
+    // A destination listing of the user's own stays when the target changes.
+    main.DestinationListing.SetText(u"adc\ta,$");
+    ui.cbx_Target->setCurrentIndex(0);
+    EXPECT_EQ(main.DestinationListing.Text(), u"adc\ta,$");
+    ui.cbx_Target->setCurrentIndex(1);
+    {
+        Tfrm_Main next(nullptr, Q(dir.path()));
+        EXPECT_EQ(next.Options.Target, TargetAssembler::Zilog);
+        EXPECT_TRUE(next.Options.Verify);
+        EXPECT_EQ(next.DestinationListing.Strings(106), u"sbc\ta,$");
+    }
+    ui.cbx_Target->setCurrentIndex(0);
+    EXPECT_EQ(main.DestinationListing.Text(), u"adc\ta,$");
+    qputenv("XDG_CONFIG_HOME", configHome);
+}
+
 TEST_F(Commands, ClosingDuringARunKeepsTheHistoryAndLetsTheRunFinish) {
     Open(Source("prog.asm", kProgram));
     bool historyWritten = false;

@@ -118,19 +118,23 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(ui.bb_CloseButton->text(), QStringLiteral("&Close"));
 }
 
-// Controls added to the original layout go into free space of the options area: inside
-// it, over no other control, and wide enough for their text.
+// Controls added to the original layout go into free space of the options and status
+// areas: inside their area, over no other control, and wide enough for their text.
 TEST_F(MainWindow, AddedControlsUseFreeSpace) {
-    for (QWidget* added : {static_cast<QWidget*>(ui.cb_ExtendedSyntax)}) {
-        const std::string name = added->objectName().toStdString();
-        EXPECT_EQ(added->parentWidget(), ui.GroupBox3) << name;
-        EXPECT_TRUE(QRect(QPoint(0, 0), ui.GroupBox3->size()).contains(added->geometry())) << name;
-        for (QObject* child : ui.GroupBox3->children()) {
+    const std::pair<QWidget*, QWidget*> added[] = {
+        {ui.cb_ExtendedSyntax, ui.GroupBox3}, {ui.cbx_Target, ui.GroupBox3}, {ui.cb_Verify, ui.GroupBox4}};
+    for (const auto& [control, area] : added) {
+        const std::string name = control->objectName().toStdString();
+        EXPECT_EQ(control->parentWidget(), area) << name;
+        EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(control->geometry())) << name;
+        for (QObject* child : area->children()) {
             auto* other = qobject_cast<QWidget*>(child);
-            if (other != nullptr && other != added)
-                EXPECT_FALSE(other->geometry().intersects(added->geometry())) << name << " covers " << other->objectName().toStdString();
+            if (other != nullptr && other != control) {
+                EXPECT_FALSE(other->geometry().intersects(control->geometry()))
+                    << name << " covers " << other->objectName().toStdString();
+            }
         }
-        EXPECT_GE(added->width(), added->sizeHint().width()) << name;
+        EXPECT_GE(control->width(), control->sizeHint().width()) << name;
     }
     EXPECT_EQ(window.size(), QSize(591, 502));
 }
