@@ -1,6 +1,7 @@
 // Fuzz target: user listings. The bytes are a source listing, a destination listing
 // and keys, separated by NUL bytes; the index must find for every key the row a scan
-// from the first row finds, and a translation with these listings must not fail.
+// from the first row finds, and a translation with these listings, verified, and the
+// check of their rows must not fail.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,9 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The keys as a source, translated with these listings.
     LineList output, errors;
     TranslationOptions options;
+    options.Verify = true;
     SilentHost host;
     Translator translator({keys, output, sourceListing, destinationListing, errors}, options, host);
     translator.TranslateSource();
     if (output.Count() != keys.Count()) std::abort();
+    int checked = 0;
+    const std::vector<ListingRowFault> faults = CheckListingRows(sourceListing, destinationListing, &checked);
+    if (checked > sourceListing.Count() || faults.size() > static_cast<std::size_t>(checked)) std::abort();
     return 0;
 }

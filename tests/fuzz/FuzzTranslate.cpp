@@ -1,5 +1,6 @@
 // Fuzz target: the translation of random sources with random options, in both syntax
-// modes. The first two bytes choose the options; the rest is the source file.
+// modes, for both targets, verified or not. The first two bytes choose the options; the
+// rest is the source file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.FixedTabPos = 32 + 8 * (data[1] % 9);
     options.AppendTabs = data[1] % 7;
     options.PadSpaces = (data[0] >> 4) % 7;
+    options.Verify = (data[1] / 9) & 1;
+    options.Target = (data[1] / 18) & 1 ? TargetAssembler::Zilog : TargetAssembler::Macro80;
 
     LineList source, output, sourceListing, destinationListing, errors;
     try {
@@ -29,13 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FileError&) {
         return 0;
     }
-    FillBuiltinListings(sourceListing, destinationListing);
+    FillBuiltinListings(sourceListing, destinationListing, options.Target);
     SilentHost host;
     Translator translator({source, output, sourceListing, destinationListing, errors}, options, host);
     translator.TranslateSource();
     // One output line per source line; extended syntax may split a line into several.
     if (options.ExtendedSyntax ? output.Count() < source.Count() : output.Count() != source.Count()) std::abort();
     if (translator.ErrorCount() > errors.Count()) std::abort();
+    const Translator::VerificationCounts& counts = translator.Verification();
+    if (counts.verified + counts.notVerifiable > output.Count() || counts.differing > counts.verified) std::abort();
 
     // Text held as bytes and the same text held in UTF-16 translate alike: a comment
     // line with a character beyond Windows-1252 widens the copy.
@@ -48,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wide.TranslateSource();
     for (int i = 0; i < output.Count(); ++i)
         if (output.Strings(i) != wideOutput.Strings(i)) std::abort();
-    if (errors.Text() != wideErrors.Text()) std::abort();
+    if (errors.Text() != wideErrors.Text()) std::abort();  // verification failures too
     return 0;
 }
