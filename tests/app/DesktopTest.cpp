@@ -46,13 +46,19 @@ TEST(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
     };
     std::string window;
     for (int i = 0; i < 200 && window.empty(); ++i) {
-        window = Trim(xdotool({"search", "--name", "^8080-to-Z80 Translator Test Program  ver\\. 1\\.5\\.5 \\(build 363\\)$"}).out);
+        window = Trim(xdotool({"search", "--onlyvisible", "--name", "^8080-to-Z80 Translator Test Program  ver\\. 1\\.5\\.5 \\(build 363\\)$"}).out);
         if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     window = window.substr(0, window.find('\n'));
 
-    const std::string geometry = xdotool({"getwindowgeometry", window}).out;
+    // A busy machine may show the window before it has its place and size.
+    std::string geometry;
+    for (int i = 0; i < 100; ++i) {
+        geometry = xdotool({"getwindowgeometry", window}).out;
+        if (geometry.find("Position: 0,0") != std::string::npos && geometry.find("591x502") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 591x502"), std::string::npos) << geometry;
 
