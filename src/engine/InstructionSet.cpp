@@ -53,13 +53,6 @@ std::uint64_t PackWord(TextView<Char> text) {
     return packed;
 }
 
-template <class Char>
-TextView<Char> WithoutBlanks(TextView<Char> text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The end of the quoted constant that starts at `open`, past its closing quote (a
 // doubled quote stands for one and goes on); npos when it is never closed.
 template <class Char>

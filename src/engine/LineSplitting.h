@@ -76,6 +76,14 @@ std::size_t SkipBlanks(TextView<Char> text, std::size_t from) {
 }
 inline std::size_t SkipBlanks(std::u16string_view text, std::size_t from) { return SkipBlanks<char16_t>(text, from); }
 
+// The text without the blanks at either end.
+template <class Char>
+TextView<Char> WithoutBlanks(TextView<Char> text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 // Position of the first `wanted` at or after `from` that no quoted constant hides, or
 // npos.
 template <class Char>

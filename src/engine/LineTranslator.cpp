@@ -42,13 +42,6 @@ constexpr std::array<bool, 256> kMnemonicEnds = [] {
 }();
 
 template <class Char>
-TextView<Char> WithoutBlanks(TextView<Char> text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-template <class Char>
 bool IsMemoryOperand(TextView<Char> operand) {
     const TextView<Char> core = WithoutBlanks(operand);
     return core.size() == 1 && UpperAscii(core[0]) == Char('M');

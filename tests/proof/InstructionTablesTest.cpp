@@ -3,6 +3,7 @@
 // Z80) and pasmo (Z80); the bytes must agree row by row.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "engine/InstructionSet.h"
@@ -66,7 +67,7 @@ std::vector<Statement> Statements(std::string_view table, const InstructionSet& 
 // Assembles the statements, one program, and compares the image with the encoder's
 // bytes statement by statement.
 void ExpectAssembledBytes(const std::vector<Statement>& statements, const std::string& assembler,
-                          const std::string& machine, const std::function<std::string(std::string)>& spell = {}) {
+                          const std::string& machine, const std::function<std::string(const std::string&)>& spell = {}) {
     SCOPED_TRACE(assembler + " " + machine);
     test::TempDir dir;
     std::string source = "\tORG\t100H\n", expected;
@@ -99,9 +100,9 @@ TEST(InstructionTables, TheZ80TableAgreesWithAsm80AndPasmo) {
     EXPECT_GE(statements.size(), 253u);
     // These assemblers take SBC with two operands only; MACRO-80's one-operand form
     // is the same instruction.
-    const auto twoOperandSbc = [](std::string text) {
-        if (text.rfind("sbc\t", 0) == 0 && text.find(',') == std::string::npos) text.insert(4, "a,");
-        return text;
+    const auto twoOperandSbc = [](const std::string& text) {
+        const bool oneOperand = text.rfind("sbc\t", 0) == 0 && text.find(',') == std::string::npos;
+        return oneOperand ? "sbc\ta," + text.substr(4) : text;
     };
     ExpectAssembledBytes(statements, "asm80", "Z80", twoOperandSbc);
     ExpectAssembledBytes(statements, "pasmo", "Z80", twoOperandSbc);
