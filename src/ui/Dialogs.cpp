@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 
 namespace mnemora {
@@ -24,18 +25,68 @@ void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters,
     dialog.setSizeGripEnabled(true);
 }
 
+namespace {
+
+// The file a dialog names, or one whose extension differs from the name's only in
+// letter case (a typed "hello" gets the default ".asm", and the file may be HELLO.ASM's
+// sibling hello.ASM); empty when neither exists.
+QString ExistingFile(const QString& path) {
+    const QFileInfo named(path);
+    if (named.exists()) return path;
+    const QString name = named.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return {};
+    const QString stem = name.left(dot + 1);
+    const QStringList candidates = named.dir().entryList({stem + QLatin1Char('*')}, QDir::Files);
+    for (const QString& candidate : candidates)
+        if (candidate.startsWith(stem) && candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return named.dir().filePath(candidate);
+    return {};
+}
+
+}  // namespace
+
+// Each question gets a dialog of its own, set up like `dialog`: a dialog shown again
+// keeps the completion list of its last use on screen and the file sizes it read then.
+// `dialog` keeps the folder and the name chosen, and offers them next time.
 std::optional<QString> Dialogs::ChooseFile(QFileDialog& dialog) {
+    const bool save = dialog.acceptMode() == QFileDialog::AcceptSave;
+    QFileDialog fresh(dialog.parentWidget(), dialog.windowTitle());
+    fresh.setOptions(dialog.options());
+    fresh.setAcceptMode(dialog.acceptMode());
+    // Existence is checked below, where a name may also match in another letter case.
+    fresh.setFileMode(QFileDialog::AnyFile);
+    fresh.setNameFilters(dialog.nameFilters());
+    fresh.selectNameFilter(dialog.selectedNameFilter());
+    fresh.setDefaultSuffix(dialog.defaultSuffix());
+    fresh.setSizeGripEnabled(dialog.isSizeGripEnabled());
+    fresh.setDirectory(dialog.directory());
+    const QString previous = dialog.property("chosenFile").toString();
+    if (!previous.isEmpty()) fresh.selectFile(previous);
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        const QString path = dialog.selectedFiles().constFirst();
-        if (dialog.acceptMode() != QFileDialog::AcceptSave || QFileInfo::exists(path)) return path;
+        if (fresh.exec() != QDialog::Accepted || fresh.selectedFiles().isEmpty()) return std::nullopt;
+        QString path = fresh.selectedFiles().constFirst();
+        if (!fresh.defaultSuffix().isEmpty() && QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).isDir())
+            path += QLatin1Char('.') + fresh.defaultSuffix();
+        const QString existing = ExistingFile(path);
+        if (!save && existing.isEmpty()) {
+            QMessageBox::warning(&fresh, fresh.windowTitle(),
+                                 QFileInfo(path).fileName() +
+                                     QStringLiteral("\nFile not found.\nCheck the file name and try again."));
+            continue;
+        }
+        if (!save) path = existing;
         // Qt's dialog does not ask before creating a file that does not exist; the
         // program does, and "No" returns to the dialog.
-        const auto answer = QMessageBox::question(
-            &dialog, dialog.windowTitle(),
-            QFileInfo(path).fileName() + QStringLiteral("\nThis file does not exist.\nDo you want to create it?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer == QMessageBox::Yes) return path;
+        if (save && !QFileInfo::exists(path) &&
+            QMessageBox::question(
+                &fresh, fresh.windowTitle(),
+                QFileInfo(path).fileName() + QStringLiteral("\nThis file does not exist.\nDo you want to create it?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            continue;
+        dialog.setDirectory(QFileInfo(path).absolutePath());
+        dialog.setProperty("chosenFile", QFileInfo(path).fileName());
+        return path;
     }
 }
 

@@ -15,9 +15,12 @@ namespace mnemora {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Shows a file dialog as it is set up; the confirmed path, or nothing when cancelled.
-    // A save dialog that names a file that does not exist asks whether to create it,
-    // and "No" returns to the dialog.
+    // Asks for a file as the dialog is set up; the confirmed path, or nothing when
+    // cancelled. A name typed without extension gets the dialog's default one; an open
+    // dialog takes a file whose extension differs only in letter case when the name
+    // itself does not exist, and says "File not found" when neither does. A save
+    // dialog that names a file that does not exist asks whether to create it (Yes
+    // first), and "No" returns to the dialog.
     virtual std::optional<QString> ChooseFile(QFileDialog& dialog);
     // A Yes/No/Cancel question; closing the box counts as Cancel.
     virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& text);

@@ -9,10 +9,6 @@
 
 namespace mnemora {
 
-void UseEightColumnTabs(QPlainTextEdit* memo) {
-    memo->setTabStopDistance(8 * QFontMetricsF(memo->font()).horizontalAdvance(QLatin1Char(' ')));
-}
-
 QString ToViewText(const std::u16string& text) {
     QString view = QString::fromStdU16String(text);
     view.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -60,9 +60,6 @@ private:
     LineList& list_;
 };
 
-// Tab stops every eight characters of the memo's font, as assemblers count them.
-void UseEightColumnTabs(QPlainTextEdit* memo);
-
 // Text of a list as a view shows it (line ends as LF) and back (line ends as CR LF).
 QString ToViewText(const std::u16string& text);
 std::u16string FromViewText(const QString& text);

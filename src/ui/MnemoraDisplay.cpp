@@ -1,6 +1,8 @@
 #include "ui/MnemoraDisplay.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "engine/BuiltinSample.h"
 #include "ui/Dialogs.h"
+#include "ui/TextPanes.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
 #include "ui_MnemoraMain.h"
@@ -23,7 +26,9 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     move(299, 251);
 
     UseEightColumnTabs(ui_->mm_Source);
+    LetTabMoveFocus(ui_->mm_Source);
     UseEightColumnTabs(ui_->mm_Dest);
+    LetTabMoveFocus(ui_->mm_Dest);
     FillBuiltinSample(SourceText);
     SourceView = new MemoBinding(ui_->mm_Source, SourceText, this);
     OutputView = new MemoBinding(ui_->mm_Dest, OutputText, this);
@@ -35,6 +40,9 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
     dlg_FontChange->setOption(QFontDialog::DontUseNativeDialog);
+    // Qt's dialog has no option to leave its effects out; its effects box is hidden.
+    for (QGroupBox* box : dlg_FontChange->findChildren<QGroupBox*>())
+        if (box->findChild<QCheckBox*>() != nullptr) box->hide();
     for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
         connect(memo, &QWidget::customContextMenuRequested, this,
                 [this, memo](const QPoint& at) { pm_MemoMenu->popup(memo->viewport()->mapToGlobal(at)); });
@@ -71,11 +79,19 @@ void Tfrm_OutputFiles::ShowSourceFile(const QString& path) {
     label->setToolTip(path);
 }
 
-// Both texts take the chosen font and keep their own colours.
+// Both texts take the chosen font and keep their own colours. The dialog starts at the
+// face the texts really show (a face the system lacks is shown by another one), so
+// that OK alone changes nothing; underline and strike-out are no choice here.
 void Tfrm_OutputFiles::ChangeFont1Click() {
-    dlg_FontChange->setCurrentFont(ui_->mm_Dest->font());
+    const QFont current = ui_->mm_Dest->font();
+    QFont shown = current;
+    shown.setFamily(QFontInfo(current).family());
+    dlg_FontChange->setCurrentFont(shown);
     if (dlg_FontChange->exec() != QDialog::Accepted) return;
-    const QFont chosen = dlg_FontChange->selectedFont();
+    QFont chosen = dlg_FontChange->selectedFont();
+    chosen.setUnderline(false);
+    chosen.setStrikeOut(false);
+    if (chosen == shown) return;
     for (QPlainTextEdit* memo : {ui_->mm_Dest, ui_->mm_Source}) {
         memo->setFont(chosen);
         UseEightColumnTabs(memo);

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
+#include "ui/TextPanes.h"
 #include "ui_MnemoraErrorList.h"
 
 namespace mnemora {
@@ -13,6 +15,7 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
     ui_->setupUi(this);
     setFixedSize(size());
     UseEightColumnTabs(ui_->mm_ErrorList);
+    LetTabMoveFocus(ui_->mm_ErrorList);
     ErrorList.SetText(u"Memo1");
     ErrorView = new MemoBinding(ui_->mm_ErrorList, ErrorList, this);
     connect(ui_->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -20,6 +23,20 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
 }
 
 Tdlg_ErrorList::~Tdlg_ErrorList() = default;
+
+// The list is modal: minimised, it would hide with the program behind it and leave
+// the program waiting for it. It offers no minimise button, and a window manager
+// that minimises it all the same finds it back at once, with its owner.
+void Tdlg_ErrorList::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* owner = parentWidget(); owner != nullptr && owner->isMinimized()) owner->showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+    });
+}
 
 // Centred in the screen's work area the first time, afterwards where it was left.
 void Tdlg_ErrorList::showEvent(QShowEvent* event) {

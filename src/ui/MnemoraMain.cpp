@@ -20,6 +20,7 @@
 #include "storage/FileError.h"
 #include "storage/TextRules.h"
 #include "ui/Dialogs.h"
+#include "ui/TextPanes.h"
 #include "ui/ErrorBox.h"
 #include "ui/MnemoraDisplay.h"
 #include "ui/MnemoraErrorList.h"
@@ -80,7 +81,9 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     move(0, 0);
 
     UseEightColumnTabs(ui_->mm_SourceOTL);
+    LetTabMoveFocus(ui_->mm_SourceOTL);
     UseEightColumnTabs(ui_->mm_DestinationOTL);
+    LetTabMoveFocus(ui_->mm_DestinationOTL);
     FillBuiltinListings(SourceListing, DestinationListing);
     SourceHistory.Add(kPromptEntry.toStdU16String());
     sourceListingView_ = new MemoBinding(ui_->mm_SourceOTL, SourceListing, this);
@@ -167,14 +170,14 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
 
     const QStringList sourceFilters = {QStringLiteral("MACRO-80 Sourcefiles (*.asm)"), kAllFiles};
     dlg_LoadSourceFile = std::make_unique<QFileDialog>(this, QStringLiteral("Load New Source File..."));
-    SetUpFileDialog(*dlg_LoadSourceFile, false, sourceFilters, QStringLiteral("ASM"));
+    SetUpFileDialog(*dlg_LoadSourceFile, false, sourceFilters, QStringLiteral("asm"));
     dlg_SaveSourceFile = std::make_unique<QFileDialog>(this, QStringLiteral("Save Current Source File..."));
-    SetUpFileDialog(*dlg_SaveSourceFile, true, sourceFilters, QStringLiteral("ASM"));
+    SetUpFileDialog(*dlg_SaveSourceFile, true, sourceFilters, QStringLiteral("asm"));
     const QStringList listingFilters = {QStringLiteral("Opcode Translation Listings (*.otl)"), kAllFiles};
     dlg_LoadOTL = std::make_unique<QFileDialog>(this);
-    SetUpFileDialog(*dlg_LoadOTL, false, listingFilters, QStringLiteral("OTL"));
+    SetUpFileDialog(*dlg_LoadOTL, false, listingFilters, QStringLiteral("otl"));
     dlg_SaveOTL = std::make_unique<QFileDialog>(this);
-    SetUpFileDialog(*dlg_SaveOTL, true, listingFilters, QStringLiteral("OTL"));
+    SetUpFileDialog(*dlg_SaveOTL, true, listingFilters, QStringLiteral("otl"));
     dlg_SaveConversion = std::make_unique<QFileDialog>(this);
     SetUpFileDialog(*dlg_SaveConversion, true, {QStringLiteral("Z80 Assembler Source File (*.mac)"), kAllFiles}, {});
 
