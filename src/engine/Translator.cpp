@@ -91,6 +91,7 @@ void Translator::StartRun() {
     firstLine_ = 0;
     notes_.clear();
     differences_.clear();
+    checks_.clear();
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
@@ -135,7 +136,9 @@ void Translator::TranslateSourceLine(int index) {
         if (options_.Verify && narrowTranslator_.LastLineRewritten()) {
             const std::size_t label = narrowTranslator_.LastLabelPart();
             const LineList& output = lists_.OutputText;
-            if (output.IsNarrow()) {
+            if (deferChecks_) {
+                checks_.push_back({CurrentLine, index, output.Count() - 1, static_cast<std::uint32_t>(label)});
+            } else if (output.IsNarrow()) {
                 Verify(narrowLine_.substr(label), output.NarrowLine(output.Count() - 1).substr(label));
             } else {  // an output list that holds wider text already
                 line_ = cp1252::Decode(narrowLine_);
@@ -155,7 +158,10 @@ void Translator::TranslateSourceLine(int index) {
         lists_.OutputText.Add(result_);
         if (options_.Verify && wideTranslator_.LastLineRewritten()) {
             const std::size_t label = wideTranslator_.LastLabelPart();
-            Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
+            if (deferChecks_)
+                checks_.push_back({CurrentLine, index, lists_.OutputText.Count() - 1, static_cast<std::uint32_t>(label)});
+            else
+                Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
         }
     }
 }
@@ -222,6 +228,46 @@ void Translator::Verify(TextView<Char> source, TextView<Char> translation) {
     ++verification_.differing;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
+}
+
+Translator::CheckResults Translator::RunChecks(const LineList& source, const LineList& output,
+                                               const std::vector<Check>& checks) {
+    const TranslationCheck check;
+    CheckResults results;
+    std::u16string difference, sourceLine, outputLine;
+    const bool narrow = source.IsNarrow() && output.IsNarrow();
+    for (const Check& job : checks) {
+        TranslationCheck::Verdict verdict;
+        if (narrow) {
+            verdict = check.Compare(source.NarrowLine(job.sourceIndex).substr(job.label),
+                                    output.NarrowLine(job.outputIndex).substr(job.label), &difference);
+        } else {
+            source.WholeLine(job.sourceIndex, sourceLine);
+            output.WholeLine(job.outputIndex, outputLine);
+            verdict = check.Compare(std::u16string_view(sourceLine).substr(job.label),
+                                    std::u16string_view(outputLine).substr(job.label), &difference);
+        }
+        switch (verdict) {
+            case TranslationCheck::Verdict::Same: ++results.counts.verified; break;
+            case TranslationCheck::Verdict::NotEncodable: ++results.counts.notVerifiable; break;
+            case TranslationCheck::Verdict::Differs:
+                ++results.counts.verified;
+                ++results.counts.differing;
+                results.differences.emplace_back(job.line, difference);
+                break;
+        }
+    }
+    return results;
+}
+
+void Translator::AddCheckResults(CheckResults results) {
+    verification_.verified += results.counts.verified;
+    verification_.differing += results.counts.differing;
+    verification_.notVerifiable += results.counts.notVerifiable;
+    for (auto& [line, text] : results.differences) {
+        host_.TranslationDiffers(line, text);
+        if (errorEntries_) differences_.emplace_back(line, std::move(text));
+    }
 }
 
 void Translator::ListDifferences() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -183,6 +184,30 @@ TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
     const auto plain = Cli({"-q", "-o", "-", "-"}, source);
     EXPECT_EQ(plain.out, loud.out);
     EXPECT_EQ(plain.err, "");
+}
+
+// A long source is checked a stretch behind its translation; the reports still come
+// in the order of the lines, and the counts cover every stretch.
+TEST(Cli, VerifyReportsInLineOrderAcrossStretches) {
+    std::string source;
+    for (int i = 0; i < 20000; ++i) source += i % 2 == 0 ? "\tMVI\tA,B\t; a register read as a value\r\n" : "\tFOO\r\n";
+    TempDir dir;
+    WriteBytes(dir / "long.asm", source);
+    const auto run = Cli({"--verify", "-o", "/dev/null", "long.asm"}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    std::istringstream reports(run.err);
+    int previous = 0, differ = 0, invalid = 0;
+    for (std::string report; std::getline(reports, report);) {
+        if (report.rfind("long.asm:", 0) != 0 || report.find("verified") != std::string::npos) continue;
+        const int line = std::stoi(report.substr(9));
+        EXPECT_EQ(line, previous + 1) << report;
+        previous = line;
+        (report.find("translation differs") != std::string::npos ? differ : invalid) += 1;
+    }
+    EXPECT_EQ(differ, 10000);
+    EXPECT_EQ(invalid, 10000);
+    EXPECT_NE(run.err.find("long.asm: verified 10000 translated lines, 10000 of them differ; 0 could not be verified\n"),
+              std::string::npos);
 }
 
 TEST(Cli, CheckListingsNamesTheRowsThatDoNotEncodeTheSame) {
