@@ -92,6 +92,7 @@ void Translator::StartRun() {
     notes_.clear();
     differences_.clear();
     checks_.clear();
+    if (lineStarts_) lineStarts_->clear();
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
@@ -112,6 +113,7 @@ void Translator::TranslateLines() {
         CurrentLine = firstLine_ + index;
         host_.SetActionText(action_);
         host_.ProcessMessages();
+        if (lineStarts_) lineStarts_->push_back(lists_.OutputText.Count());
         TranslateSourceLine(index);
     }
     firstLine_ += lines;

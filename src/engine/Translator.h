@@ -84,6 +84,11 @@ public:
     void TranslateLines();
     void FinishRun();
 
+    // Where the translation of each source line starts in OutputText, recorded into
+    // `starts` during a run when given (extended syntax may write several lines for
+    // one): what a window needs to show a source line beside its translation.
+    void RecordLineStarts(std::vector<int>* starts) { lineStarts_ = starts; }
+
     // Whether ErrorList gets an entry for each invalid opcode and the status line their
     // count (the default); a host that reports errors its own way may do without.
     void SetErrorEntries(bool listed) { errorEntries_ = listed; }
@@ -170,6 +175,7 @@ private:
     const TranslationCheck check_;
     VerificationCounts verification_;
     bool deferChecks_ = false;
+    std::vector<int>* lineStarts_ = nullptr;
     std::vector<Check> checks_;
     std::vector<std::pair<int, std::u16string>> differences_;
     std::u16string difference_;

@@ -9,12 +9,16 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <algorithm>
 
 #include "engine/BuiltinSample.h"
 #include "ui/Dialogs.h"
 #include "ui/TextPanes.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
+#include "ui/Colours.h"
 #include "ui_MnemoraMain.h"
 #include "ui_MnemoraDisplay.h"
 
@@ -47,6 +51,19 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
         connect(memo, &QWidget::customContextMenuRequested, this,
                 [this, memo](const QPoint& at) { pm_MemoMenu->popup(memo->viewport()->mapToGlobal(at)); });
     connect(ChangeFont1, &QAction::triggered, this, &Tfrm_OutputFiles::ChangeFont1Click);
+    ScrollTogether1 = pm_MemoMenu->addAction(QStringLiteral("Scroll Together"));
+    ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
+    ScrollTogether1->setCheckable(true);
+    ScrollTogether1->setChecked(true);
+    for (bool vertical : {true, false}) {
+        FollowScroll(ui_->mm_Source, ui_->mm_Dest, vertical);
+        FollowScroll(ui_->mm_Dest, ui_->mm_Source, vertical);
+    }
+    ui_->mm_Dest->SetLineLabels([this](int block) {
+        // A source line's number beside the first of its translation lines only.
+        const int line = SourceLineOf(block);
+        return OutputLineOf(line) == block ? QString::number(line) : QString();
+    });
     connect(ui_->bb_SaveOutput, &QPushButton::clicked, this, &Tfrm_OutputFiles::bb_SaveOutputClick);
     connect(ui_->btn_Close, &QPushButton::clicked, this, &Tfrm_OutputFiles::btn_CloseClick);
 
@@ -112,6 +129,69 @@ void Tfrm_OutputFiles::bb_SaveOutputClick() {
 }
 
 void Tfrm_OutputFiles::btn_CloseClick() { hide(); }
+
+// Scrolling one text scrolls the other to the line paired with its first visible one
+// (or by the same amount sideways), unless the user turned it off.
+void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical) {
+    QScrollBar* source = vertical ? from->verticalScrollBar() : from->horizontalScrollBar();
+    QScrollBar* target = vertical ? to->verticalScrollBar() : to->horizontalScrollBar();
+    const bool fromSource = from == ui_->mm_Source;
+    connect(source, &QScrollBar::valueChanged, this, [this, target, vertical, fromSource](int value) {
+        if (following_ || !ScrollTogether1->isChecked()) return;
+        following_ = true;
+        target->setValue(!vertical ? value : fromSource ? OutputLineOf(value) : SourceLineOf(value));
+        following_ = false;
+    });
+}
+
+void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines) {
+    lineStarts_ = std::move(lineStarts);
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextCharFormat flagged;
+    flagged.setBackground(FlaggedLineColour(palette()));
+    flagged.setProperty(QTextFormat::FullWidthSelection, true);
+    QTextDocument* document = ui_->mm_Dest->document();
+    for (const int line : flaggedLines) {
+        const int first = OutputLineOf(line);
+        const int end = line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(line + 1) : first + 1;
+        for (int block = first; block < end; ++block) {
+            QTextCursor cursor(document->findBlockByNumber(block));
+            if (cursor.isNull()) break;
+            marks.append({cursor, flagged});
+        }
+    }
+    ui_->mm_Dest->setExtraSelections(marks);
+    ui_->mm_Dest->update();
+}
+
+int Tfrm_OutputFiles::OutputLineOf(int sourceLine) const {
+    if (sourceLine < 0 || sourceLine >= static_cast<int>(lineStarts_.size())) return sourceLine;
+    return lineStarts_[static_cast<std::size_t>(sourceLine)];
+}
+
+int Tfrm_OutputFiles::SourceLineOf(int outputLine) const {
+    if (lineStarts_.empty() || outputLine < 0) return outputLine;
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), outputLine);
+    return static_cast<int>(after - lineStarts_.begin()) - 1;
+}
+
+void Tfrm_OutputFiles::GoToSourceLine(int line) {
+    show();
+    raise();
+    activateWindow();
+    const auto select = [](QPlainTextEdit* text, int block) {
+        QTextCursor cursor(text->document()->findBlockByNumber(block));
+        if (cursor.isNull()) return;
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        text->centerCursor();
+    };
+    following_ = true;  // each text is placed on its own
+    select(ui_->mm_Source, line);
+    select(ui_->mm_Dest, OutputLineOf(line));
+    following_ = false;
+    ui_->mm_Source->setFocus();
+}
 
 void Tfrm_OutputFiles::EnableSaveOutput(bool enabled) { ui_->bb_SaveOutput->setEnabled(enabled); }
 

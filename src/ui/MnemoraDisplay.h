@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "storage/LineList.h"
 #include "ui/LineListBinding.h"
@@ -14,6 +15,7 @@ class Tfrm_OutputFiles;
 class QFontDialog;
 class QMenu;
 class QAction;
+class QPlainTextEdit;
 
 namespace mnemora {
 
@@ -36,8 +38,21 @@ public:
     // Offers or withholds the save-translation command.
     void EnableSaveOutput(bool enabled);
 
+    // After a run: where each source line's translation starts (several lines may
+    // stand for one source line), and the source lines to flag in the translation
+    // (invalid opcodes, translations that differ).
+    void ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines);
+    // The translation line where source line `line` starts, and the source line a
+    // translation line belongs to; line for line when no run says otherwise.
+    int OutputLineOf(int sourceLine) const;
+    int SourceLineOf(int outputLine) const;
+    // Shows the window with source line `line` selected on both sides, in view.
+    void GoToSourceLine(int line);
+
     QMenu* pm_MemoMenu = nullptr;
     QAction* ChangeFont1 = nullptr;
+    // Keeps the two texts scrolled alike, pairing lines as the run wrote them.
+    QAction* ScrollTogether1 = nullptr;
     QFontDialog* dlg_FontChange = nullptr;
 
 public slots:
@@ -47,7 +62,11 @@ public slots:
     void btn_CloseClick();
 
 private:
+    void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
+
     std::unique_ptr<Ui::Tfrm_OutputFiles> ui_;
+    std::vector<int> lineStarts_;
+    bool following_ = false;
 };
 
 }  // namespace mnemora

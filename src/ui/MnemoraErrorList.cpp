@@ -1,6 +1,9 @@
 #include "ui/MnemoraErrorList.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QScreen>
 #include <QTimer>
 
@@ -18,6 +21,7 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
     LetTabMoveFocus(ui_->mm_ErrorList);
     ErrorList.SetText(u"Memo1");
     ErrorView = new MemoBinding(ui_->mm_ErrorList, ErrorList, this);
+    ui_->mm_ErrorList->viewport()->installEventFilter(this);
     connect(ui_->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -38,6 +42,26 @@ void Tdlg_ErrorList::changeEvent(QEvent* event) {
     });
 }
 
+int Tdlg_ErrorList::LineOfEntry(const QString& entry) {
+    static const QRegularExpression kLine(QStringLiteral(" at line +(\\d+) : "));
+    const QRegularExpressionMatch match = kLine.match(entry);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// A double click on an entry that names a line closes the list and shows that line.
+bool Tdlg_ErrorList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->mm_ErrorList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int line = LineOfEntry(ui_->mm_ErrorList->cursorForPosition(at).block().text());
+        if (line >= 0) {
+            ChosenLine = line;
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 // Centred in the screen's work area the first time, afterwards where it was left.
 void Tdlg_ErrorList::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
@@ -49,6 +73,7 @@ void Tdlg_ErrorList::showEvent(QShowEvent* event) {
         }
     }
     ui_->OKBtn->setFocus();
+    ChosenLine = -1;
     QDialog::showEvent(event);
 }
 

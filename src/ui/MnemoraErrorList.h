@@ -24,9 +24,16 @@ public:
 
     LineList ErrorList;
     MemoBinding* ErrorView = nullptr;
+    // The source line of the entry the user double-clicked, which closes the list;
+    // -1 when the list was closed otherwise.
+    int ChosenLine = -1;
+
+    // The source line an entry names ("... at line N ..."), or -1.
+    static int LineOfEntry(const QString& entry);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

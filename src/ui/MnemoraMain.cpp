@@ -450,6 +450,8 @@ public:
         status_.assign(text);
         statusChanged_ = true;
     }
+    void InvalidOpcode(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void TranslationDiffers(int line, std::u16string_view) override { Flagged.push_back(line); }
     void ProcessMessages() override {
         const auto now = std::chrono::steady_clock::now();
         if (now - shown_ >= std::chrono::milliseconds(MemoBinding::kCatchUpMs)) Show(now);
@@ -463,6 +465,9 @@ public:
         if (statusChanged_) window_.SetStatusLine(QString::fromStdU16String(status_), ToQColor(statusColour_));
         statusChanged_ = false;
     }
+
+    // The source lines of invalid opcodes and of translations that differ.
+    std::vector<int> Flagged;
 
 private:
     Tfrm_Main& window_;
@@ -499,6 +504,8 @@ void Tfrm_Main::bb_StartClick() {
     Translator translator({frm_OutputFiles->SourceText, frm_OutputFiles->OutputText, SourceListing,
                            DestinationListing, errors},
                           Options, host);
+    std::vector<int> lineStarts;
+    translator.RecordLineStarts(&lineStarts);
     try {
         translator.TranslateSource();
     } catch (...) {
@@ -509,6 +516,7 @@ void Tfrm_Main::bb_StartClick() {
     }
     host.Show();
     frm_OutputFiles->OutputView->Flush();
+    frm_OutputFiles->ShowRunResults(std::move(lineStarts), host.Flagged);
     dlg_ErrorList->ErrorView->Flush();
 
     // The list may hold notes after the error entries: Show Errors offers them too, but
@@ -541,7 +549,11 @@ void Tfrm_Main::bb_ShowTextClick() {
     frm_OutputFiles->activateWindow();
 }
 
-void Tfrm_Main::bb_ShowErrorsClick() { dlg_ErrorList->exec(); }
+// A double-clicked entry closes the list and shows its line.
+void Tfrm_Main::bb_ShowErrorsClick() {
+    dlg_ErrorList->exec();
+    if (dlg_ErrorList->ChosenLine >= 0) frm_OutputFiles->GoToSourceLine(dlg_ErrorList->ChosenLine);
+}
 
 void Tfrm_Main::bb_CloseButtonClick() { close(); }
 

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -20,6 +22,7 @@
 
 #include "support/TempDir.h"
 #include "ui/Dialogs.h"
+#include "ui/NumberedTextEdit.h"
 #include "ui/ProgramWindowsFixture.h"
 #include "ui_MnemoraDisplay.h"
 #include "ui_MnemoraErrorList.h"
@@ -162,6 +165,75 @@ TEST_F(DailyWork, TheErrorListCannotStayMinimised) {
     EXPECT_FALSE(errors.isMinimized());
     EXPECT_FALSE(main.isMinimized());
     errors.hide();
+}
+
+// The error list leads to the line it names: flagged lines stand out in the
+// translation, and a double click on an entry shows its line selected on both sides.
+TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
+    test::WriteBytes(dir / "prog.asm", "\tMVI\tA,1\r\n\tFOO\r\n\tMVI\tA,B\r\n\tRET\r\n");
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    ui.cb_ShowFiles->setChecked(false);
+    if (!ui.cb_Verify->isChecked()) ui.cb_Verify->click();
+    main.bb_StartClick();
+    ui.cb_Verify->click();
+    ASSERT_EQ(errors.ErrorList.Count(), 2);
+    auto* text = output.ui()->mm_Dest;
+    std::set<int> marked;
+    for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) marked.insert(mark.cursor.blockNumber());
+    EXPECT_EQ(marked, (std::set<int>{1, 2}));
+    EXPECT_EQ(output.ui()->mm_Source->LineLabel(2), QStringLiteral("2"));  // numbered as the entries count
+    EXPECT_GT(output.ui()->mm_Source->GutterWidth(), 0);
+
+    WhileModal(
+        [&](QWidget* modal) {
+            if (modal != &errors) return;
+            QPlainTextEdit* list = errors.ui()->mm_ErrorList;
+            const QTextCursor entry(list->document()->findBlockByNumber(1));  // the translation that differs
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->cursorRect(entry).center());
+        },
+        [&] { main.bb_ShowErrorsClick(); });
+    EXPECT_FALSE(errors.isVisible());
+    EXPECT_TRUE(output.isVisible());
+    EXPECT_EQ(output.ui()->mm_Source->textCursor().blockNumber(), 2);
+    EXPECT_EQ(output.ui()->mm_Source->textCursor().selectedText(), QStringLiteral("\tMVI\tA,B"));
+    EXPECT_EQ(text->textCursor().blockNumber(), 2);
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tld\ta,B"));
+    EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("---NOTE--- at line  12 : x")), 12);
+    EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("Memo1")), -1);
+    output.hide();
+}
+
+// The texts scroll together, pairing each source line with the first line of its
+// translation when "!" splits lines; the menu entry turns it off.
+TEST_F(DailyWork, TheTextsScrollTogetherLinePairedByLine) {
+    std::string program;
+    for (int i = 0; i < 300; ++i) program += "\tMOV\tA,M ! ORA\tA\r\n";
+    test::WriteBytes(dir / "bangs.asm", program);
+    main.OpenSourceFile(Q(dir / "bangs.asm"));
+    ui.cb_ShowFiles->setChecked(false);
+    const bool extended = ui.cb_ExtendedSyntax->isChecked();
+    if (!extended) ui.cb_ExtendedSyntax->click();
+    main.bb_StartClick();
+    if (!extended) ui.cb_ExtendedSyntax->click();
+    ASSERT_EQ(output.OutputText.Count(), 600);
+    EXPECT_EQ(output.OutputLineOf(100), 200);
+    EXPECT_EQ(output.SourceLineOf(201), 100);
+    EXPECT_EQ(output.ui()->mm_Dest->LineLabel(200), QStringLiteral("100"));
+    EXPECT_EQ(output.ui()->mm_Dest->LineLabel(201), QString());
+
+    output.show();
+    QTest::qWait(20);
+    QScrollBar* source = output.ui()->mm_Source->verticalScrollBar();
+    QScrollBar* translation = output.ui()->mm_Dest->verticalScrollBar();
+    source->setValue(100);
+    EXPECT_EQ(translation->value(), 200);
+    translation->setValue(300);
+    EXPECT_EQ(source->value(), 150);
+    output.ScrollTogether1->setChecked(false);
+    source->setValue(10);
+    EXPECT_EQ(translation->value(), 300);
+    output.ScrollTogether1->setChecked(true);
+    output.hide();
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// Colours the windows add to the designed ones, chosen so that they read on the light
+// designed background and under a dark desktop palette alike.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+namespace mnemora {
+
+// A palette whose text background is dark (a dark desktop theme).
+bool IsDarkPalette(const QPalette& palette);
+
+// The contrast ratio of two colours by the WCAG formula: 1 to 21.
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// `colour` itself when it reads on `background` at a contrast of at least 4.5:1; else
+// the same hue made lighter or darker until it does.
+QColor ReadableOn(const QColor& colour, const QColor& background);
+
+// The background of a flagged line (an invalid opcode, a translation that differs).
+QColor FlaggedLineColour(const QPalette& palette);
+
+}  // namespace mnemora
