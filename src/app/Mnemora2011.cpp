@@ -1,5 +1,6 @@
 // Z80 Mnemora, the desktop program: start-up, the three windows, the event loop.
 #include <QIcon>
+#include <QTimer>
 
 #include "app/MnemoraApplication.h"
 #include "app/VersionModule.h"
@@ -10,7 +11,6 @@
 
 int main(int argc, char** argv) {
     using namespace mnemora;
-    // The command line is not read: a file named on it changes nothing.
     MnemoraApplication application(argc, argv);
     LoadVersionInfo();
     QApplication::setApplicationName(QStringLiteral("Z80 Mnemora"));
@@ -29,6 +29,12 @@ int main(int argc, char** argv) {
     frm_OutputFiles = &outputFiles;
 
     main.show();
+    // "mnemora FILE" (as a desktop opens a file with it) opens FILE as the source once
+    // the event loop runs, where an error is shown like any other.
+    if (argc > 1) {
+        const QString file = QString::fromLocal8Bit(argv[1]);
+        QTimer::singleShot(0, &main, [&main, file] { main.OpenDroppedFile(file); });
+    }
     const int status = QApplication::exec();
     frm_OutputFiles = nullptr;
     dlg_ErrorList = nullptr;

@@ -9,11 +9,14 @@ namespace {
 
 Dialogs realDialogs;
 Dialogs* current = &realDialogs;
+const char* const kOfferedName = "offeredFileName";
 
 }  // namespace
 
 Dialogs& CurrentDialogs() { return *current; }
 void UseDialogs(Dialogs* dialogs) { current = dialogs != nullptr ? dialogs : &realDialogs; }
+
+void OfferFileName(QFileDialog& dialog, const QString& name) { dialog.setProperty(kOfferedName, name); }
 
 void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters, const QString& defaultSuffix) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -61,7 +64,7 @@ std::optional<QString> Dialogs::ChooseFile(QFileDialog& dialog) {
     fresh.setDefaultSuffix(dialog.defaultSuffix());
     fresh.setSizeGripEnabled(dialog.isSizeGripEnabled());
     fresh.setDirectory(dialog.directory());
-    const QString previous = dialog.property("chosenFile").toString();
+    const QString previous = dialog.property(kOfferedName).toString();
     if (!previous.isEmpty()) fresh.selectFile(previous);
     for (;;) {
         if (fresh.exec() != QDialog::Accepted || fresh.selectedFiles().isEmpty()) return std::nullopt;
@@ -85,7 +88,7 @@ std::optional<QString> Dialogs::ChooseFile(QFileDialog& dialog) {
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             continue;
         dialog.setDirectory(QFileInfo(path).absolutePath());
-        dialog.setProperty("chosenFile", QFileInfo(path).fileName());
+        OfferFileName(dialog, QFileInfo(path).fileName());
         return path;
     }
 }

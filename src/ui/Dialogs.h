@@ -30,6 +30,10 @@ public:
 Dialogs& CurrentDialogs();
 void UseDialogs(Dialogs* dialogs);
 
+// The file name a dialog offers when it opens next: the one chosen at its last use,
+// unless the program offers another.
+void OfferFileName(QFileDialog& dialog, const QString& name);
+
 // Sets a file dialog up as the program's dialogs are: Qt's own widgets (the same on
 // every desktop), resizable, replacing a file without asking.
 void SetUpFileDialog(QFileDialog& dialog, bool save, const QStringList& filters, const QString& defaultSuffix);

@@ -9,6 +9,8 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -37,10 +39,7 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     SourceView = new MemoBinding(ui_->mm_Source, SourceText, this);
     OutputView = new MemoBinding(ui_->mm_Dest, OutputText, this);
 
-    pm_MemoMenu = new QMenu(this);
-    pm_MemoMenu->setObjectName(QStringLiteral("pm_MemoMenu"));
-    ChangeFont1 = pm_MemoMenu->addAction(QStringLiteral("Change Font..."));
-    ChangeFont1->setObjectName(QStringLiteral("ChangeFont1"));
+    SetUpMemoMenu();
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
     dlg_FontChange->setOption(QFontDialog::DontUseNativeDialog);
@@ -48,13 +47,10 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     for (QGroupBox* box : dlg_FontChange->findChildren<QGroupBox*>())
         if (box->findChild<QCheckBox*>() != nullptr) box->hide();
     for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
-        connect(memo, &QWidget::customContextMenuRequested, this,
-                [this, memo](const QPoint& at) { pm_MemoMenu->popup(memo->viewport()->mapToGlobal(at)); });
-    connect(ChangeFont1, &QAction::triggered, this, &Tfrm_OutputFiles::ChangeFont1Click);
-    ScrollTogether1 = pm_MemoMenu->addAction(QStringLiteral("Scroll Together"));
-    ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
-    ScrollTogether1->setCheckable(true);
-    ScrollTogether1->setChecked(true);
+        connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& at) {
+            menuPane_ = memo;
+            pm_MemoMenu->popup(memo->viewport()->mapToGlobal(at));
+        });
     for (bool vertical : {true, false}) {
         FollowScroll(ui_->mm_Source, ui_->mm_Dest, vertical);
         FollowScroll(ui_->mm_Dest, ui_->mm_Source, vertical);
@@ -71,6 +67,61 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
 }
 
 Tfrm_OutputFiles::~Tfrm_OutputFiles() = default;
+
+// The memos' own menu: the font of both, the usual editing commands for the memo it
+// was opened on, and whether the two scroll together. Esc hides the window.
+void Tfrm_OutputFiles::SetUpMemoMenu() {
+    pm_MemoMenu = new QMenu(this);
+    pm_MemoMenu->setObjectName(QStringLiteral("pm_MemoMenu"));
+    ChangeFont1 = pm_MemoMenu->addAction(QStringLiteral("Change Font..."));
+    ChangeFont1->setObjectName(QStringLiteral("ChangeFont1"));
+    connect(ChangeFont1, &QAction::triggered, this, &Tfrm_OutputFiles::ChangeFont1Click);
+    pm_MemoMenu->addSeparator();
+    const auto edit = [this](const QString& text, const QKeySequence& keys, void (QPlainTextEdit::*command)()) {
+        QAction* action = pm_MemoMenu->addAction(text, this, [this, command] {
+            if (menuPane_ != nullptr) (menuPane_->*command)();
+        });
+        action->setShortcut(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        return action;
+    };
+    edit(QStringLiteral("Copy"), QKeySequence::Copy, &QPlainTextEdit::copy)->setObjectName(QStringLiteral("Copy1"));
+    edit(QStringLiteral("Paste"), QKeySequence::Paste, &QPlainTextEdit::paste)->setObjectName(QStringLiteral("Paste1"));
+    edit(QStringLiteral("Select All"), QKeySequence::SelectAll, &QPlainTextEdit::selectAll)
+        ->setObjectName(QStringLiteral("SelectAll1"));
+    pm_MemoMenu->addSeparator();
+    ScrollTogether1 = pm_MemoMenu->addAction(QStringLiteral("Scroll Together"));
+    ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
+    ScrollTogether1->setCheckable(true);
+    ScrollTogether1->setChecked(true);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfrm_OutputFiles::btn_CloseClick);
+    ui_->bb_SaveOutput->setToolTip(QStringLiteral("Save the translation (") +
+                                   QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) +
+                                   QLatin1Char(')'));
+    ui_->btn_Close->setToolTip(QStringLiteral("Close this window (Esc)"));
+}
+
+void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownBefore_) return;
+    shownBefore_ = true;
+    KeepOnScreen();
+}
+
+void Tfrm_OutputFiles::KeepOnScreen() {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
+    const QScreen* screen = owner->screen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    if (room.contains(frame)) return;
+    // The frame's borders stay as they are; the client area shrinks when it must.
+    const QSize borders = frame.size() - size();
+    resize(std::min(width(), room.width() - borders.width()), std::min(height(), room.height() - borders.height()));
+    frame = frameGeometry();
+    move(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()),
+         std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+}
 
 void Tfrm_OutputFiles::FormCreate() {
     ui_->bb_SaveOutput->setEnabled(false);
@@ -120,8 +171,17 @@ void Tfrm_OutputFiles::bb_SaveOutputClick() {
     dialog.setWindowTitle(QStringLiteral("Save Translation..."));
     // The folder of the source file selected in the history box; the sample and the
     // prompt entry have none, and the dialog then opens where it likes.
-    const QString folder = FolderOf(frm_Main->SelectedSourceFile());
-    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    const QString source = frm_Main->SelectedSourceFile();
+    const QString folder = FolderOf(source);
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+        // The source's name with ".mac" is offered, unless a name was chosen for it before.
+        const QString suggested = QFileInfo(source).completeBaseName() + QStringLiteral(".mac");
+        if (dialog.property("suggestedFor").toString() != source) {
+            dialog.setProperty("suggestedFor", source);
+            OfferFileName(dialog, suggested);
+        }
+    }
     const std::optional<QString> path = CurrentDialogs().ChooseFile(dialog);
     if (!path) return;
     OutputText.SaveToFile(path->toStdU16String());

@@ -61,12 +61,20 @@ public slots:
     void ChangeFont1Click();
     void btn_CloseClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
+    void SetUpMemoMenu();
+    // Moves and if need be shrinks the window into the screen that shows the main window.
+    void KeepOnScreen();
 
     std::unique_ptr<Ui::Tfrm_OutputFiles> ui_;
     std::vector<int> lineStarts_;
     bool following_ = false;
+    bool shownBefore_ = false;
+    QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
 };
 
 }  // namespace mnemora

@@ -11,6 +11,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTimer>
@@ -120,6 +124,30 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     connect(ui_->bb_CloseButton, &QPushButton::clicked, this, &Tfrm_Main::bb_CloseButtonClick);
 
     FormCreate(exeDir);
+    SetUpShortcuts();
+    setAcceptDrops(true);
+}
+
+// The keys of daily work, each named in its control's tooltip.
+void Tfrm_Main::SetUpShortcuts() {
+    const auto shortcut = [this](const QKeySequence& keys, QWidget* control, auto&& action) {
+        auto* key = new QShortcut(keys, this, action, Qt::ApplicationShortcut);
+        key->setObjectName(QStringLiteral("key_") + keys.toString());
+        if (control != nullptr)
+            control->setToolTip(control->toolTip() + (control->toolTip().isEmpty() ? QString() : QStringLiteral(" ")) +
+                                QLatin1Char('(') + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    };
+    shortcut(QKeySequence::Open, ui_->bb_LoadSourceFile, [this] { bb_LoadSourceFileClick(); });
+    shortcut(QKeySequence(Qt::Key_F5), ui_->bb_Start, [this] {
+        if (ui_->bb_Start->isEnabled()) bb_StartClick();
+    });
+    // The output window names this key on its Save button.
+    shortcut(QKeySequence::Save, nullptr, [] {
+        if (frm_OutputFiles != nullptr && frm_OutputFiles->ui()->bb_SaveOutput->isEnabled() &&
+            frm_OutputFiles->OutputText.Count() > 0)
+            frm_OutputFiles->bb_SaveOutputClick();
+    });
+    shortcut(QKeySequence::Quit, ui_->bb_CloseButton, [this] { close(); });
 }
 
 Tfrm_Main::~Tfrm_Main() = default;
@@ -241,9 +269,14 @@ void Tfrm_Main::FormClose() {
     SourceHistory.SaveToFile(HistoryFile.toStdU16String());
 }
 
-// Closing writes the history at once; during a run the program ends when the run
-// returns.
+// Closing asks first about a translation not saved yet, as opening another source
+// does; then it writes the history at once; during a run the program ends when the
+// run returns.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    if (!closed_ && !running_ && UnsavedDataFlag && !KeepUnsavedTranslation()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     try {
         FormClose();
@@ -392,6 +425,41 @@ void Tfrm_Main::cbx_SourceFileCloseUp() {
         frm_OutputFiles->OutputText.Count() > 0 && UnsavedDataFlag && !KeepUnsavedTranslation())
         return;
     OpenSourceFile(entry);
+}
+
+void Tfrm_Main::dragEnterEvent(QDragEnterEvent* event) {
+    if (!running_ && event->mimeData()->hasUrls() && event->mimeData()->urls().constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void Tfrm_Main::dropEvent(QDropEvent* event) {
+    const QString path = event->mimeData()->urls().constFirst().toLocalFile();
+    event->acceptProposedAction();
+    OpenDroppedFile(path, childAt(event->position().toPoint()));
+}
+
+void Tfrm_Main::OpenDroppedFile(const QString& path, QWidget* droppedOn) {
+    if (running_) return;
+    const QFileInfo file(path);
+    const auto within = [droppedOn](std::initializer_list<QWidget*> row) {
+        for (QWidget* widget : row)
+            if (droppedOn != nullptr && (droppedOn == widget || widget->isAncestorOf(droppedOn))) return true;
+        return false;
+    };
+    if (file.suffix().compare(QStringLiteral("otl"), Qt::CaseInsensitive) == 0) {
+        const bool source = within({ui_->lbl_SourceOTLCaption, ui_->edt_SourceOTL, ui_->mm_SourceOTL});
+        const bool destination = within({ui_->lbl_DestOTLCaption, ui_->edt_DestOTL, ui_->mm_DestinationOTL});
+        if (source || destination) {
+            LineList& listing = source ? SourceListing : DestinationListing;
+            listing.LoadFromFile(file.absoluteFilePath().toStdU16String());
+            (source ? ui_->edt_SourceOTL : ui_->edt_DestOTL)->setText(file.fileName());
+            ListingDir = FolderOf(file.absoluteFilePath());
+            return;
+        }
+    }
+    if (UnsavedDataFlag && !KeepUnsavedTranslation()) return;
+    LoadSourceFileName = file.absoluteFilePath();
+    OpenSourceFile(file.absoluteFilePath());
 }
 
 // ---- Listing files -----------------------------------------------------------------------

@@ -91,13 +91,21 @@ public slots:
     void bb_ShowErrorsClick();
     void bb_CloseButtonClick();
 
+    // A file dropped on the window or named on the command line: a listing file
+    // dropped on a listing row loads that listing, anything else opens as the source
+    // (after the unsaved-translation question).
+    void OpenDroppedFile(const QString& path, QWidget* droppedOn = nullptr);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetUpHistory(const QString& exeDir);
+    void SetUpShortcuts();
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();

@@ -1,11 +1,14 @@
 // The program on a real X server (Xvfb): it starts with its main window where and as
 // large as it should be, "&Close" ends it with exit code 0, and the source history is
-// written beside the program.
+// written beside the program; a file named on the command line opens, and an error
+// entry leads to its line.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -22,51 +25,111 @@ std::string Trim(std::string text) {
     return text;
 }
 
-TEST(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
-    ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is missing (bash scripts/test.sh installs it)";
-    ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is missing (bash scripts/test.sh installs it)";
-    test::TempDir dir;
-    fs::copy_file(MNEMORA_GUI, dir / "mnemora");
-    fs::permissions(dir / "mnemora", fs::perms::owner_all);
+// An X server of the test's own (Xvfb, no window manager), the program copied into a
+// temporary folder, and xdotool to drive it.
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is missing (bash scripts/test.sh installs it)";
+        ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is missing (bash scripts/test.sh installs it)";
+        fs::copy_file(MNEMORA_GUI, dir / "mnemora");
+        fs::permissions(dir / "mnemora", fs::perms::owner_all);
+        int number = 90 + static_cast<int>(::getpid() % 400);
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+        display = ":" + std::to_string(number);
+        xserver = std::make_unique<test::BackgroundProcess>(
+            "Xvfb", std::vector<std::string>{display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        for (int i = 0; i < 500 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
-    int number = 90 + static_cast<int>(::getpid() % 400);
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-    const std::string display = ":" + std::to_string(number);
-    test::BackgroundProcess xserver("Xvfb", {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    for (int i = 0; i < 500 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string displayVariable = "DISPLAY=" + display;
+    std::unique_ptr<test::BackgroundProcess> Start(const std::vector<std::string>& args) {
+        return std::make_unique<test::BackgroundProcess>((dir / "mnemora").string(), args,
+                                                         std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    }
 
-    test::BackgroundProcess program((dir / "mnemora").string(), {"ignored-argument.asm"},
-                                    {displayVariable, "QT_QPA_PLATFORM=xcb"});
-    const auto xdotool = [&](const std::vector<std::string>& args) {
-        std::vector<std::string> all = {"-c", "DISPLAY=" + display + " xdotool \"$@\"", "xdotool"};
+    // Runs a command (xdotool, xclip) on the test's display.
+    test::ProcessResult OnDisplay(const std::string& command, const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"-c", "DISPLAY=" + display + " " + command + " \"$@\"", command};
         all.insert(all.end(), args.begin(), args.end());
         return test::RunProcess("/bin/sh", all);
-    };
-    std::string window;
-    for (int i = 0; i < 200 && window.empty(); ++i) {
-        window = Trim(xdotool({"search", "--onlyvisible", "--name", "^8080-to-Z80 Translator Test Program  ver\\. 1\\.5\\.5 \\(build 363\\)$"}).out);
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_FALSE(window.empty()) << "no main window appeared";
-    window = window.substr(0, window.find('\n'));
+    test::ProcessResult Xdotool(const std::vector<std::string>& args) { return OnDisplay("xdotool", args); }
 
-    // A busy machine may show the window before it has its place and size.
-    std::string geometry;
-    for (int i = 0; i < 100; ++i) {
-        geometry = xdotool({"getwindowgeometry", window}).out;
-        if (geometry.find("Position: 0,0") != std::string::npos && geometry.find("591x502") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The first window whose title matches, once it is shown at `position` (when given).
+    std::string WaitForWindow(const std::string& title, const std::string& position = {}) {
+        std::string window;
+        for (int i = 0; i < 200 && window.empty(); ++i) {
+            window = Trim(Xdotool({"search", "--onlyvisible", "--name", title}).out);
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        window = window.substr(0, window.find('\n'));
+        // A busy machine may show the window before it has its place.
+        for (int i = 0; !window.empty() && !position.empty() && i < 100; ++i) {
+            if (Xdotool({"getwindowgeometry", window}).out.find(position) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return window;
     }
+
+    test::TempDir dir;
+    std::string display;
+    std::unique_ptr<test::BackgroundProcess> xserver;
+};
+
+const char* const kMainTitle = "^8080-to-Z80 Translator Test Program  ver\\. 1\\.5\\.5 \\(build 363\\)$";
+
+TEST_F(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
+    const auto program = Start({});
+    const std::string window = WaitForWindow(kMainTitle, "Position: 0,0");
+    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    const std::string geometry = Xdotool({"getwindowgeometry", window}).out;
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 591x502"), std::string::npos) << geometry;
 
     // "&Close" sits in the status area: (207, 370) + (296, 90), 75 by 25.
-    xdotool({"mousemove", "--sync", std::to_string(207 + 296 + 37), std::to_string(370 + 90 + 12)});
-    xdotool({"click", "1"});
-    EXPECT_EQ(program.Wait(10), 0);
+    Xdotool({"mousemove", "--sync", std::to_string(207 + 296 + 37), std::to_string(370 + 90 + 12)});
+    Xdotool({"click", "1"});
+    EXPECT_EQ(program->Wait(10), 0);
     EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "Select (or open) a source file...\r\n");
+}
+
+// "mnemora FILE" opens FILE; F5 translates it; a double click on the error entry shows
+// its line selected in the source text, which has the focus (read back through the
+// clipboard with Ctrl+C). The translation's selection is checked without an X server.
+TEST_F(Desktop, AFileNamedOnTheCommandLineOpensAndAnErrorEntryLeadsToItsLine) {
+    ASSERT_EQ(::access("/usr/bin/xclip", X_OK), 0) << "xclip is missing (bash scripts/test.sh installs it)";
+    test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMVI\tA,1\r\nLOOP:\tfoo\tbar\r\n\tRET\r\n");
+    const auto program = Start({(dir / "prog.asm").string()});
+    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
+    ASSERT_FALSE(main.empty()) << "no main window appeared";
+    Xdotool({"windowfocus", "--sync", main});
+    Xdotool({"key", "F5"});
+    const std::string texts = WaitForWindow("^Source and Output Texts$");
+    ASSERT_FALSE(texts.empty()) << "the translation was not shown";
+    Xdotool({"windowmove", "--sync", texts, "620", "0"});  // off the main window's buttons
+
+    // "Show Errors...": (207, 370) + (190, 90), 100 by 25.
+    Xdotool({"mousemove", "--sync", std::to_string(207 + 190 + 50), std::to_string(370 + 90 + 12)});
+    Xdotool({"click", "1"});
+    const std::string list = WaitForWindow("^List of translation errors$");
+    ASSERT_FALSE(list.empty()) << "no error list appeared";
+    std::string where = Xdotool({"getwindowgeometry", list}).out;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(where.c_str() + where.find("Position: ") + 10, "%d,%d", &x, &y), 2) << where;
+    Xdotool({"mousemove", "--sync", std::to_string(x + 60), std::to_string(y + 8)});  // the first entry
+    Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+
+    const auto clipboard = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return OnDisplay("xclip", {"-o", "-selection", "clipboard"}).out;
+    };
+    std::string source;
+    for (int i = 0; i < 20 && source.empty(); ++i) {
+        Xdotool({"key", "ctrl+c"});
+        source = clipboard();
+    }
+    EXPECT_EQ(source, "LOOP:\tfoo\tbar");
 }
 
 }  // namespace

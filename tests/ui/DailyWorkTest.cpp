@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QMenu>
+#include <QAction>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
@@ -198,6 +201,12 @@ TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
     EXPECT_EQ(output.ui()->mm_Source->textCursor().selectedText(), QStringLiteral("\tMVI\tA,B"));
     EXPECT_EQ(text->textCursor().blockNumber(), 2);
     EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tld\ta,B"));
+    // The translation comes before the source in the focus order.
+    QApplication::setActiveWindow(&output);
+    output.ui()->mm_Source->setFocus();
+    QTest::keyClick(output.ui()->mm_Source, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tld\ta,B"));
     EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("---NOTE--- at line  12 : x")), 12);
     EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("Memo1")), -1);
     output.hide();
@@ -234,6 +243,80 @@ TEST_F(DailyWork, TheTextsScrollTogetherLinePairedByLine) {
     EXPECT_EQ(translation->value(), 300);
     output.ScrollTogether1->setChecked(true);
     output.hide();
+}
+
+// Answers every question with `answer` and every file dialog with `file`, counting them.
+class FixedAnswers : public Dialogs {
+public:
+    std::optional<QString> ChooseFile(QFileDialog&) override {
+        ++files;
+        return file;
+    }
+    QMessageBox::StandardButton Ask(QWidget*, const QString&) override {
+        ++questions;
+        return answer;
+    }
+    std::optional<QString> file;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    int files = 0, questions = 0;
+};
+
+TEST_F(DailyWork, KeysDropsAndTheCommandLineOpenFiles) {
+    FixedAnswers dialogs;
+    UseDialogs(&dialogs);
+    test::WriteBytes(dir / "one.asm", "\tNOP\r\n");
+    test::WriteBytes(dir / "two.asm", "\tRET\r\n");
+    test::WriteBytes(dir / "mine.otl", "ret\r\n");
+    main.show();
+    QApplication::setActiveWindow(&main);
+
+    dialogs.file = Q(dir / "one.asm");
+    QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.files, 1);
+    EXPECT_EQ(output.SourceText.Strings(0), u"\tNOP");
+    ui.cb_ShowFiles->setChecked(false);
+    QTest::keyClick(&main, Qt::Key_F5);
+    EXPECT_EQ(output.OutputText.Strings(0), u"\tnop");
+    EXPECT_TRUE(main.UnsavedDataFlag);
+    EXPECT_TRUE(ui.bb_Start->toolTip().contains(QStringLiteral("F5")));
+
+    // Another file dropped, or named on the command line, asks about the unsaved
+    // translation first; Cancel keeps everything.
+    main.OpenDroppedFile(Q(dir / "two.asm"));
+    EXPECT_EQ(dialogs.questions, 1);
+    EXPECT_EQ(output.SourceText.Strings(0), u"\tNOP");
+    dialogs.answer = QMessageBox::No;
+    main.OpenDroppedFile(Q(dir / "two.asm"));
+    EXPECT_EQ(output.SourceText.Strings(0), u"\tRET");
+    EXPECT_TRUE(ListContains(Q(dir / "two.asm"), main.SourceHistory));
+    // A listing file dropped on a listing row loads that listing.
+    main.OpenDroppedFile(Q(dir / "mine.otl"), ui.mm_DestinationOTL);
+    EXPECT_EQ(main.DestinationListing.Text(), u"ret\r\n");
+    EXPECT_EQ(ui.edt_DestOTL->text(), QStringLiteral("mine.otl"));
+    EXPECT_EQ(main.SourceListing.Count(), 119);
+
+    // Closing with an unsaved translation asks; Cancel keeps the program open.
+    main.bb_StartClick();
+    dialogs.answer = QMessageBox::Cancel;
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(dialogs.questions, 3);
+    EXPECT_TRUE(main.isVisible());
+    main.UnsavedDataFlag = false;
+    UseDialogs(nullptr);
+}
+
+TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
+    output.show();
+    QTest::qWait(20);
+    const QRect room = main.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(output.frameGeometry())) << room.width() << "x" << room.height();
+    QTest::keyClick(&output, Qt::Key_Escape);
+    EXPECT_FALSE(output.isVisible());
+    QStringList commands;
+    for (QAction* action : output.pm_MemoMenu->actions())
+        if (!action->isSeparator()) commands << action->text();
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("Change Font..."), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                     QStringLiteral("Select All"), QStringLiteral("Scroll Together")}));
 }
 
 }  // namespace
