@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -25,6 +26,9 @@
 #include "ui_MnemoraDisplay.h"
 
 namespace mnemora {
+namespace {
+const QString kFontKey = QStringLiteral("output/font");
+}  // namespace
 
 Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     : QWidget(owner, Qt::Window), ui_(std::make_unique<Ui::Tfrm_OutputFiles>()) {
@@ -40,6 +44,10 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     OutputView = new MemoBinding(ui_->mm_Dest, OutputText, this);
 
     SetUpMemoMenu();
+    // The font chosen at an earlier start, if any.
+    const QString font = QSettings(SettingsFilePath(), QSettings::IniFormat).value(kFontKey).toString();
+    QFont remembered;
+    if (!font.isEmpty() && remembered.fromString(font)) SetTextFont(remembered);
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
     dlg_FontChange->setOption(QFontDialog::DontUseNativeDialog);
@@ -160,8 +168,13 @@ void Tfrm_OutputFiles::ChangeFont1Click() {
     chosen.setUnderline(false);
     chosen.setStrikeOut(false);
     if (chosen == shown) return;
+    SetTextFont(chosen);
+    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(kFontKey, chosen.toString());
+}
+
+void Tfrm_OutputFiles::SetTextFont(const QFont& font) {
     for (QPlainTextEdit* memo : {ui_->mm_Dest, ui_->mm_Source}) {
-        memo->setFont(chosen);
+        memo->setFont(font);
         UseEightColumnTabs(memo);
     }
 }

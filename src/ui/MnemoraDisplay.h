@@ -67,6 +67,8 @@ protected:
 private:
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
     void SetUpMemoMenu();
+    // Both texts in `font`, each keeping its colour.
+    void SetTextFont(const QFont& font);
     // Moves and if need be shrinks the window into the screen that shows the main window.
     void KeepOnScreen();
 

@@ -71,6 +71,8 @@ namespace {
 const QString kExtendedSyntaxKey = QStringLiteral("options/extendedSyntax");
 const QString kTargetKey = QStringLiteral("options/target");
 const QString kVerifyKey = QStringLiteral("options/verify");
+const QString kSourceFolderKey = QStringLiteral("folders/source");
+const QString kListingFolderKey = QStringLiteral("folders/listing");
 const QString kBuiltinDestinationName = QStringLiteral("<INTERNAL Z80 SAMPLE>");
 
 void RememberSetting(const QString& key, const QVariant& value) {
@@ -191,10 +193,16 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     ui_->cb_ExtendedSyntax->setChecked(settings.value(kExtendedSyntaxKey, false).toBool());
     ui_->cbx_Target->setCurrentIndex(settings.value(kTargetKey).toString() == QStringLiteral("zilog") ? 1 : 0);
     ui_->cb_Verify->setChecked(settings.value(kVerifyKey, false).toBool());
+    RestoreOptions(settings);
     setWindowTitle(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ") +
                    versionText_);
+    // The folders last used, while they exist.
     SourceDir = ExeDir;
     ListingDir = ExeDir;
+    for (auto [folder, key] : {std::pair{&SourceDir, kSourceFolderKey}, std::pair{&ListingDir, kListingFolderKey}}) {
+        const QString remembered = settings.value(key).toString();
+        if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) *folder = remembered;
+    }
 
     const QStringList sourceFilters = {QStringLiteral("MACRO-80 Sourcefiles (*.asm)"), kAllFiles};
     dlg_LoadSourceFile = std::make_unique<QFileDialog>(this, QStringLiteral("Load New Source File..."));
@@ -236,6 +244,40 @@ void Tfrm_Main::SetUpHistory(const QString& exeDir) {
     }
 }
 
+namespace {
+
+// The remembered layout options: each control's name and its key.
+constexpr std::pair<const char*, const char*> kRememberedChecks[] = {
+    {"cb_UpCase", "options/upperCase"},
+    {"cb_VarsToo", "options/variablesToo"},
+    {"rb_AppendComment", "options/appendedComment"},
+    {"cb_ShowFiles", "options/showFiles"},
+};
+constexpr std::pair<const char*, const char*> kRememberedSpinners[] = {
+    {"ud_FixedTabPos", "options/commentColumn"},
+    {"ud_AppendTab", "options/appendTabs"},
+    {"ud_PadSpace", "options/padSpaces"},
+};
+
+}  // namespace
+
+// The layout options as they were left, and from now on each change kept for the
+// next start; the controls' own handlers update TranslationOptions.
+void Tfrm_Main::RestoreOptions(const QSettings& settings) {
+    for (const auto& [name, key] : kRememberedChecks) {
+        auto* control = findChild<QAbstractButton*>(QLatin1String(name));
+        if (settings.contains(QLatin1String(key))) control->setChecked(settings.value(QLatin1String(key)).toBool());
+        connect(control, &QAbstractButton::toggled, this,
+                [key = QString::fromLatin1(key)](bool on) { RememberSetting(key, on); });
+    }
+    for (const auto& [name, key] : kRememberedSpinners) {
+        auto* control = findChild<QSpinBox*>(QLatin1String(name));
+        if (settings.contains(QLatin1String(key))) control->setValue(settings.value(QLatin1String(key)).toInt());
+        connect(control, qOverload<int>(&QSpinBox::valueChanged), this,
+                [key = QString::fromLatin1(key)](int value) { RememberSetting(key, value); });
+    }
+}
+
 // These options apply from the next run on, and are remembered for the next start.
 void Tfrm_Main::cb_ExtendedSyntaxClick(bool on) {
     Options.ExtendedSyntax = on;
@@ -263,6 +305,8 @@ void Tfrm_Main::cb_VerifyClick(bool on) {
 void Tfrm_Main::FormClose() {
     if (closed_) return;
     closed_ = true;
+    RememberSetting(kSourceFolderKey, SourceDir);
+    RememberSetting(kListingFolderKey, ListingDir);
     const int sample = SourceHistory.IndexOf(kSampleEntry.toStdU16String());
     if (sample >= 0) SourceHistory.Delete(sample);
     QDir().mkpath(QFileInfo(HistoryFile).absolutePath());

@@ -17,6 +17,7 @@ class Tfrm_Main;
 }
 
 class QFileDialog;
+class QSettings;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -106,6 +107,7 @@ protected:
 private:
     void SetUpHistory(const QString& exeDir);
     void SetUpShortcuts();
+    void RestoreOptions(const QSettings& settings);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();

@@ -319,5 +319,39 @@ TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
                                      QStringLiteral("Select All"), QStringLiteral("Scroll Together")}));
 }
 
+TEST_F(DailyWork, OptionsFontAndFoldersAreRememberedBetweenStarts) {
+    ui.cb_UpCase->click();
+    ui.cb_VarsToo->click();
+    ui.rb_AppendComment->click();
+    ui.ud_PadSpace->setValue(3);
+    ui.cb_ShowFiles->setChecked(false);
+    WhileModal(
+        [](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFontDialog*>(modal)) {
+                dialog->setCurrentFont(QFont(QFontInfo(dialog->currentFont()).family(), 14));
+                dialog->accept();
+            }
+        },
+        [&] { output.ChangeFont1Click(); });
+    fs::create_directory(dir / "sources");
+    main.SourceDir = Q(dir / "sources") + QLatin1Char('/');
+    main.FormClose();
+
+    Tfrm_Main next(nullptr, Q(dir.path()));
+    Ui::Tfrm_Main& again = *next.ui();
+    EXPECT_TRUE(again.cb_UpCase->isChecked());
+    EXPECT_TRUE(again.cb_VarsToo->isChecked() && again.cb_VarsToo->isEnabled());
+    EXPECT_TRUE(again.rb_AppendComment->isChecked());
+    EXPECT_EQ(again.edt_PadSpace->text(), QStringLiteral("3"));
+    EXPECT_FALSE(again.cb_ShowFiles->isChecked());
+    EXPECT_TRUE(next.Options.UpperCaseOpcodes && next.Options.UpperCaseOperands);
+    EXPECT_FALSE(next.Options.FixedComment);
+    EXPECT_EQ(next.Options.PadSpaces, 3);
+    EXPECT_EQ(next.SourceDir, Q(dir / "sources") + QLatin1Char('/'));
+    Tfrm_OutputFiles texts(&next);
+    EXPECT_EQ(texts.ui()->mm_Source->font().pointSize(), 14);
+    EXPECT_EQ(texts.ui()->mm_Dest->font().pointSize(), 14);
+}
+
 }  // namespace
 }  // namespace mnemora

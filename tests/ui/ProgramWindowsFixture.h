@@ -15,6 +15,20 @@ namespace mnemora::test {
 
 inline QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// A configuration folder of the test's own while it lives, so that options one test
+// leaves behind do not reach the next.
+class OwnConfigFolder {
+public:
+    OwnConfigFolder() : previous_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder_.path().string()));
+    }
+    ~OwnConfigFolder() { qputenv("XDG_CONFIG_HOME", previous_); }
+
+private:
+    TempDir folder_;
+    QByteArray previous_;
+};
+
 class ProgramWindows : public ::testing::Test {
 protected:
     ProgramWindows() {
@@ -28,6 +42,7 @@ protected:
         frm_OutputFiles = nullptr;
     }
 
+    OwnConfigFolder config;
     TempDir dir;
     Tfrm_Main main{nullptr, Q(dir.path())};
     Tdlg_ErrorList errors{&main};
