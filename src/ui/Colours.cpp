@@ -1,5 +1,7 @@
 #include "ui/Colours.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,33 @@ QColor ReadableOn(const QColor& colour, const QColor& background) {
         shade.setHsl(shade.hslHue(), shade.hslSaturation(), lightness);
     }
     return shade.toRgb();
+}
+
+QColor TextColourFor(const QWidget* widget, const QColor& designed) {
+    const QPalette& palette = widget->palette();
+    return IsDarkPalette(QApplication::palette()) ? ReadableOn(designed, palette.color(QPalette::Window)) : designed;
+}
+
+void AdaptColoursToPalette(QWidget* window) {
+    const QPalette application = QApplication::palette();
+    if (!IsDarkPalette(application)) return;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        QPalette palette = widget->palette();
+        bool changed = false;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+                const QColor colour = palette.color(group, role);
+                if (colour == application.color(group, role)) continue;  // the desktop's own: readable already
+                const QColor background = palette.color(group, role == QPalette::Text ? QPalette::Base : QPalette::Window);
+                const QColor readable = ReadableOn(colour, background);
+                if (readable == colour) continue;
+                palette.setColor(group, role, readable);
+                changed = true;
+            }
+        if (changed) widget->setPalette(palette);
+    }
 }
 
 QColor FlaggedLineColour(const QPalette& palette) {

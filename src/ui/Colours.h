@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+class QWidget;
+
 namespace mnemora {
 
 // A palette whose text background is dark (a dark desktop theme).
@@ -19,5 +21,13 @@ QColor ReadableOn(const QColor& colour, const QColor& background);
 
 // The background of a flagged line (an invalid opcode, a translation that differs).
 QColor FlaggedLineColour(const QPalette& palette);
+
+// Under a dark palette, every text colour a window's controls set for themselves
+// becomes readable on its background (the same hue, lighter); under a light palette
+// the designed colours stay as they are.
+void AdaptColoursToPalette(QWidget* window);
+
+// A text colour for `widget`, adapted as above.
+QColor TextColourFor(const QWidget* widget, const QColor& designed);
 
 }  // namespace mnemora

@@ -33,6 +33,10 @@ const QString kFontKey = QStringLiteral("output/font");
 Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     : QWidget(owner, Qt::Window), ui_(std::make_unique<Ui::Tfrm_OutputFiles>()) {
     ui_->setupUi(this);
+    AdaptColoursToPalette(this);
+    designedWidth_ = width();
+    for (QWidget* control : std::initializer_list<QWidget*>{ui_->Label4, ui_->bb_SaveOutput, ui_->btn_Close})
+        rightControls_.emplace_back(control, control->x());
     move(299, 251);
 
     UseEightColumnTabs(ui_->mm_Source);
@@ -107,6 +111,15 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
                                    QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) +
                                    QLatin1Char(')'));
     ui_->btn_Close->setToolTip(QStringLiteral("Close this window (Esc)"));
+}
+
+// Wider than designed, the bar's controls keep their places; narrower (a small
+// screen), the heading and the buttons move left with the edge, so that Save and
+// Close stay in reach.
+void Tfrm_OutputFiles::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int shift = std::max(0, designedWidth_ - width());
+    for (const auto& [control, x] : rightControls_) control->move(x - shift, control->y());
 }
 
 void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
@@ -255,7 +268,9 @@ void Tfrm_OutputFiles::GoToSourceLine(int line) {
     const auto select = [](QPlainTextEdit* text, int block) {
         QTextCursor cursor(text->document()->findBlockByNumber(block));
         if (cursor.isNull()) return;
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        // Selected from its end back to its start, so that the start is what stays in view.
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
         text->setTextCursor(cursor);
         text->centerCursor();
     };

@@ -63,6 +63,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
@@ -76,6 +77,8 @@ private:
     std::vector<int> lineStarts_;
     bool following_ = false;
     bool shownBefore_ = false;
+    int designedWidth_ = 0;
+    std::vector<std::pair<QWidget*, int>> rightControls_;  // and where the layout puts them
     QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
 };
 

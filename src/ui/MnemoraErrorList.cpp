@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/Colours.h"
 #include "ui/TextPanes.h"
 #include "ui_MnemoraErrorList.h"
 
@@ -17,6 +18,7 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
       ui_(std::make_unique<Ui::Tdlg_ErrorList>()) {
     ui_->setupUi(this);
     setFixedSize(size());
+    AdaptColoursToPalette(this);
     UseEightColumnTabs(ui_->mm_ErrorList);
     LetTabMoveFocus(ui_->mm_ErrorList);
     ErrorList.SetText(u"Memo1");

@@ -24,6 +24,7 @@
 #include "storage/FileError.h"
 #include "storage/TextRules.h"
 #include "ui/Dialogs.h"
+#include "ui/Colours.h"
 #include "ui/TextPanes.h"
 #include "ui/ErrorBox.h"
 #include "ui/MnemoraDisplay.h"
@@ -47,7 +48,7 @@ const QString kSampleEntry = QStringLiteral("<INTERNAL SAMPLE>");
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::WindowText, TextColourFor(widget, colour));
     widget->setPalette(palette);
 }
 
@@ -84,6 +85,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()), versionText_(versionText) {
     ui_->setupUi(this);
     setFixedSize(size());
+    AdaptColoursToPalette(this);
     move(0, 0);
 
     UseEightColumnTabs(ui_->mm_SourceOTL);

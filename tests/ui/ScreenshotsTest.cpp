@@ -1,15 +1,23 @@
-// Pictures of the three windows as they start, for people to look at:
-// build/screenshots/*.png.
+// Pictures of the three windows for people to look at (build/screenshots/*.png): as
+// they start, and after a translation with an invalid opcode and a line that differs
+// under verification (line numbers, a flagged line, the error list), in the light
+// palette and in a dark one. The dark palette's colours are checked for contrast.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QStyle>
 #include <QTest>
 
 #include "support/TempDir.h"
-#include "ui/MnemoraDisplay.h"
-#include "ui/MnemoraErrorList.h"
-#include "ui/MnemoraMain.h"
+#include "ui/Colours.h"
+#include "ui/ProgramWindowsFixture.h"
+#include "ui_MnemoraDisplay.h"
+#include "ui_MnemoraMain.h"
 
 namespace mnemora {
 namespace {
@@ -25,6 +33,7 @@ void Save(QWidget& window, const QString& name) {
 }
 
 TEST(Screenshots, OfTheThreeWindows) {
+    test::OwnConfigFolder config;
     test::TempDir dir;
     Tfrm_Main main(nullptr, QString::fromStdString(dir.path().string()));
     Tdlg_ErrorList errors(&main);
@@ -32,6 +41,99 @@ TEST(Screenshots, OfTheThreeWindows) {
     Save(main, QStringLiteral("main-window.png"));
     Save(output, QStringLiteral("output-texts-window.png"));
     Save(errors, QStringLiteral("error-list-window.png"));
+}
+
+// A palette as dark desktop themes have it.
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    return dark;
+}
+
+class AfterARun : public test::ProgramWindows {
+protected:
+    void Translate() {
+        test::WriteBytes(dir / "prog.asm",
+                         "; A program with two faults\r\nSTART:\tLXI\tSP,STACK\t; stack\r\n\tMVI\tA,B\t\t; B is a symbol "
+                         "here\r\n\tFOO\t3\r\n\tRET\r\nSTACK\tEQU\t0FFFFH\r\n");
+        main.OpenSourceFile(test::Q(dir / "prog.asm"));
+        ui.cb_Verify->setChecked(true);
+        main.bb_StartClick();
+        output.GoToSourceLine(2);
+    }
+    void SaveAll(const QString& suffix) {
+        Save(main, QStringLiteral("main-window-after-run") + suffix + QStringLiteral(".png"));
+        Save(output, QStringLiteral("output-texts-window-after-run") + suffix + QStringLiteral(".png"));
+        Save(errors, QStringLiteral("error-list-window-after-run") + suffix + QStringLiteral(".png"));
+        errors.hide();
+        output.hide();
+    }
+};
+
+TEST_F(AfterARun, InTheLightPalette) {
+    Translate();
+    SaveAll({});
+}
+
+// Every text a window colours for itself reads at 4.5:1 at least on its background,
+// in the designed hue.
+void ExpectReadable(QWidget* window) {
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(window) || qobject_cast<QPlainTextEdit*>(widget->parentWidget())) continue;
+        const QPalette& palette = widget->palette();
+        const bool text = qobject_cast<QPlainTextEdit*>(widget) != nullptr;
+        const QColor colour = palette.color(QPalette::Active, text ? QPalette::Text : QPalette::WindowText);
+        const QColor background = palette.color(QPalette::Active, text ? QPalette::Base : QPalette::Window);
+        EXPECT_GE(ContrastRatio(colour, background), 4.5) << widget->objectName().toStdString();
+    }
+}
+
+TEST(DarkPalette, KeepsTheDesignedHuesReadable) {
+    const QPalette previous = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    {
+        test::OwnConfigFolder config;
+        test::TempDir dir;
+        Tfrm_Main main(nullptr, QString::fromStdString(dir.path().string()));
+        Tdlg_ErrorList errors(&main);
+        Tfrm_OutputFiles output(&main);
+        for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output}) ExpectReadable(window);
+        // The source text is navy by design: the same hue, lighter.
+        const QColor source = output.ui()->mm_Source->palette().color(QPalette::Text);
+        EXPECT_EQ(source.hue(), QColor(0, 0, 128).hue());
+        EXPECT_GT(source.lightness(), QColor(0, 0, 128).lightness());
+        main.SetStatusLine(QStringLiteral("1 Translation Errors!"), QColor(255, 0, 0));
+        EXPECT_GE(ContrastRatio(main.ui()->lbl_Status->palette().color(QPalette::WindowText),
+                                main.ui()->lbl_Status->palette().color(QPalette::Window)),
+                  4.5);
+
+        // Pictures of the dark windows after a run.
+        test::WriteBytes(dir / "prog.asm", "\tLXI\tSP,0\r\n\tMVI\tA,B\r\n\tFOO\r\n\tRET\r\n");
+        frm_Main = &main;
+        dlg_ErrorList = &errors;
+        frm_OutputFiles = &output;
+        main.OpenSourceFile(test::Q(dir / "prog.asm"));
+        main.ui()->cb_Verify->setChecked(true);
+        main.bb_StartClick();
+        output.GoToSourceLine(1);
+        Save(main, QStringLiteral("main-window-after-run-dark.png"));
+        Save(output, QStringLiteral("output-texts-window-after-run-dark.png"));
+        Save(errors, QStringLiteral("error-list-window-after-run-dark.png"));
+        errors.hide();
+        frm_Main = nullptr;
+        dlg_ErrorList = nullptr;
+        frm_OutputFiles = nullptr;
+    }
+    QApplication::setPalette(previous);
 }
 
 }  // namespace
