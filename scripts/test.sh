@@ -11,6 +11,8 @@ npm ci --prefix tests --no-audit --no-fund --loglevel=error
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMNEMORA_BUILD_TESTS=ON
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The Debian package, built and checked (contents, lintian, AppStream, desktop entry).
+bash scripts/package.sh
 # A minute of fuzzing per target, then the same suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 bash scripts/sanitizers.sh

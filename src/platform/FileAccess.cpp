@@ -295,7 +295,12 @@ int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
     if (tempFd_ < 0) return errno;
     // The replacement belongs to whoever owned the old file, as far as the process may
     // say so, and never carries set-user-ID or set-group-ID bits.
-    if (old != nullptr && ::fchown(tempFd_, old->st_uid, old->st_gid) != 0) ::fchown(tempFd_, static_cast<uid_t>(-1), old->st_gid);
+    if (old != nullptr && ::fchown(tempFd_, old->st_uid, old->st_gid) != 0) {
+        // Not allowed to give it to the owner: the group at least, if the process may;
+        // failing that too, the file stays the process's own, which loses nothing.
+        const int groupOnly = ::fchown(tempFd_, static_cast<uid_t>(-1), old->st_gid);
+        static_cast<void>(groupOnly);
+    }
     if (::fchmod(tempFd_, mode & 0777) != 0) {
         const int code = errno;
         Discard();
