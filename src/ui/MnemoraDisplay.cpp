@@ -93,7 +93,9 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
         QAction* action = pm_MemoMenu->addAction(text, this, [this, command] {
             if (menuPane_ != nullptr) (menuPane_->*command)();
         });
+        // The key is shown; the text itself takes it (the action would not know which).
         action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
         action->setShortcutVisibleInContextMenu(true);
         return action;
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -310,6 +311,12 @@ TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
     QTest::qWait(20);
     const QRect room = main.screen()->availableGeometry();
     EXPECT_TRUE(room.contains(output.frameGeometry())) << room.width() << "x" << room.height();
+    // Ctrl+C in a text copies its selection (the menu's Copy only shows the key).
+    QApplication::setActiveWindow(&output);
+    output.ui()->mm_Source->setFocus();
+    output.ui()->mm_Source->selectAll();
+    QTest::keyClick(output.ui()->mm_Source, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), output.ui()->mm_Source->toPlainText());
     QTest::keyClick(&output, Qt::Key_Escape);
     EXPECT_FALSE(output.isVisible());
     QStringList commands;
