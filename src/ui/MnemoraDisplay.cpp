@@ -276,11 +276,12 @@ void Tfrm_OutputFiles::GoToSourceLine(int line) {
         text->setTextCursor(cursor);
         text->centerCursor();
     };
+    // The focus goes first: a text that loses it drops its selection.
+    ui_->mm_Source->setFocus();
     following_ = true;  // each text is placed on its own
     select(ui_->mm_Source, line);
     select(ui_->mm_Dest, OutputLineOf(line));
     following_ = false;
-    ui_->mm_Source->setFocus();
 }
 
 void Tfrm_OutputFiles::EnableSaveOutput(bool enabled) { ui_->bb_SaveOutput->setEnabled(enabled); }

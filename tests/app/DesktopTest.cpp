@@ -44,8 +44,11 @@ protected:
     }
 
     std::unique_ptr<test::BackgroundProcess> Start(const std::vector<std::string>& args) {
-        return std::make_unique<test::BackgroundProcess>((dir / "mnemora").string(), args,
-                                                         std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+        // Its settings go to the test's folder, never to the user's.
+        return std::make_unique<test::BackgroundProcess>(
+            (dir / "mnemora").string(), args,
+            std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                     "XDG_CONFIG_HOME=" + (dir / "config").string()});
     }
 
     // Runs a command (xdotool, xclip) on the test's display.
@@ -95,11 +98,11 @@ TEST_F(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
 }
 
 // "mnemora FILE" opens FILE; F5 translates it; a double click on the error entry shows
-// its line selected in the source text, which has the focus (read back through the
-// clipboard with Ctrl+C). The translation's selection is checked without an X server.
+// its line selected in the source text, which has the focus, and in the translation
+// (each read back through the clipboard with Ctrl+C).
 TEST_F(Desktop, AFileNamedOnTheCommandLineOpensAndAnErrorEntryLeadsToItsLine) {
     ASSERT_EQ(::access("/usr/bin/xclip", X_OK), 0) << "xclip is missing (bash scripts/test.sh installs it)";
-    test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMVI\tA,1\r\nLOOP:\tfoo\tbar\r\n\tRET\r\n");
+    test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMVI\tA,1\r\nLOOP:\tfoo\tbar\t;c\r\n\tRET\r\n");
     const auto program = Start({(dir / "prog.asm").string()});
     const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
     ASSERT_FALSE(main.empty()) << "no main window appeared";
@@ -129,7 +132,15 @@ TEST_F(Desktop, AFileNamedOnTheCommandLineOpensAndAnErrorEntryLeadsToItsLine) {
         Xdotool({"key", "ctrl+c"});
         source = clipboard();
     }
-    EXPECT_EQ(source, "LOOP:\tfoo\tbar");
+    EXPECT_EQ(source, "LOOP:\tfoo\tbar\t;c");
+    // Back to the translation, which comes before the source in the focus order.
+    Xdotool({"key", "shift+Tab"});
+    std::string translation;
+    for (int i = 0; i < 20 && (translation.empty() || translation == source); ++i) {
+        Xdotool({"key", "ctrl+c"});
+        translation = clipboard();
+    }
+    EXPECT_EQ(translation, "LOOP:\tfoo\tbar\t\t\t; c");  // the comment laid out again
 }
 
 }  // namespace
