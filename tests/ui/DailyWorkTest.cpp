@@ -131,6 +131,8 @@ TEST_F(DailyWork, DefaultExtensionsAreLowerCaseAndMatchAnyLetterCase) {
     for (const auto& [typed, opened] : {std::pair{"hello", "hello.asm"}, std::pair{"prog", "prog.ASM"}}) {
         TypeName typing{QString::fromLatin1(typed), {}};
         main.dlg_LoadSourceFile->setDirectory(Q(dir.path()));
+        // No name offered from the case before: a typed name is all the dialog has.
+        OfferFileName(*main.dlg_LoadSourceFile, {});
         std::optional<QString> chosen;
         WhileModal(std::ref(typing), [&] { chosen = CurrentDialogs().ChooseFile(*main.dlg_LoadSourceFile); });
         ASSERT_TRUE(chosen) << typed;
