@@ -36,9 +36,9 @@ QColor ReadableOn(const QColor& colour, const QColor& background) {
     return shade.toRgb();
 }
 
-QColor TextColourFor(const QWidget* widget, const QColor& designed) {
+QColor TextColourFor(const QWidget* widget, const QColor& colour) {
     const QPalette& palette = widget->palette();
-    return IsDarkPalette(QApplication::palette()) ? ReadableOn(designed, palette.color(QPalette::Window)) : designed;
+    return IsDarkPalette(QApplication::palette()) ? ReadableOn(colour, palette.color(QPalette::Window)) : colour;
 }
 
 void AdaptColoursToPalette(QWidget* window) {

@@ -1,5 +1,6 @@
-// Colours the windows add to the designed ones, chosen so that they read on the light
-// designed background and under a dark desktop palette alike.
+// The windows' text colours under any desktop palette: as the windows are drawn on
+// their light background, and the same hues made readable under a dark palette;
+// and the colours the windows add, chosen to read under both.
 #pragma once
 
 #include <QColor>
@@ -24,10 +25,10 @@ QColor FlaggedLineColour(const QPalette& palette);
 
 // Under a dark palette, every text colour a window's controls set for themselves
 // becomes readable on its background (the same hue, lighter); under a light palette
-// the designed colours stay as they are.
+// the windows' own colours stay as they are.
 void AdaptColoursToPalette(QWidget* window);
 
 // A text colour for `widget`, adapted as above.
-QColor TextColourFor(const QWidget* widget, const QColor& designed);
+QColor TextColourFor(const QWidget* widget, const QColor& colour);
 
 }  // namespace mnemora

@@ -34,7 +34,7 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     : QWidget(owner, Qt::Window), ui_(std::make_unique<Ui::Tfrm_OutputFiles>()) {
     ui_->setupUi(this);
     AdaptColoursToPalette(this);
-    designedWidth_ = width();
+    layoutWidth_ = width();
     for (QWidget* control : std::initializer_list<QWidget*>{ui_->Label4, ui_->bb_SaveOutput, ui_->btn_Close})
         rightControls_.emplace_back(control, control->x());
     move(299, 251);
@@ -115,12 +115,12 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
     ui_->btn_Close->setToolTip(QStringLiteral("Close this window (Esc)"));
 }
 
-// Wider than designed, the bar's controls keep their places; narrower (a small
+// Wider than laid out, the bar's controls keep their places; narrower (a small
 // screen), the heading and the buttons move left with the edge, so that Save and
 // Close stay in reach.
 void Tfrm_OutputFiles::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int shift = std::max(0, designedWidth_ - width());
+    const int shift = std::max(0, layoutWidth_ - width());
     for (const auto& [control, x] : rightControls_) control->move(x - shift, control->y());
 }
 

@@ -77,7 +77,7 @@ private:
     std::vector<int> lineStarts_;
     bool following_ = false;
     bool shownBefore_ = false;
-    int designedWidth_ = 0;
+    int layoutWidth_ = 0;  // the width the window is laid out for
     std::vector<std::pair<QWidget*, int>> rightControls_;  // and where the layout puts them
     QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
 };

@@ -83,7 +83,7 @@ TEST_F(AfterARun, InTheLightPalette) {
 }
 
 // Every text a window colours for itself reads at 4.5:1 at least on its background,
-// in the designed hue.
+// in the window's own hue.
 void ExpectReadable(QWidget* window) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
@@ -97,7 +97,7 @@ void ExpectReadable(QWidget* window) {
     }
 }
 
-TEST(DarkPalette, KeepsTheDesignedHuesReadable) {
+TEST(DarkPalette, KeepsTheWindowsHuesReadable) {
     const QPalette previous = QApplication::palette();
     QApplication::setPalette(DarkPalette());
     {
@@ -107,7 +107,7 @@ TEST(DarkPalette, KeepsTheDesignedHuesReadable) {
         Tdlg_ErrorList errors(&main);
         Tfrm_OutputFiles output(&main);
         for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output}) ExpectReadable(window);
-        // The source text is navy by design: the same hue, lighter.
+        // The source text is navy: the same hue, lighter.
         const QColor source = output.ui()->mm_Source->palette().color(QPalette::Text);
         EXPECT_EQ(source.hue(), QColor(0, 0, 128).hue());
         EXPECT_GT(source.lightness(), QColor(0, 0, 128).lightness());
