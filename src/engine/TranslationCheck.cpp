@@ -8,19 +8,19 @@ namespace mnemora {
 
 template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
-                                                    std::u16string* difference) const {
-    const std::optional<Encoding<Char>> from = source_.Encode(source);
+                                                    std::u16string* difference) {
+    const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source);
     if (!from) return Verdict::NotEncodable;
-    const std::optional<Encoding<Char>> to = target_.Encode(translation);
+    const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
     if (to && SameEncoding(*from, *to)) return Verdict::Same;
     if (difference)
         *difference = u"8080 " + DescribeEncoding(*from) + u" vs Z80 " + (to ? DescribeEncoding(*to) : u"(none)");
     return to ? Verdict::Differs : Verdict::NotEncodable;
 }
 
-template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*) const;
+template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*);
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                             std::u16string*) const;
+                                                             std::u16string*);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {
@@ -28,7 +28,6 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
     // only those count that the 8080 form takes as a register.
     static constexpr std::array<std::u16string_view, 11> kOperands = {u"X",  u"A", u"B", u"C",  u"D",  u"E",
                                                                       u"H",  u"L", u"M", u"SP", u"PSW"};
-    const TranslationCheck check;
     const TranslationOptions options;
     std::vector<ListingRowFault> faults;
     int checked = 0;
@@ -56,7 +55,7 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
             if (invalid) break;  // a row no key reaches: the translation never uses it
             encoded = true;
             std::u16string difference;
-            if (check.Compare(std::u16string_view(statement), std::u16string_view(translation).substr(1),
+            if (TranslationCheck::Compare(std::u16string_view(statement), std::u16string_view(translation).substr(1),
                               &difference) != TranslationCheck::Verdict::Same) {
                 faults.push_back({row, placeholder != npos ? std::u16string(operand) : std::u16string(),
                                   std::move(difference)});

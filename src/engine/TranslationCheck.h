@@ -16,19 +16,13 @@ class TranslationCheck {
 public:
     enum class Verdict { Same, Differs, NotEncodable };
 
-    TranslationCheck(const InstructionSet& source = Builtin8080Set(), const InstructionSet& target = BuiltinZ80Set())
-        : source_(source), target_(target) {}
-
     // Compares two statements written without their labels (comments may follow).
     // On Differs, `difference` tells how: "8080 3E n=B vs Z80 78"; with
     // NotEncodable, one side has no encoding ("8080 ... vs Z80 (none)" for a side
     // that does, kept for callers that count that as a fault).
+    // The built-in instruction sets are read at the first comparison, not before.
     template <class Char>
-    Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr) const;
-
-private:
-    const InstructionSet& source_;
-    const InstructionSet& target_;
+    static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr);
 };
 
 // A row pair of a listing whose two sides do not encode the same.
@@ -46,8 +40,8 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
                                               int* checkedRows = nullptr);
 
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>,
-                                                                    std::u16string*) const;
+                                                                    std::u16string*);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                                    std::u16string*) const;
+                                                                    std::u16string*);
 
 }  // namespace mnemora

@@ -45,6 +45,18 @@ void IncrementLineNumber(std::u16string& action) {
     ++action[digit];
 }
 
+// Counts a verdict; true when the two encodings differ.
+bool Count(Translator::VerificationCounts& counts, TranslationCheck::Verdict verdict) {
+    switch (verdict) {
+        case TranslationCheck::Verdict::Same: ++counts.verified; return false;
+        case TranslationCheck::Verdict::NotEncodable: ++counts.notVerifiable; return false;
+        case TranslationCheck::Verdict::Differs: break;
+    }
+    ++counts.verified;
+    ++counts.differing;
+    return true;
+}
+
 }  // namespace
 
 Rgb ColourRgb(StatusColour colour) {
@@ -122,9 +134,10 @@ void Translator::TranslateLines() {
     else CurrentOperand = wideTranslator_.Operand();
 }
 
+// The differing translations and the notes follow every error entry.
 void Translator::FinishRun() {
-    ListDifferences();
-    ListNotes();
+    ListEntries(differences_, u"+++DIFFERS+++ at line ", u" : translation differs: ");
+    ListEntries(notes_, u"---NOTE--- at line ", u" : ");
 }
 
 void Translator::TranslateSourceLine(int index) {
@@ -221,43 +234,28 @@ void Translator::RecordNote(int line, std::u16string_view text) {
 
 template <class Char>
 void Translator::Verify(TextView<Char> source, TextView<Char> translation) {
-    switch (check_.Compare(source, translation, &difference_)) {
-        case TranslationCheck::Verdict::Same: ++verification_.verified; return;
-        case TranslationCheck::Verdict::NotEncodable: ++verification_.notVerifiable; return;
-        case TranslationCheck::Verdict::Differs: break;
-    }
-    ++verification_.verified;
-    ++verification_.differing;
+    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_))) return;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
 }
 
 Translator::CheckResults Translator::RunChecks(const LineList& source, const LineList& output,
                                                const std::vector<Check>& checks) {
-    const TranslationCheck check;
     CheckResults results;
     std::u16string difference, sourceLine, outputLine;
     const bool narrow = source.IsNarrow() && output.IsNarrow();
     for (const Check& job : checks) {
         TranslationCheck::Verdict verdict;
         if (narrow) {
-            verdict = check.Compare(source.NarrowLine(job.sourceIndex).substr(job.label),
-                                    output.NarrowLine(job.outputIndex).substr(job.label), &difference);
+            verdict = TranslationCheck::Compare(source.NarrowLine(job.sourceIndex).substr(job.label),
+                                                output.NarrowLine(job.outputIndex).substr(job.label), &difference);
         } else {
             source.WholeLine(job.sourceIndex, sourceLine);
             output.WholeLine(job.outputIndex, outputLine);
-            verdict = check.Compare(std::u16string_view(sourceLine).substr(job.label),
-                                    std::u16string_view(outputLine).substr(job.label), &difference);
+            verdict = TranslationCheck::Compare(std::u16string_view(sourceLine).substr(job.label),
+                                                std::u16string_view(outputLine).substr(job.label), &difference);
         }
-        switch (verdict) {
-            case TranslationCheck::Verdict::Same: ++results.counts.verified; break;
-            case TranslationCheck::Verdict::NotEncodable: ++results.counts.notVerifiable; break;
-            case TranslationCheck::Verdict::Differs:
-                ++results.counts.verified;
-                ++results.counts.differing;
-                results.differences.emplace_back(job.line, difference);
-                break;
-        }
+        if (Count(results.counts, verdict)) results.differences.emplace_back(job.line, difference);
     }
     return results;
 }
@@ -272,20 +270,12 @@ void Translator::AddCheckResults(CheckResults results) {
     }
 }
 
-void Translator::ListDifferences() {
-    for (const auto& [line, text] : differences_) {
-        entry_.assign(u"+++DIFFERS+++ at line ");
+void Translator::ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,
+                             std::u16string_view separator) {
+    for (const auto& [line, text] : entries) {
+        entry_.assign(lead);
         AppendNumber(entry_, line, 3);
-        entry_.append(u" : translation differs: ").append(text);
-        lists_.ErrorList.Add(entry_);
-    }
-}
-
-void Translator::ListNotes() {
-    for (const auto& [line, text] : notes_) {
-        entry_.assign(u"---NOTE--- at line ");
-        AppendNumber(entry_, line, 3);
-        entry_.append(u" : ").append(text);
+        entry_.append(separator).append(text);
         lists_.ErrorList.Add(entry_);
     }
 }

@@ -149,10 +149,9 @@ private:
     // Encodes a translated statement on both sides; the views start after the label.
     template <class Char>
     void Verify(TextView<Char> source, TextView<Char> translation);
-    // Appends the differing statements of the run to ErrorList, after every error entry.
-    void ListDifferences();
-    // Appends the notes of the run to ErrorList, after every error entry.
-    void ListNotes();
+    // Appends "LEAD NNN SEPARATOR TEXT" to ErrorList for each (line, text).
+    void ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,
+                     std::u16string_view separator);
 
     TranslationLists lists_;
     const TranslationOptions& options_;
@@ -172,7 +171,6 @@ private:
     std::vector<std::u16string> results_;
     std::vector<std::pair<int, std::u16string>> notes_;
     int errorCount_ = 0;
-    const TranslationCheck check_;
     VerificationCounts verification_;
     bool deferChecks_ = false;
     std::vector<int>* lineStarts_ = nullptr;

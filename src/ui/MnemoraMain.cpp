@@ -135,8 +135,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
 // The keys of daily work, each named in its control's tooltip.
 void Tfrm_Main::SetUpShortcuts() {
     const auto shortcut = [this](const QKeySequence& keys, QWidget* control, auto&& action) {
-        auto* key = new QShortcut(keys, this, action, Qt::ApplicationShortcut);
-        key->setObjectName(QStringLiteral("key_") + keys.toString());
+        new QShortcut(keys, this, action, Qt::ApplicationShortcut);
         if (control != nullptr)
             control->setToolTip(control->toolTip() + (control->toolTip().isEmpty() ? QString() : QStringLiteral(" ")) +
                                 QLatin1Char('(') + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));

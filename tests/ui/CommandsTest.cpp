@@ -166,9 +166,6 @@ TEST_F(Commands, TranslateShowsProgressLocksTheCommandsAndReportsErrors) {
 }
 
 TEST_F(Commands, ExtendedSyntaxIsRememberedAndListsItsNotesAfterTheErrors) {
-    test::TempDir config;
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
     Open(Source("dri.asm", "INC\tEQU\t5\r\nSTART\tIN\tINC ! RET\r\n\tFOO\r\n"));
     ui.cb_ShowFiles->setChecked(false);
     if (!ui.cb_ExtendedSyntax->isChecked()) ui.cb_ExtendedSyntax->click();
@@ -193,13 +190,9 @@ TEST_F(Commands, ExtendedSyntaxIsRememberedAndListsItsNotesAfterTheErrors) {
     }
     Tfrm_Main third(nullptr, Q(dir.path()));
     EXPECT_FALSE(third.Options.ExtendedSyntax);
-    qputenv("XDG_CONFIG_HOME", configHome);
 }
 
 TEST_F(Commands, TargetAndVerifyAreRememberedAndFailuresFollowTheErrors) {
-    test::TempDir config;
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
     Open(Source("prog.asm", "\tSBB\tB\r\n\tMVI\tA,B\r\n\tFOO\r\n\tCPI\tC\r\n"));
     ui.cb_ShowFiles->setChecked(false);
     ui.cbx_Target->setCurrentIndex(1);
@@ -230,7 +223,6 @@ TEST_F(Commands, TargetAndVerifyAreRememberedAndFailuresFollowTheErrors) {
     }
     ui.cbx_Target->setCurrentIndex(0);
     EXPECT_EQ(main.DestinationListing.Text(), u"adc\ta,$");
-    qputenv("XDG_CONFIG_HOME", configHome);
 }
 
 TEST_F(Commands, ClosingDuringARunKeepsTheHistoryAndLetsTheRunFinish) {
