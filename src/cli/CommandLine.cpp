@@ -1,6 +1,9 @@
 #include "cli/CommandLine.h"
 
+#include "platform/FileAccess.h"
+
 #include <getopt.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstring>
@@ -26,8 +29,9 @@ Output:
   -o, --output=PATH          write the translation to PATH (- for standard
                              output); only with one FILE
       --error-list=PATH      write the error list (one entry per invalid
-                             opcode, as the desktop program lists them);
-                             only with one FILE
+                             opcode, as the desktop program lists them; - for
+                             standard output when the translation goes
+                             elsewhere); only with one FILE
   -q, --quiet                do not report invalid opcodes or notes on
                              standard error
 
@@ -268,6 +272,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     const std::size_t inputs = std::max<std::size_t>(line.files.size(), 1);
     if (line.output && inputs > 1) throw UsageError("--output takes only one FILE");
     if (line.errorList && inputs > 1) throw UsageError("--error-list takes only one FILE");
+    const auto toStandardOutput = [](const std::string& path) {
+        return path == "-" || platform::StreamDescriptor(path) == STDOUT_FILENO;
+    };
+    const bool translationToStandardOutput =
+        line.output ? toStandardOutput(*line.output) : line.sample || line.files.empty() || line.files[0] == "-";
+    if (line.errorList && toStandardOutput(*line.errorList) && translationToStandardOutput && !line.checkListings &&
+        line.dump == Dump::None)
+        throw UsageError("--error-list writes to standard output only when the translation goes elsewhere (-o PATH)");
     return line;
 }
 

@@ -216,7 +216,12 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     translator.FinishRun();
     writer->Commit();
     if (line.options.Verify) host.Summarize(translator.Verification());
-    if (line.errorList) errorList.SaveToFile(*line.errorList);
+    if (line.errorList) {
+        if (*line.errorList == "-")
+            WriteToStandardOutput(errorList);
+        else
+            errorList.SaveToFile(*line.errorList);
+    }
 }
 
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {

@@ -35,6 +35,12 @@ WordSet DialectDirectives() {
     return words;
 }
 
+// Listing titles, messages, module and file names: their operand is copied as written.
+const WordSet kFreeTextDirectives = {
+    u"TITLE", u"$TITLE", u"SUBTTL", u".PRINTX", u"NAME",     u"PAGE", u"EJECT",
+    u"$EJECT", u".COMMENT", u"INCLUDE", u"$INCLUDE", u"MACLIB", u".REQUEST",
+};
+
 const WordSet kZ80ReservedWords = {
     // Mnemonics of the Z80 that the 8080 does not have.
     u"LD", u"LDI", u"LDIR", u"LDD", u"LDDR", u"CPIR", u"CPD", u"CPDR", u"INC", u"DEC", u"EX", u"EXX", u"JR",
@@ -66,6 +72,7 @@ public:
         add(kDefiningWords, kDefiningWord);
         add(kZ80ReservedWords, kZ80Reserved);
         add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
+        add(kFreeTextDirectives, kTakesFreeText);
     }
 
     unsigned ClassesOf(std::uint64_t key) const { return key == 0 ? 0 : Find(key).classes; }

@@ -31,6 +31,8 @@ enum WordClass : unsigned {
     kDefiningWord = 4,      // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
     kZ80Reserved = 8,       // a Z80 mnemonic, register or condition the 8080 leaves free
     kOpensMacroBlock = 16,  // opens a block that ENDM closes: MACRO, REPT, IRP, IRPC
+    kTakesFreeText = 32,    // a directive whose operand is text or a file name, never an
+                            // expression: TITLE, SUBTTL, .PRINTX, NAME, PAGE, INCLUDE, ...
 };
 
 // The key of an upper-case ASCII word of 1 to 8 characters; 0 for any other text.

@@ -69,6 +69,9 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::u16string>& parame
     return true;
 }
 
+// Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.
+bool IsStarComment(std::u16string_view line) { return !line.empty() && line.front() == u'*'; }
+
 // Whether a line may matter to the survey: it holds a "!", or its first word is a name
 // Z80 assemblers reserve or opens a macro block, or its second word (after a label's
 // colon, if any) defines a name or opens a block. Most lines do not, and are looked at
@@ -104,9 +107,10 @@ void StatementReader::SplitStatements(std::u16string_view line, const LineScan& 
                                       std::vector<std::u16string_view>& statements, std::vector<bool>* fromComment) {
     statements.clear();
     if (fromComment) fromComment->clear();
-    const bool commentBang = survey_.BangsSeparateStatements() && scan.semicolon != npos &&
+    // A "*" comment line is a comment whole: a "!" in it starts nothing.
+    const bool commentBang = !IsStarComment(line) && survey_.BangsSeparateStatements() && scan.semicolon != npos &&
                              line.find(u'!', scan.semicolon) != npos;
-    if (scan.bang == npos && !commentBang) {
+    if ((scan.bang == npos || IsStarComment(line)) && !commentBang) {
         statements.push_back(line);
         if (fromComment) fromComment->push_back(false);
         return;
@@ -222,7 +226,7 @@ void SourceSurvey::Take(const LineList& source) {
     // and "!" counts in comments from the first "!" between statements on.
     for (int index = 0; index < count; ++index) {
         source.WholeLine(index, line);
-        if (!MayDefineOrOpen(line)) continue;
+        if (IsStarComment(line) || !MayDefineOrOpen(line)) continue;
         const LineScan scan = ScanLine(line);
         reader.SplitStatements(line, scan, statements);
         for (std::size_t k = 0; k < statements.size(); ++k) {
@@ -334,16 +338,35 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         result.clear();
         return;
     }
-    // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a
-    // comment; "*EJECT", the one directive spelled so, is copied too.
-    if (TrimStart(text).front() == u';' || text.front() == u'*') {
+    const bool zilog = options_.Target == TargetAssembler::Zilog;
+    // "*EJECT", the one directive spelled so, is copied like the "*" comments; Zilog
+    // assemblers read neither, so for them the line becomes a ";" comment.
+    if (IsStarComment(text)) {
+        result.assign(zilog ? u";" : u"").append(text);
+        return;
+    }
+    if (TrimStart(text).front() == u';') {
         result.assign(text);
+        return;
+    }
+    // The operand of a title, message or file-name directive is text: copied as written,
+    // its label alone renamed.
+    const StatementShape written = reader_.Shape(CodeOf(text, scan), scan.colon);
+    if (written.first.classes & kTakesFreeText) {
+        const std::u16string_view labelPart = text.substr(0, written.labelPartLength);
+        std::u16string line(Rename(labelPart, ScanLine(labelPart)));
+        line.append(text.substr(written.labelPartLength));
+        result.assign(line);
+        if (zilog) {
+            const LineScan lineScan = ScanLine(line);
+            WriteZilogLabel(reader_.Shape(CodeOf(line, lineScan), lineScan.colon), line, result);
+        }
         return;
     }
     const std::u16string_view statement = Rename(text, scan);
     if (statement.data() != text.data()) scan = ScanLine(statement);
-    const StatementShape shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
-    const bool zilog = options_.Target == TargetAssembler::Zilog;
+    const StatementShape shape =
+        statement.data() == text.data() ? written : reader_.Shape(CodeOf(statement, scan), scan.colon);
     if (shape.rest.empty()) {
         result.assign(statement);
         if (zilog) WriteZilogLabel(shape, statement, result);
@@ -365,12 +388,17 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         const Word& set = first.Is("SET") ? first : second;
         const std::size_t at = static_cast<std::size_t>(set.text.data() - statement.data());
         result.assign(statement).replace(at, set.text.size(), set.text[0] == u's' ? u"defl" : u"DEFL");
+        if (zilog) WriteZilogName(shape, statement, result);
         return;
     }
     if ((first.classes & kDialectDirective) || (second.classes & kDefiningWord) || survey_.IsMacroName(first.text)) {
         result.assign(statement);
-        // A name that EQU, DEFL or MACRO defines is no label and takes no colon.
-        if (zilog && !((first.classes | second.classes) & kDefiningWord)) WriteZilogLabel(shape, statement, result);
+        if (zilog) {
+            if ((first.classes | second.classes) & kDefiningWord)
+                WriteZilogName(shape, statement, result);
+            else
+                WriteZilogLabel(shape, statement, result);
+        }
         TrackMacroBlocks(shape);
         return;
     }
@@ -407,6 +435,20 @@ std::size_t ExtendedTranslation::WriteZilogLabel(const StatementShape& shape, st
     label_.append(statement.substr(colonsEnd, length - colonsEnd));
     result.replace(0, length, label_);
     return label_.size();
+}
+
+// A name that EQU, DEFL or MACRO defines is no label: Zilog assemblers want it without
+// colons ("NAME:: EQU 6" becomes "NAME EQU 6"). `result` begins with the label part of
+// `statement` as written.
+void ExtendedTranslation::WriteZilogName(const StatementShape& shape, std::u16string_view statement,
+                                         std::u16string& result) {
+    if (shape.label.empty()) return;
+    const std::size_t nameEnd = static_cast<std::size_t>(shape.label.data() - statement.data()) + shape.label.size();
+    std::size_t colonsEnd = nameEnd;
+    while (colonsEnd < shape.labelPartLength && statement[colonsEnd] == u':') ++colonsEnd;
+    if (colonsEnd == nameEnd) return;
+    const bool blankFollows = colonsEnd < statement.size() && IsBlank(statement[colonsEnd]);
+    result.replace(nameEnd, colonsEnd - nameEnd, blankFollows ? u"" : u"\t");
 }
 
 std::u16string_view ExtendedTranslation::Rename(std::u16string_view text, const LineScan& scan) {

@@ -117,6 +117,8 @@ private:
     std::size_t WriteZilogLabel(const StatementShape& shape, std::u16string_view statement,
                                 std::u16string& result) const;
 
+    static void WriteZilogName(const StatementShape& shape, std::u16string_view statement, std::u16string& result);
+
     LineTranslator<char16_t>& translator_;
     const TranslationOptions& options_;
     NoteSink note_;

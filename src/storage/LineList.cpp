@@ -160,11 +160,12 @@ void LineList::LoadFromBytes(std::string_view bytes, std::u16string_view name) {
     LoadFromBytes(std::move(buffer), name);
 }
 
-void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name, std::size_t firstByte) {
+void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name, std::size_t firstByte,
+                             std::optional<FileEncoding> known) {
     TextStore text;
     LineStarts starts;
     try {
-        DecodeFileBytes(std::move(bytes), text, starts);
+        DecodeFileBytes(std::move(bytes), text, starts, known);
     } catch (const IllFormedUtf8& error) {
         throw FileError::CannotDecode(name, firstByte + error.offset);
     } catch (const std::bad_alloc&) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@
 #include "storage/TextStore.h"
 
 namespace mnemora {
+
+// The encodings a text file is read in.
+enum class FileEncoding { Windows1252, Utf8, Utf16LE, Utf16BE };
 
 // Where the physical lines of a text begin.
 using LineStarts = TextBuffer<std::uint32_t>;
@@ -83,9 +87,11 @@ public:
     void LoadFromFile(const std::filesystem::path& path);
     // Replaces the content with the lines of bytes already read (standard input, say);
     // `name` says where they came from in a message, and `firstByte` where in that
-    // file they begin.
+    // file they begin. Bytes from within a file (`firstByte` past its byte-order mark)
+    // are decoded in the `known` encoding of that file, and never as a file of their own.
     void LoadFromBytes(std::string_view bytes, std::u16string_view name = u"the text");
-    void LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name = u"the text", std::size_t firstByte = 0);
+    void LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name = u"the text", std::size_t firstByte = 0,
+                       std::optional<FileEncoding> known = std::nullopt);
 
     // Writes the content in Windows-1252 with CR LF line ends. The old file stays
     // intact until the new one is complete. Throws FileError.

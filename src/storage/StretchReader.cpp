@@ -93,13 +93,12 @@ bool StretchReader::Next(LineList& stretch) {
         stretch.Clear();
         return false;
     }
-    // Each stretch is decoded as a file of its own: a later one gets the mark again.
+    // A stretch is decoded in the file's encoding, its mark left out: bytes at the start
+    // of a later line that look like a mark are text.
+    const std::size_t skip = consumed_ == 0 ? mark_.size() : 0;
     TextBuffer<char> bytes;
-    const std::size_t markAdded = consumed_ == 0 ? 0 : mark_.size();
-    bytes.reserve(markAdded + cut);
-    bytes.append(mark_.substr(0, markAdded));
-    bytes.append(pending_.view().substr(0, cut));
-    stretch.LoadFromBytes(std::move(bytes), name_, consumed_ - markAdded);
+    bytes.append(pending_.view().substr(skip, cut - skip));
+    stretch.LoadFromBytes(std::move(bytes), name_, consumed_ + skip, encoding_);
     const std::size_t rest = pending_.size() - cut;
     std::memmove(pending_.data(), pending_.data() + cut, rest);
     pending_.shrink(rest);

@@ -46,7 +46,7 @@ private:
     std::filesystem::path path_;
     std::u16string name_;
     TextBuffer<char> pending_;
-    std::string_view mark_;       // the byte-order mark, put before each later stretch
+    std::string_view mark_;       // the byte-order mark, empty for none
     std::size_t consumed_ = 0;    // bytes of the file handed out before `pending_`
     std::size_t scanned_ = 0;     // bytes of `pending_` already searched for a NUL
     std::size_t searched_ = 0;    // bytes of `pending_` known to hold no line end

@@ -160,9 +160,10 @@ EncodingMark DetectEncoding(std::string_view bytes) {
 // The byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte
 // is ignored), strict UTF-8 (an ill-formed sequence throws IllFormedUtf8), or
 // Windows-1252.
-void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts) {
+void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts,
+                     std::optional<FileEncoding> known) {
     const std::string_view bytes = buffer.view();
-    const EncodingMark detected = DetectEncoding(bytes);
+    const EncodingMark detected = known ? EncodingMark{*known, {}} : DetectEncoding(bytes);
     const std::string_view text = bytes.substr(detected.mark.size());
     std::u16string decoded;
     if (detected.encoding == FileEncoding::Utf16LE || detected.encoding == FileEncoding::Utf16BE) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,6 @@ namespace mnemora {
 
 // What a file's first bytes say of its encoding: a byte-order mark names UTF-16 (little-
 // or big-endian) or UTF-8; without one the file is Windows-1252.
-enum class FileEncoding { Windows1252, Utf8, Utf16LE, Utf16BE };
 struct EncodingMark {
     FileEncoding encoding;
     std::string_view mark;  // the byte-order mark, empty for Windows-1252
@@ -32,8 +32,11 @@ struct IllFormedUtf8 {
 
 // Decodes a file's bytes into a store and the starts of its lines. Throws
 // IllFormedUtf8, FileError ("Text exceeds memo capacity" when the text or its line
-// count is over the limits) and std::bad_alloc.
-void DecodeFileBytes(TextBuffer<char>&& bytes, TextStore& store, LineStarts& starts);
+// count is over the limits) and std::bad_alloc. With `known`, the bytes are a later
+// part of a file in that encoding: no byte-order mark is looked for, since bytes that
+// look like one there are text.
+void DecodeFileBytes(TextBuffer<char>&& bytes, TextStore& store, LineStarts& starts,
+                     std::optional<FileEncoding> known = std::nullopt);
 
 // Hands the bytes a saved file holds to `sink`, in pieces, until it returns false;
 // returns whether every piece was taken.

@@ -57,6 +57,16 @@ TEST(Cli, StandardInputAndOutputCarryTheSavedBytes) {
     EXPECT_EQ(dash.out, kTranslation);
     EXPECT_EQ(dash.err, "");
     EXPECT_EQ(dash.exitCode, 1);
+    // Only the first bytes of the input can be a byte-order mark; the same bytes at the
+    // start of a later line, even an unended last one, are text.
+    for (const std::string lookalike : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        const std::string input = "\tNOP\r\n" + lookalike + "X";
+        WriteBytes(dir / "mark.asm", input);
+        const auto fromFile = Cli({"-q", "-o", "-", (dir / "mark.asm").string()});
+        EXPECT_EQ(fromFile.out, "\tnop\r\n" + lookalike + "X\r\n");
+        EXPECT_EQ(Cli({"-q", "-o", "-", "-"}, input).out, fromFile.out);
+        EXPECT_EQ(Cli({"-q", "-x", "-o", "-", "-"}, input).out, fromFile.out);
+    }
     const auto toStdout = Cli({"-o", "-", (dir / "prog.asm").string()});
     EXPECT_EQ(toStdout.out, kTranslation);
     // Devices and pipes named as the output are written directly, not replaced.
@@ -259,6 +269,22 @@ TEST(Cli, ListingFilesAndTheErrorListFile) {
     const auto clean = Cli({"--error-list", "none.txt", "-"}, "\tNOP\r\n", dir.path());
     EXPECT_EQ(clean.exitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "none.txt"), "");
+
+    // "-" is standard output for the error list as for the translation, but not both at once.
+    const auto listed = Cli({"-q", "-o", "out.mac", "--error-list", "-", "prog.asm"}, {}, dir.path());
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_EQ(listed.out, "***ERROR*** Invalid Opcode at line   1 : \"HERE:\tHALT\"\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+    for (const std::vector<std::string>& both : {std::vector<std::string>{"--error-list", "-", "-"},
+                                                 {"--error-list", "/dev/stdout", "-o", "-", "prog.asm"},
+                                                 {"--error-list", "-", "--sample"}}) {
+        const auto refused = Cli(both, "\tNOP\r\n", dir.path());
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("--error-list writes to standard output only when the translation goes elsewhere"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 
     const auto dumped = Cli({"--source-listing", "src.otl", "--dump", "source-listing"}, {}, dir.path());
     EXPECT_EQ(dumped.out, "MOV\tA,$\r\nHALT\r\n");

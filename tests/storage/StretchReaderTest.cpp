@@ -104,6 +104,28 @@ TEST(StretchReader, AnIllFormedSequenceInALaterStretchIsReportedAtItsFileOffset)
     EXPECT_EQ(stretched, whole);
 }
 
+// Only the first bytes of a file can be a byte-order mark: a later line that begins
+// with the same bytes, at the start of a stretch or as an unended last line, is text.
+TEST(StretchReader, BytesLikeAMarkAfterTheStartAreText) {
+    test::TempDir dir;
+    std::string filler;
+    while (filler.size() < StretchReader::kStretchBytes + 100) filler += "\tNOP\r\n";
+    for (std::string_view lookalike : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        for (const std::string& before : {std::string("\tNOP\r\n"), filler}) {
+            const std::string bytes = before + std::string(lookalike) + "X;Q\r\n" + std::string(lookalike) + "Y";
+            test::WriteBytes(dir / "a.asm", bytes);
+            LineList whole;
+            whole.LoadFromFile(dir / "a.asm");
+            int stretches = 0;
+            const std::u16string read = ReadInStretches(dir / "a.asm", stretches);
+            ASSERT_EQ(read, whole.Text() + u"\r\n") << testing::PrintToString(lookalike);
+            std::u16string lastLine;  // the look-alike's bytes as Windows-1252 characters, then Y
+            for (char c : lookalike) lastLine.push_back(static_cast<unsigned char>(c));
+            EXPECT_TRUE(read.ends_with(u"\n" + lastLine + u"Y\r\n"));
+        }
+    }
+}
+
 TEST(StretchReader, EmptyAndMissingFiles) {
     test::TempDir dir;
     using namespace std::string_view_literals;
