@@ -160,13 +160,10 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     LineList sourceText;
     if (source.sample) {
         FillBuiltinSample(sourceText);
-    } else if (line.options.ExtendedSyntax && source.FromFile()) {
-        sourceText.LoadFromFile(source.file);
     } else {
         reader = source.Reader();
         if (line.options.ExtendedSyntax) {
-            LineList stretch;
-            while (reader->Next(stretch)) sourceText.AppendLines(stretch);
+            reader->ReadWhole(sourceText);
             reader.reset();
         }
     }
@@ -260,7 +257,7 @@ int TranslateOne(const Source& source, const CommandLine& line, Listings& listin
         PrintError(error.what());
         return kFailure;
     } catch (const std::bad_alloc&) {
-        PrintError(source.Name() + ": not enough memory to translate it; nothing was written");
+        PrintError(ToUtf8(FileError::NotEnoughMemory(FromUtf8Lenient(source.Name())).Message()));
         return kFailure;
     }
 }

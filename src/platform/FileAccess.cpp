@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <system_error>
 
@@ -146,27 +148,18 @@ std::string ErrorText(int code) {
     return text;
 }
 
-// Reads a descriptor to its end. Returns 0 or an error code.
-static int ReadWholeDescriptor(int fd, TextBuffer<char>& bytes) {
-    struct stat st {};
-    // One byte more than the file holds, so that the read which finds the end needs
-    // no more room.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(bytes.size() + static_cast<std::size_t>(st.st_size) + 1);
-    for (;;) {
-        if (bytes.size() == bytes.capacity()) bytes.reserve(std::max<std::size_t>(2 * bytes.capacity(), 1 << 16));
-        const ssize_t got = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
-        if (got == 0) return 0;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.grow(static_cast<std::size_t>(got));
-    }
+std::size_t LargestWholeRead() {
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) limit = static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
+    struct rlimit space {};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        limit = std::min<std::size_t>(limit, space.rlim_cur / 4);
+    return limit;
 }
 
-int OpenForReading(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+int OpenForReading(const fs::path& path, bool mayWait) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (mayWait ? 0 : O_NONBLOCK));
     if (fd < 0) return -errno;
     struct stat st {};
     int error = 0;
@@ -191,12 +184,6 @@ int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end) {
         end = got == 0;
         return 0;
     }
-}
-
-int ReadWholeFile(const fs::path& path, TextBuffer<char>& bytes) {
-    FdGuard fd(OpenForReading(path));
-    if (fd.get() < 0) return -fd.get();
-    return ReadWholeDescriptor(fd.get(), bytes);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

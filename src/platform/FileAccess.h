@@ -18,17 +18,19 @@ namespace mnemora::platform {
 // full stops, ready to stand inside a sentence of our own.
 std::string ErrorText(int code);
 
-// Opens a file for reading the way ReadWholeFile does (a shared lock, no folder).
-// Returns the descriptor, or minus the error code.
-int OpenForReading(const std::filesystem::path& path);
+// Opens a file for reading (a shared lock, no folder). Returns the descriptor, or minus
+// the error code. Without `mayWait` the open itself never blocks (a FIFO without a
+// writer would), and reads from a descriptor that is no regular file may not wait either.
+int OpenForReading(const std::filesystem::path& path, bool mayWait = true);
+
+// The most bytes one text read whole may take: a quarter of the machine's memory or of
+// the address space the process may use, whichever is less, since a text takes a few
+// times its size while it is decoded.
+std::size_t LargestWholeRead();
 
 // Appends at most `count` bytes read from a descriptor. Returns 0 or an error code;
 // `end` is set when the descriptor has no more.
 int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end);
-
-// Reads every byte of the file into `bytes`. Returns 0, or the error code when the file
-// cannot be opened (missing, a folder, no permission, or held by a writer).
-int ReadWholeFile(const std::filesystem::path& path, TextBuffer<char>& bytes);
 
 // Writes all bytes to a descriptor, retrying short writes. Returns false on failure.
 bool WriteAll(int fd, std::string_view bytes);

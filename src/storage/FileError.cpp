@@ -44,6 +44,18 @@ FileError FileError::CannotDecode(std::u16string_view name, std::size_t offset) 
     for (char digit : std::to_string(offset)) message.push_back(static_cast<char16_t>(digit));
     return FileError(std::move(message));
 }
+FileError FileError::NotRegularFile(const std::filesystem::path& path) {
+    return FileError(u"Cannot open file \"" + DisplayPath(path) + u"\". It is not a regular file");
+}
+
+FileError FileError::Shortened(std::u16string_view name) {
+    return FileError(u"Cannot read " + std::u16string(name) + u": it was made shorter while it was read");
+}
+
+FileError FileError::NotEnoughMemory(std::u16string_view name) {
+    return FileError(std::u16string(name) + u": not enough memory to translate it; nothing was written");
+}
+
 FileError FileError::MemoCapacity() { return FileError(u"Text exceeds memo capacity"); }
 FileError FileError::CannotInsertLine() { return FileError(u"Unable to insert a line"); }
 

@@ -24,6 +24,14 @@ public:
     static FileError StreamWriteOn(std::u16string_view streamName, int errorCode);
     // "Cannot decode file "PATH": ill-formed UTF-8 at byte N".
     static FileError CannotDecode(std::u16string_view name, std::size_t offset);
+    // "Cannot open file "PATH". It is not a regular file": a FIFO, a device or a socket
+    // where only a file will do.
+    static FileError NotRegularFile(const std::filesystem::path& path);
+    // "Cannot read NAME: it was made shorter while it was read": the end came before the
+    // size the file had when it was opened.
+    static FileError Shortened(std::u16string_view name);
+    // "NAME: not enough memory to translate it; nothing was written".
+    static FileError NotEnoughMemory(std::u16string_view name);
     static FileError MemoCapacity();
     static FileError CannotInsertLine();
 

@@ -8,6 +8,7 @@
 #include "platform/CodePage1252.h"
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
+#include "storage/StretchReader.h"
 #include "storage/TextFileCodec.h"
 #include "storage/TextFileWriter.h"
 #include "storage/TextRules.h"
@@ -148,10 +149,13 @@ int LineList::IndexOf(std::u16string_view text) const {
     return -1;
 }
 
-void LineList::LoadFromFile(const std::filesystem::path& path) {
-    TextBuffer<char> bytes;
-    if (const int error = platform::ReadWholeFile(path, bytes)) throw FileError::CannotOpen(path, error);
-    LoadFromBytes(std::move(bytes), u"file \"" + DisplayPath(path) + u"\"");
+void LineList::LoadFromFile(const std::filesystem::path& path, ReadFrom from) {
+    StretchReader reader(path, from);
+    try {
+        reader.ReadWhole(*this);
+    } catch (const std::bad_alloc&) {
+        throw FileError::NotEnoughMemory(u"file \"" + DisplayPath(path) + u"\"");
+    }
 }
 
 void LineList::LoadFromBytes(std::string_view bytes, std::u16string_view name) {

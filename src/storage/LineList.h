@@ -30,6 +30,10 @@ namespace mnemora {
 // The encodings a text file is read in.
 enum class FileEncoding { Windows1252, Utf8, Utf16LE, Utf16BE };
 
+// Which files a read takes: any that can be opened (a pipe, a device), or only a regular
+// file, where waiting for a writer or reading without end would freeze a window.
+enum class ReadFrom { AnyFile, RegularFileOnly };
+
 // Where the physical lines of a text begin.
 using LineStarts = TextBuffer<std::uint32_t>;
 
@@ -82,9 +86,10 @@ public:
     // ignored, or -1.
     int IndexOf(std::u16string_view text) const;
 
-    // Replaces the content with the file's lines. Throws FileError; on failure the list
-    // keeps its former content.
-    void LoadFromFile(const std::filesystem::path& path);
+    // Replaces the content with the file's lines. Throws FileError (also when the file
+    // is larger than the memory allows, or shrinks while it is read); on failure the
+    // list keeps its former content.
+    void LoadFromFile(const std::filesystem::path& path, ReadFrom from = ReadFrom::AnyFile);
     // Replaces the content with the lines of bytes already read (standard input, say);
     // `name` says where they came from in a message, and `firstByte` where in that
     // file they begin. Bytes from within a file (`firstByte` past its byte-order mark)

@@ -1,9 +1,11 @@
 #include "storage/StretchReader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
@@ -11,23 +13,47 @@
 
 namespace mnemora {
 
-StretchReader::StretchReader(const std::filesystem::path& path)
-    : ownsFd_(true), path_(path), name_(u"file \"" + DisplayPath(path) + u"\"") {
-    fd_ = platform::OpenForReading(path);
-    if (fd_ < 0) throw FileError::CannotOpen(path, -fd_);
+namespace {
+
+// The size of a regular file; 0 for anything else.
+std::size_t RegularFileSize(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
 }
 
-StretchReader::StretchReader(int fd, std::u16string name) : fd_(fd), name_(std::move(name)) {}
+bool IsRegularFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+StretchReader::StretchReader(const std::filesystem::path& path, ReadFrom from)
+    : ownsFd_(true), path_(path), name_(u"file \"" + DisplayPath(path) + u"\"") {
+    fd_ = platform::OpenForReading(path, from == ReadFrom::AnyFile);
+    if (fd_ < 0) throw FileError::CannotOpen(path, -fd_);
+    if (from == ReadFrom::RegularFileOnly && !IsRegularFile(fd_)) {
+        ::close(fd_);
+        throw FileError::NotRegularFile(path);
+    }
+    expected_ = RegularFileSize(fd_);
+}
+
+StretchReader::StretchReader(int fd, std::u16string name)
+    : fd_(fd), name_(std::move(name)), expected_(RegularFileSize(fd)) {}
 
 StretchReader::~StretchReader() {
     if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
 void StretchReader::Fill() {
+    const std::size_t before = pending_.size();
     if (const int error = platform::ReadSome(fd_, pending_, kStretchBytes, end_)) {
         if (!path_.empty()) throw FileError::CannotOpen(path_, error);
         throw FileError(u"Cannot read " + name_ + u". " + FromUtf8Lenient(platform::ErrorText(error)));
     }
+    read_ += pending_.size() - before;
+    if (end_ && read_ < expected_) throw FileError::Shortened(name_);
     // Three bytes tell the encoding: the longest byte-order mark.
     if (!encodingKnown_ && (pending_.size() >= 3 || end_)) {
         const EncodingMark detected = DetectEncoding(pending_.view());
@@ -81,6 +107,18 @@ std::size_t StretchReader::CompleteLines() {
         if (at < unit) break;
     }
     return 0;
+}
+
+void StretchReader::ReadWhole(LineList& list) {
+    const std::size_t limit = platform::LargestWholeRead();
+    if (expected_ > limit) throw std::bad_alloc();
+    pending_.reserve(expected_ + 1);
+    while (!end_) {
+        Fill();
+        if (pending_.size() > limit) throw std::bad_alloc();
+    }
+    list.LoadFromBytes(std::move(pending_), name_);
+    pending_.clear();
 }
 
 bool StretchReader::Next(LineList& stretch) {

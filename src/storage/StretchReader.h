@@ -2,6 +2,9 @@
 // read with (byte-order mark, UTF-8/16 or Windows-1252, the text ending at its first
 // NUL, every line end made CR LF), so that a long file can be translated in order while
 // memory holds one stretch: about kStretchBytes, or the longest line when it is longer.
+// Reading stops at the first NUL, so that /dev/zero ends at once; a regular file that
+// ends before the size it had when it was opened was cut short by someone else, and is
+// an error rather than a shorter text.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +22,9 @@ class StretchReader {
 public:
     static constexpr std::size_t kStretchBytes = 1 << 18;
 
-    // Reads the file at `path`. Throws FileError when it cannot be opened.
-    explicit StretchReader(const std::filesystem::path& path);
+    // Reads the file at `path`. Throws FileError when it cannot be opened, or when it
+    // is no regular file and `from` asks for one.
+    explicit StretchReader(const std::filesystem::path& path, ReadFrom from = ReadFrom::AnyFile);
     // Reads an open descriptor, which stays open; `name` says where the bytes come from
     // in a message ("standard input").
     StretchReader(int fd, std::u16string name);
@@ -31,6 +35,10 @@ public:
     // Replaces the content of `stretch` with the next lines; false, and `stretch`
     // empty, when none is left. Throws FileError as LoadFromFile does.
     bool Next(LineList& stretch);
+    // Replaces the content of `list` with every line, read at once; the reader is done
+    // then. Throws FileError as Next does, and std::bad_alloc, before it reads
+    // everything, when the text is larger than platform::LargestWholeRead allows.
+    void ReadWhole(LineList& list);
 
 private:
     void Fill();
@@ -48,6 +56,8 @@ private:
     TextBuffer<char> pending_;
     std::string_view mark_;       // the byte-order mark, empty for none
     std::size_t consumed_ = 0;    // bytes of the file handed out before `pending_`
+    std::size_t read_ = 0;        // bytes read from the file so far
+    std::size_t expected_ = 0;    // the size of a regular file when it was opened
     std::size_t scanned_ = 0;     // bytes of `pending_` already searched for a NUL
     std::size_t searched_ = 0;    // bytes of `pending_` known to hold no line end
     bool encodingKnown_ = false;

@@ -232,7 +232,7 @@ void Tfrm_Main::SetUpHistory(const QString& exeDir) {
     HistoryFile = HistoryFilePath(ExeDir);
     if (!QFileInfo::exists(HistoryFile)) return;
     try {
-        SourceHistory.LoadFromFile(HistoryFile.toStdU16String());
+        SourceHistory.LoadFromFile(HistoryFile.toStdU16String(), ReadFrom::RegularFileOnly);
     } catch (const FileError& error) {
         // An unreadable history costs the history, not the program: the window opens,
         // and the event loop reports the error once it runs.
@@ -418,7 +418,7 @@ QString Tfrm_Main::SelectedSourceFile() const {
 }
 
 void Tfrm_Main::OpenSourceFile(const QString& path) {
-    frm_OutputFiles->SourceText.LoadFromFile(path.toStdU16String());
+    frm_OutputFiles->SourceText.LoadFromFile(path.toStdU16String(), ReadFrom::RegularFileOnly);
     frm_OutputFiles->OutputText.Clear();
     frm_OutputFiles->ShowSourceFile(path);
     SourceDir = FolderOf(path);
@@ -496,7 +496,7 @@ void Tfrm_Main::OpenDroppedFile(const QString& path, QWidget* droppedOn) {
         const bool destination = within({ui_->lbl_DestOTLCaption, ui_->edt_DestOTL, ui_->mm_DestinationOTL});
         if (source || destination) {
             LineList& listing = source ? SourceListing : DestinationListing;
-            listing.LoadFromFile(file.absoluteFilePath().toStdU16String());
+            listing.LoadFromFile(file.absoluteFilePath().toStdU16String(), ReadFrom::RegularFileOnly);
             (source ? ui_->edt_SourceOTL : ui_->edt_DestOTL)->setText(file.fileName());
             ListingDir = FolderOf(file.absoluteFilePath());
             return;
@@ -519,7 +519,7 @@ void Tfrm_Main::ListingCommand(QFileDialog& dialog, const QString& title, LineLi
     if (save)
         listing.SaveToFile(path->toStdU16String());
     else
-        listing.LoadFromFile(path->toStdU16String());
+        listing.LoadFromFile(path->toStdU16String(), ReadFrom::RegularFileOnly);
     nameField->setText(path->mid(FolderOf(*path).size()));
     ListingDir = FolderOf(*path);
 }

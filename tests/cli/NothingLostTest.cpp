@@ -289,5 +289,26 @@ TEST(NothingLost, RunningOutOfMemoryIsAnErrorNotACrash) {
         << run.err;
 }
 
+// Extended syntax reads the whole source before it translates: an endless input ends
+// at its first NUL, and one without NUL is refused at a share of the memory the process
+// may use, before it exhausts the machine.
+TEST(NothingLost, AWholeReadEndsAtTheFirstNulAndStaysWithinMemory) {
+    auto run = RunProcess(MNEMORA_CLI, {"-x", "-o", "-", "/dev/zero"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+#ifdef MNEMORA_SANITIZED
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#endif
+    // 120 MB of source under a 400 MB address space: the limit is a quarter, 100 MB.
+    const std::string endless = "yes '\tNOP' 2>/dev/null | head -c 120000000 2>/dev/null | '" MNEMORA_CLI "' -x -q -o - - | wc -c";
+    run = RunProcess("/usr/bin/prlimit", {"--as=400000000", "--core=0", "/bin/sh", "-c", endless});
+    EXPECT_EQ(run.out, "0\n");
+    EXPECT_EQ(run.err, "mnemora-cli: <stdin>: not enough memory to translate it; nothing was written\n");
+    // Within the limit the same source is translated.
+    const std::string fits = "yes '\tNOP' | head -c 60000000 | '" MNEMORA_CLI "' -x -q -o - - | wc -l";
+    run = RunProcess("/usr/bin/prlimit", {"--as=400000000", "--core=0", "/bin/sh", "-c", fits});
+    EXPECT_EQ(run.out, "12000000\n");
+}
+
 }  // namespace
 }  // namespace mnemora

@@ -1,6 +1,7 @@
 // A file read a stretch at a time must give exactly the lines, and the errors, that
 // reading it whole gives, whatever falls on the border between two stretches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -124,6 +125,44 @@ TEST(StretchReader, BytesLikeAMarkAfterTheStartAreText) {
             EXPECT_TRUE(read.ends_with(u"\n" + lastLine + u"Y\r\n"));
         }
     }
+}
+
+// A file that another process cuts short while it is read is an error, not a shorter
+// text; an endless device ends at its first NUL; a FIFO is refused where only a regular
+// file will do, without waiting for a writer.
+TEST(StretchReader, ShortenedFilesEndlessDevicesAndFifos) {
+    test::TempDir dir;
+    std::string bytes;
+    while (bytes.size() < 3 * StretchReader::kStretchBytes) bytes += "\tMOV\tA,B\r\n";
+    test::WriteBytes(dir / "long.asm", bytes);
+    StretchReader reader(dir / "long.asm");
+    LineList stretch;
+    ASSERT_TRUE(reader.Next(stretch));
+    std::filesystem::resize_file(dir / "long.asm", 2 * StretchReader::kStretchBytes);
+    try {
+        while (reader.Next(stretch)) {
+        }
+        ADD_FAILURE() << "a shortened file was read without an error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Message(), u"Cannot read file \"" + DisplayPath(dir / "long.asm") +
+                                       u"\": it was made shorter while it was read");
+    }
+
+    LineList list;
+    list.LoadFromFile("/dev/zero");
+    EXPECT_EQ(list.Count(), 0);
+    StretchReader("/dev/zero").ReadWhole(list);
+    EXPECT_EQ(list.Count(), 0);
+
+    const auto fifo = dir / "fifo.asm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        list.LoadFromFile(fifo, ReadFrom::RegularFileOnly);
+        ADD_FAILURE() << "a FIFO was read as a regular file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Message(), u"Cannot open file \"" + DisplayPath(fifo) + u"\". It is not a regular file");
+    }
+    EXPECT_THROW(list.LoadFromFile("/dev/zero", ReadFrom::RegularFileOnly), FileError);
 }
 
 TEST(StretchReader, EmptyAndMissingFiles) {
