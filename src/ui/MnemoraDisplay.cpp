@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,12 +21,27 @@
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
 #include "ui/Colours.h"
+#include "ui/UserSettings.h"
 #include "ui_MnemoraMain.h"
 #include "ui_MnemoraDisplay.h"
 
 namespace mnemora {
 namespace {
 const QString kFontKey = QStringLiteral("output/font");
+
+// The font chosen at an earlier start, if the settings hold one that reads: a size and
+// weight that Qt's font dialog could give; underline and strike-out are no choice here.
+std::optional<QFont> RememberedFont() {
+    const QString text = UserSettings::Current().Value(kFontKey).toString();
+    QFont font;
+    if (text.isEmpty() || !font.fromString(text)) return std::nullopt;
+    if (font.pointSizeF() < 4 || font.pointSizeF() > 144 || font.weight() < QFont::Thin || font.weight() > QFont::Black)
+        return std::nullopt;
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    font.setOverline(false);
+    return font;
+}
 }  // namespace
 
 Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
@@ -49,9 +63,7 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
 
     SetUpMemoMenu();
     // The font chosen at an earlier start, if any.
-    const QString font = QSettings(SettingsFilePath(), QSettings::IniFormat).value(kFontKey).toString();
-    QFont remembered;
-    if (!font.isEmpty() && remembered.fromString(font)) SetTextFont(remembered);
+    if (const std::optional<QFont> remembered = RememberedFont()) SetTextFont(*remembered);
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
     dlg_FontChange->setOption(QFontDialog::DontUseNativeDialog);
@@ -184,7 +196,7 @@ void Tfrm_OutputFiles::ChangeFont1Click() {
     chosen.setStrikeOut(false);
     if (chosen == shown) return;
     SetTextFont(chosen);
-    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(kFontKey, chosen.toString());
+    UserSettings::Current().SetValue(kFontKey, chosen.toString());
 }
 
 void Tfrm_OutputFiles::SetTextFont(const QFont& font) {

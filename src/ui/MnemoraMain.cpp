@@ -1,5 +1,6 @@
 #include "ui/MnemoraMain.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QTimer>
 
 #include "engine/BuiltinListings.h"
@@ -25,6 +25,7 @@
 #include "storage/TextRules.h"
 #include "ui/Dialogs.h"
 #include "ui/Colours.h"
+#include "ui/UserSettings.h"
 #include "ui/TextPanes.h"
 #include "ui/ErrorBox.h"
 #include "ui/MnemoraDisplay.h"
@@ -54,18 +55,30 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
+namespace {
+
+// A folder the user owns and may write into, and no system folder: a program installed
+// under /usr or /opt keeps nothing beside itself, even when root runs it.
+bool IsUsersOwnFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty()) return false;
+    for (const char* system : {"/usr", "/opt", "/bin", "/sbin", "/lib", "/lib64", "/etc", "/snap"}) {
+        const QString root = QLatin1String(system);
+        if (canonical == root || canonical.startsWith(root + QLatin1Char('/'))) return false;
+    }
+    const QByteArray path = QFile::encodeName(canonical);
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && st.st_uid == ::geteuid() && ::access(path.constData(), W_OK) == 0;
+}
+
+}  // namespace
+
 QString HistoryFilePath(const QString& exeDir) {
-    if (::access(QFile::encodeName(exeDir).constData(), W_OK) == 0) return exeDir + kHistoryFileName;
-    // Installed where the user may not write (under /usr, say): the per-user state folder.
+    if (IsUsersOwnFolder(exeDir)) return exeDir + kHistoryFileName;
+    // Installed where the user keeps no files of their own: the per-user state folder.
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/z80mnemora/") + kHistoryFileName;
-}
-
-QString SettingsFilePath() {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/z80mnemora/mnemora.conf");
 }
 
 namespace {
@@ -76,9 +89,7 @@ const QString kSourceFolderKey = QStringLiteral("folders/source");
 const QString kListingFolderKey = QStringLiteral("folders/listing");
 const QString kBuiltinDestinationName = QStringLiteral("<INTERNAL Z80 SAMPLE>");
 
-void RememberSetting(const QString& key, const QVariant& value) {
-    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(key, value);
-}
+void RememberSetting(const QString& key, const QVariant& value) { UserSettings::Current().SetValue(key, value); }
 }  // namespace
 
 Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& versionText)
@@ -190,10 +201,12 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     ui_->cbx_SourceFile->setEditText(kPromptEntry);
     ui_->edt_SourceOTL->setText(QStringLiteral("<INTERNAL 8080 SAMPLE>"));
     ui_->edt_DestOTL->setText(kBuiltinDestinationName);
-    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
-    ui_->cb_ExtendedSyntax->setChecked(settings.value(kExtendedSyntaxKey, false).toBool());
-    ui_->cbx_Target->setCurrentIndex(settings.value(kTargetKey).toString() == QStringLiteral("zilog") ? 1 : 0);
-    ui_->cb_Verify->setChecked(settings.value(kVerifyKey, false).toBool());
+    const UserSettings& settings = UserSettings::Current();
+    if (!settings.Problem().isEmpty())
+        QTimer::singleShot(0, this, [this, message = settings.Problem()] { ShowErrorBox(this, message.toStdU16String()); });
+    ui_->cb_ExtendedSyntax->setChecked(settings.Value(kExtendedSyntaxKey, false).toBool());
+    ui_->cbx_Target->setCurrentIndex(settings.Value(kTargetKey).toString() == QStringLiteral("zilog") ? 1 : 0);
+    ui_->cb_Verify->setChecked(settings.Value(kVerifyKey, false).toBool());
     RestoreOptions(settings);
     setWindowTitle(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ") +
                    versionText_);
@@ -201,7 +214,7 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     SourceDir = ExeDir;
     ListingDir = ExeDir;
     for (auto [folder, key] : {std::pair{&SourceDir, kSourceFolderKey}, std::pair{&ListingDir, kListingFolderKey}}) {
-        const QString remembered = settings.value(key).toString();
+        const QString remembered = settings.Value(key).toString();
         if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) *folder = remembered;
     }
 
@@ -230,6 +243,12 @@ void Tfrm_Main::SetUpHistory(const QString& exeDir) {
     SourceHistory.Add(kSampleEntry.toStdU16String());
     ExeDir = (exeDir.isEmpty() ? QCoreApplication::applicationDirPath() : exeDir) + QLatin1Char('/');
     HistoryFile = HistoryFilePath(ExeDir);
+    // A history that an earlier version kept beside the program moves over once.
+    const QString besideProgram = ExeDir + kHistoryFileName;
+    if (HistoryFile != besideProgram && !QFileInfo::exists(HistoryFile) && QFileInfo(besideProgram).isFile()) {
+        QDir().mkpath(QFileInfo(HistoryFile).absolutePath());
+        if (!QFile::rename(besideProgram, HistoryFile)) QFile::copy(besideProgram, HistoryFile);
+    }
     if (!QFileInfo::exists(HistoryFile)) return;
     try {
         SourceHistory.LoadFromFile(HistoryFile.toStdU16String(), ReadFrom::RegularFileOnly);
@@ -264,16 +283,16 @@ constexpr std::pair<const char*, const char*> kRememberedSpinners[] = {
 
 // The layout options as they were left, and from now on each change kept for the
 // next start; the controls' own handlers update TranslationOptions.
-void Tfrm_Main::RestoreOptions(const QSettings& settings) {
+void Tfrm_Main::RestoreOptions(const UserSettings& settings) {
     for (const auto& [name, key] : kRememberedChecks) {
         auto* control = findChild<QAbstractButton*>(QLatin1String(name));
-        if (settings.contains(QLatin1String(key))) control->setChecked(settings.value(QLatin1String(key)).toBool());
+        if (settings.Contains(QLatin1String(key))) control->setChecked(settings.Value(QLatin1String(key)).toBool());
         connect(control, &QAbstractButton::toggled, this,
                 [key = QString::fromLatin1(key)](bool on) { RememberSetting(key, on); });
     }
     for (const auto& [name, key] : kRememberedSpinners) {
         auto* control = findChild<QSpinBox*>(QLatin1String(name));
-        if (settings.contains(QLatin1String(key))) control->setValue(settings.value(QLatin1String(key)).toInt());
+        if (settings.Contains(QLatin1String(key))) control->setValue(settings.Value(QLatin1String(key)).toInt());
         connect(control, qOverload<int>(&QSpinBox::valueChanged), this,
                 [key = QString::fromLatin1(key)](int value) { RememberSetting(key, value); });
     }
@@ -308,9 +327,13 @@ void Tfrm_Main::FormClose() {
     closed_ = true;
     RememberSetting(kSourceFolderKey, SourceDir);
     RememberSetting(kListingFolderKey, ListingDir);
+    UserSettings::Current().Sync();
     const int sample = SourceHistory.IndexOf(kSampleEntry.toStdU16String());
     if (sample >= 0) SourceHistory.Delete(sample);
-    QDir().mkpath(QFileInfo(HistoryFile).absolutePath());
+    // A history that is no regular file (a FIFO would wait for a reader) is not written.
+    const QFileInfo history(HistoryFile);
+    if (history.exists() && !history.isFile()) return;
+    QDir().mkpath(history.absolutePath());
     SourceHistory.SaveToFile(HistoryFile.toStdU16String());
 }
 

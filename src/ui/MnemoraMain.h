@@ -17,12 +17,13 @@ class Tfrm_Main;
 }
 
 class QFileDialog;
-class QSettings;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
 
 namespace mnemora {
+
+class UserSettings;
 
 // Name of the file that keeps the source history between runs.
 inline const QString kHistoryFileName = QStringLiteral("Mnemora Source History.HistFile");
@@ -107,7 +108,7 @@ protected:
 private:
     void SetUpHistory(const QString& exeDir);
     void SetUpShortcuts();
-    void RestoreOptions(const QSettings& settings);
+    void RestoreOptions(const UserSettings& settings);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();
@@ -131,9 +132,6 @@ private:
 bool ListContains(const QString& text, const LineList& list);
 // The folder part of a path: up to and including its last separator; empty if none.
 QString FolderOf(const QString& path);
-
-// The user's settings file: options remembered between runs.
-QString SettingsFilePath();
 
 // The file that keeps the source history for a program in `exeDir`.
 QString HistoryFilePath(const QString& exeDir);

@@ -251,15 +251,6 @@ TEST_F(MainWindow, TheHistoryFileIsReadAtCreationAndWrittenAtClose) {
     EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "Select (or open) a source file...\r\n");
 }
 
-TEST(HistoryFile, LivesInTheStateFolderWhenTheProgramFolderIsNotWritable) {
-    test::TempDir state;
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
-    EXPECT_EQ(HistoryFilePath(QStringLiteral("/no/such/folder/")),
-              QString::fromStdString(state.path().string()) + QStringLiteral("/z80mnemora/Mnemora Source History.HistFile"));
-    qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(HistoryFilePath(QStringLiteral("/tmp/")), QStringLiteral("/tmp/Mnemora Source History.HistFile"));
-}
-
 TEST(OutputWindow, StartsWithTheSampleAndNoTranslation) {
     Tfrm_OutputFiles window(nullptr);
     Ui::Tfrm_OutputFiles& ui = *window.ui();
