@@ -107,10 +107,10 @@ void StatementReader::SplitStatements(std::u16string_view line, const LineScan& 
                                       std::vector<std::u16string_view>& statements, std::vector<bool>* fromComment) {
     statements.clear();
     if (fromComment) fromComment->clear();
-    // A "*" comment line is a comment whole: a "!" in it starts nothing.
-    const bool commentBang = !IsStarComment(line) && survey_.BangsSeparateStatements() && scan.semicolon != npos &&
+    const bool commentBang = survey_.BangsSeparateStatements() && scan.semicolon != npos &&
                              line.find(u'!', scan.semicolon) != npos;
-    if ((scan.bang == npos || IsStarComment(line)) && !commentBang) {
+    // A "*" comment line is a comment whole: a "!" in it starts nothing.
+    if (IsStarComment(line) || (scan.bang == npos && !commentBang)) {
         statements.push_back(line);
         if (fromComment) fromComment->push_back(false);
         return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/FileAccess.h"
 #include "storage/FileError.h"
@@ -15,15 +16,11 @@ namespace mnemora {
 
 namespace {
 
-// The size of a regular file; 0 for anything else.
-std::size_t RegularFileSize(int fd) {
+// The size of a regular file; nothing for anything else.
+std::optional<std::size_t> RegularFileSize(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-}
-
-bool IsRegularFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::size_t>(st.st_size);
 }
 
 }  // namespace
@@ -32,15 +29,16 @@ StretchReader::StretchReader(const std::filesystem::path& path, ReadFrom from)
     : ownsFd_(true), path_(path), name_(u"file \"" + DisplayPath(path) + u"\"") {
     fd_ = platform::OpenForReading(path, from == ReadFrom::AnyFile);
     if (fd_ < 0) throw FileError::CannotOpen(path, -fd_);
-    if (from == ReadFrom::RegularFileOnly && !IsRegularFile(fd_)) {
+    const std::optional<std::size_t> size = RegularFileSize(fd_);
+    if (from == ReadFrom::RegularFileOnly && !size) {
         ::close(fd_);
         throw FileError::NotRegularFile(path);
     }
-    expected_ = RegularFileSize(fd_);
+    expected_ = size.value_or(0);
 }
 
 StretchReader::StretchReader(int fd, std::u16string name)
-    : fd_(fd), name_(std::move(name)), expected_(RegularFileSize(fd)) {}
+    : fd_(fd), name_(std::move(name)), expected_(RegularFileSize(fd).value_or(0)) {}
 
 StretchReader::~StretchReader() {
     if (ownsFd_ && fd_ >= 0) ::close(fd_);

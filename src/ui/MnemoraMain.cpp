@@ -53,10 +53,6 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-}  // namespace
-
-namespace {
-
 // A folder the user owns and may write into, and no system folder: a program installed
 // under /usr or /opt keeps nothing beside itself, even when root runs it.
 bool IsUsersOwnFolder(const QString& folder) {
