@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/BuiltinListings.h"
+#include "engine/DialectWords.h"
 #include "engine/Translator.h"
 #include "storage/FileError.h"
+#include "storage/TextRules.h"
 
 using namespace mnemora;
 
@@ -30,14 +34,105 @@ bool OpensConstant(std::u16string_view line, std::size_t at) {
     return (line[at - 1] == u'X' || line[at - 1] == u'x') && startsOperand(at - 1);
 }
 
-// The quoted constants of a line's code and the words of its comment (split at
-// characters up to a space, which trimming may drop), by a scan of this file's own: a
-// ";" outside quotes starts the comment. False when a quote on the line is not closed or
-// stands within a word: then where the comment begins is a matter of reading.
-bool Tokens(std::u16string_view line, std::vector<std::u16string>& quoted, std::vector<std::u16string>& words,
-            bool upperQuotes) {
+std::u16string Upper(std::u16string_view text) {
+    std::u16string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii<char16_t>);
+    return upper;
+}
+
+// What the translation may replace: the words of instructions, registers and conditions
+// of both processors, the directive words extended syntax rewrites, and the operators
+// a Z80 mnemonic shares its name with.
+bool IsReplaceableWord(std::u16string_view upper) {
+    static const std::u16string_view kWords[] = {
+        u"A",   u"B",   u"C",   u"D",    u"E",   u"H",    u"L",   u"M",    u"SP",  u"PSW", u"AND", u"OR",
+        u"XOR", u"SET", u"DEFL", u".Z80", u".8080", u"JP", u"LD", u"NEG",
+    };
+    return (WordClassesOf(upper) & (kMnemonic8080 | kZ80Reserved)) ||
+           std::find(std::begin(kWords), std::end(kWords), upper) != std::end(kWords);
+}
+
+// What of a line must reach the translation: its quoted constants (blanks aside), the
+// names of its code, and the words of its comment (split at characters up to a space,
+// which trimming may drop).
+struct LineTokens {
+    std::vector<std::u16string> quoted, names, words;
+    // Where in `names` each statement's opcode stands: the first name after its label
+    // (which ends at the first ":"), or its first name (which extended syntax may take
+    // for a label). The listing rows replace that word also when it is no mnemonic: a
+    // row that begins with it matches ("X" becomes "ex de,hl"), and an unmatched one
+    // comes back upper-cased.
+    std::vector<std::size_t> opcodes;
+    std::vector<std::u16string> opcodeNames;  // what stands there, once settled
+
+    // Each statement's opcode and operand, upper-cased, blanks left out, a TAB between.
+    std::vector<std::u16string> keys;
+
+    // Whether a statement abbreviates a row of `listing` that is no placeholder row: its
+    // opcode is no 8080 mnemonic but begins a row, or opcode and operand (or the operand
+    // up to its comma) begin a longer row. The row then matches by its first characters,
+    // and its Z80 text gets the operand in place of one of its characters ("RN" becomes
+    // "ret n" by the row RNC, "PUSH P" "PPUSH af" by PUSH PSW), which no token of the
+    // source foretells.
+    bool AbbreviatesARow(const LineList& listing) const {
+        std::u16string row;
+        for (const std::u16string& key : keys) {
+            const std::u16string opcode = key.substr(0, key.find(u'\t'));
+            const std::u16string toComma = key.substr(0, key.find(u',') + 1);
+            for (int i = 0; i < listing.Count(); ++i) {
+                listing.WholeLine(i, row);
+                if (row.starts_with(opcode) && !(WordClassesOf(opcode) & kMnemonic8080)) return true;
+                if (row.ends_with(u'$') || row == key) continue;
+                if (row.starts_with(key) || (!toComma.empty() && row != toComma && row.starts_with(toComma))) return true;
+            }
+        }
+        return false;
+    }
+
+    // Sorted, without the names a translation replaces; the opcodes kept aside.
+    void Settle() {
+        for (std::size_t at : opcodes) opcodeNames.push_back(names[at]);
+        std::erase_if(names, [](const std::u16string& name) { return IsReplaceableWord(Upper(name)); });
+        for (auto* list : {&quoted, &names, &words}) std::sort(list->begin(), list->end());
+    }
+    // Leaves out each opcode that `other` does not hold as it is: one the rows replaced,
+    // or (as written or upper-cased) one no row matched.
+    void DropOpcodesMissingFrom(const LineTokens& other) {
+        for (const std::u16string& opcode : opcodeNames) {
+            if (std::binary_search(other.names.begin(), other.names.end(), opcode)) continue;
+            const auto at = std::lower_bound(names.begin(), names.end(), opcode);
+            if (at != names.end() && *at == opcode) names.erase(at);
+        }
+    }
+    bool operator==(const LineTokens& other) const {
+        return quoted == other.quoted && names == other.names && words == other.words;
+    }
+};
+
+// The tokens of a line, by a scan of this file's own: a ";" outside quotes starts the
+// comment. False when a quote on the line is not closed or stands within a word: then
+// where the comment begins is a matter of reading. With `upper`, constants and names
+// are compared in upper case, as the translation may write operands.
+bool Tokens(std::u16string_view line, LineTokens& tokens, bool upper) {
     std::size_t i = 0;
+    bool labelEnded = false;
+    const std::size_t firstName = tokens.names.size();
+    std::size_t opcode = std::u16string::npos;
+    std::vector<std::size_t> starts;  // where each name of this line begins
     for (; i < line.size() && line[i] != u';'; ++i) {
+        if (line[i] == u':') labelEnded = true;
+        if (IsNameCharacter(line[i])) {
+            std::size_t end = i;
+            while (end < line.size() && IsNameCharacter(line[end])) ++end;
+            const std::u16string_view name = line.substr(i, end - i);
+            if (name[0] < u'0' || name[0] > u'9') {
+                if (labelEnded && opcode == std::u16string::npos) opcode = tokens.names.size();
+                tokens.names.emplace_back(upper ? Upper(name) : std::u16string(name));
+                starts.push_back(i);
+            }
+            i = end - 1;
+            continue;
+        }
         if (!IsQuoteCharacter(line[i])) continue;
         if (!OpensConstant(line, i)) return false;
         const std::size_t close = line.find(line[i], i + 1);
@@ -47,29 +142,89 @@ bool Tokens(std::u16string_view line, std::vector<std::u16string>& quoted, std::
         std::u16string constant;
         for (char16_t c : line.substr(i, close + 1 - i)) {
             if (c <= u' ' && !constant.empty() && constant.back() == u' ') continue;
-            constant.push_back(c <= u' ' ? u' ' : upperQuotes && c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+            constant.push_back(c <= u' ' ? u' ' : c);
         }
-        quoted.push_back(std::move(constant));
+        tokens.quoted.push_back(upper ? Upper(constant) : constant);
         i = close;
     }
     for (std::size_t at = i + 1; at < line.size();) {
         while (at < line.size() && line[at] <= u' ') ++at;
         std::size_t end = at;
         while (end < line.size() && line[end] > u' ') ++end;
-        if (end > at) words.emplace_back(line.substr(at, end - at));
+        if (end > at) tokens.words.emplace_back(line.substr(at, end - at));
         at = end;
+    }
+    if (!labelEnded && firstName < tokens.names.size()) opcode = firstName;
+    if (opcode == std::u16string::npos) return true;
+    tokens.opcodes.push_back(opcode);
+    // The key from the opcode on; without a label's colon also from the next name, which
+    // extended syntax reads as the opcode behind a label.
+    const std::u16string_view code = line.substr(0, i);
+    for (std::size_t k = opcode; k < tokens.names.size() && k <= opcode + (labelEnded ? 0 : 1); ++k) {
+        const std::size_t at = starts[k - firstName];
+        std::u16string key;
+        for (char16_t c : code.substr(at)) {
+            if (c <= u' ' && key.find(u'\t') == std::u16string::npos) key.push_back(u'\t');
+            if (c > u' ') key.push_back(UpperAscii(c));
+        }
+        if (key.ends_with(u'\t')) key.pop_back();
+        tokens.keys.push_back(std::move(key));
     }
     return true;
 }
 
-// Nothing of the user's text is lost: the quoted constants (their blanks aside) and the
-// comment words of each source line are those of its output lines, as often; a "*" comment line of
-// extended syntax is copied whole (behind a ";" for Zilog assemblers). Lines where
-// extended syntax may legitimately move text between comment and code ("!" starts a
-// statement, also in a comment) are left out.
-void CheckNothingLost(const LineList& source, const LineList& output, const std::vector<int>& starts,
-                      const TranslationOptions& options) {
+// The statements of a line split at each "!" outside quotes, the comment with the last.
+// False when a quote is not closed, or when a "!" stands in the comment, where it may
+// start a statement or not, as the file's other lines decide.
+bool SplitAtBangs(std::u16string_view line, std::vector<std::u16string_view>& statements) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == u';') {
+            if (line.find(u'!', i) != std::u16string_view::npos) return false;
+            break;
+        }
+        if (IsQuoteCharacter(line[i])) {
+            i = line.find(line[i], i + 1);
+            if (i == std::u16string_view::npos) return false;
+        } else if (line[i] == u'!') {
+            statements.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    statements.push_back(line.substr(start));
+    return true;
+}
+
+// The renamings the notes report: each name, upper-cased, with what is appended to it.
+std::map<std::u16string, std::u16string> ReportedRenamings(const LineList& errors) {
+    static constexpr std::u16string_view kMiddle = u"' is reserved in Z80 assemblers; renamed to '";
+    std::map<std::u16string, std::u16string> renamings;
+    std::u16string entry;
+    for (int i = 0; i < errors.Count(); ++i) {
+        errors.WholeLine(i, entry);
+        const std::size_t middle = entry.find(kMiddle);
+        if (middle == std::u16string::npos) continue;
+        const std::size_t open = entry.rfind(u'\'', middle - 1);
+        const std::u16string name = entry.substr(open + 1, middle - open - 1);
+        const std::size_t from = middle + kMiddle.size() + name.size();
+        renamings[name] = entry.substr(from, entry.find(u'\'', from) - from);
+    }
+    return renamings;
+}
+
+// Nothing of the user's text is lost: the quoted constants, the names (after the
+// renamings the notes report) and the comment words of each source line are those of
+// its output lines, as often; a "*" comment line of extended syntax is copied whole
+// (behind a ";" for Zilog assemblers); statements split at "!" count together. Left
+// out are the lines where extended syntax moves text between comment and code by
+// design: a "!" in a comment may start a statement, ".8080" becomes a comment for Zilog
+// assemblers, and the text of a title or file-name directive is not renamed; and the
+// lines whose opcode abbreviates a listing row.
+void CheckNothingLost(const LineList& source, const LineList& output, const LineList& errors,
+                      const LineList& sourceListing, const std::vector<int>& starts, const TranslationOptions& options) {
     if (starts.size() != static_cast<std::size_t>(source.Count())) std::abort();
+    const bool zilog = options.Target == TargetAssembler::Zilog;
+    const std::map<std::u16string, std::u16string> renamings = ReportedRenamings(errors);
     std::u16string line, out;
     for (int i = 0; i < source.Count(); ++i) {
         source.WholeLine(i, line);
@@ -77,23 +232,43 @@ void CheckNothingLost(const LineList& source, const LineList& output, const std:
         const int end = i + 1 < source.Count() ? starts[static_cast<std::size_t>(i) + 1] : output.Count();
         if (options.ExtendedSyntax && !line.empty() && line[0] == u'*') {
             output.WholeLine(first, out);
-            if (end != first + 1 || out != (options.Target == TargetAssembler::Zilog ? u";" : u"") + line) std::abort();
+            if (end != first + 1 || out != (zilog ? u";" : u"") + line) std::abort();
             continue;
         }
-        if (options.ExtendedSyntax && line.find(u'!') != std::u16string::npos) continue;
-        std::vector<std::u16string> quoted, words, outQuoted, outWords;
-        if (!Tokens(line, quoted, words, options.UpperCaseOperands)) continue;
+        LineTokens expected, got;
+        if (options.ExtendedSyntax) {
+            // Each statement between "!"s is written on a line of its own.
+            std::vector<std::u16string_view> statements;
+            if (!SplitAtBangs(line, statements)) continue;
+            bool readable = true;
+            for (std::u16string_view statement : statements)
+                readable = Tokens(statement, expected, options.UpperCaseOperands) && readable;
+            if (!readable) continue;
+            if (zilog && Upper(line).find(u".8080") != std::u16string::npos) continue;
+            bool freeText = false;
+            for (std::u16string& name : expected.names) {
+                const std::u16string upper = Upper(name);
+                freeText = freeText || (WordClassesOf(upper) & kTakesFreeText);
+                if (const auto renamed = renamings.find(upper); renamed != renamings.end()) name += renamed->second;
+            }
+            if (freeText) continue;
+        } else if (!Tokens(line, expected, options.UpperCaseOperands)) {
+            continue;
+        }
+        if (expected.AbbreviatesARow(sourceListing)) continue;
         bool readable = true;
         for (int k = first; k < end; ++k) {
             output.WholeLine(k, out);
-            readable = Tokens(out, outQuoted, outWords, options.UpperCaseOperands) && readable;
+            readable = Tokens(out, got, options.UpperCaseOperands) && readable;
         }
         if (!readable) std::abort();
-        std::sort(quoted.begin(), quoted.end());
-        std::sort(outQuoted.begin(), outQuoted.end());
-        std::sort(words.begin(), words.end());
-        std::sort(outWords.begin(), outWords.end());
-        if (quoted != outQuoted || words != outWords) std::abort();
+        expected.Settle();
+        got.Settle();
+        if (expected == got) continue;
+        const LineTokens written = expected;
+        expected.DropOpcodesMissingFrom(got);
+        got.DropOpcodesMissingFrom(written);
+        if (!(expected == got)) std::abort();
     }
 }
 
@@ -124,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<int> starts;
     translator.RecordLineStarts(&starts);
     translator.TranslateSource();
-    CheckNothingLost(source, output, starts, options);
+    CheckNothingLost(source, output, errors, sourceListing, starts, options);
     // One output line per source line; extended syntax may split a line into several.
     if (options.ExtendedSyntax ? output.Count() < source.Count() : output.Count() != source.Count()) std::abort();
     if (translator.ErrorCount() > errors.Count()) std::abort();
