@@ -15,6 +15,7 @@ for name in "${names[@]}"; do
   base=tests/cases/$name
   args=()
   [[ -f $base.args ]] && mapfile -t args < <(grep -v '^$' "$base.args")
+  [[ -f $base.otl ]] && args+=("--dest-listing=$base.otl")
   status=0
   "$cli" "${args[@]}" -q -o "$base.mac" --error-list "$base.err" "$base.asm" || status=$?
   ((status < 2)) || { echo "$name: mnemora-cli failed (exit $status)" >&2; exit 1; }

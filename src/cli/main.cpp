@@ -77,6 +77,11 @@ public:
         Report(line, "error: invalid opcode: ", Trim(sourceLine));
     }
 
+    void NotTranslated(int line, std::u16string_view reason) override {
+        ++errors_;
+        Report(line, "error: not translated: ", reason);
+    }
+
     void Note(int line, std::u16string_view text) override { Report(line, "note: ", text); }
 
     void TranslationDiffers(int line, std::u16string_view difference) override {

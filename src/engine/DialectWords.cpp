@@ -23,7 +23,30 @@ const WordSet k8080Mnemonics = {
     u"SBB",  u"SBI",  u"SHLD", u"SPHL", u"STA",  u"STAX", u"STC",  u"SUB", u"SUI", u"XCHG", u"XRA",  u"XRI",  u"XTHL",
 };
 
-const WordSet kDefiningWords = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"="};
+const WordSet kDefiningWords = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"=", u".EQU", u".SET"};
+
+// Directives whose operands are values, where 8080 assemblers read register and
+// instruction names as numbers.
+const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",  u"DEFW", u"DS",   u"DEFS", u"ORG", u"IF", u"IFT",
+                                  u"IFE", u"IFF",  u"COND", u"EQU", u"SET",  u"DEFL", u"ASET", u"="};
+
+// Directives of assemblers from outside the CP/M and ISIS world whose 8080 sources
+// users bring: Alfred Arnold's AS and the table-driven TASM. These assemblers take a
+// word in column 1 for a label, so these words are directives only after blanks. (A
+// word of more than eight characters, such as ENDSECTION, cannot be looked up.)
+const WordSet kIndentedDirectives = {
+    // AS
+    u"CPU", u"ERROR", u"WARNING", u"FATAL", u"MESSAGE", u"SHARED", u"ALIGN", u"BINCLUDE", u"FUNCTION",
+    u"CHARSET", u"CODEPAGE", u"SECTION", u"IFUSED", u"IFNUSED", u"IFEXIST", u"IFNEXIST",
+    u"IFSTR", u"IFNSTR", u"ELSEIF", u"SWITCH", u"CASE", u"ELSECASE", u"ENDCASE", u"WHILE", u"SHIFT",
+    u"SAVE", u"RESTORE", u"PHASE", u"DEPHASE", u"RELAXED", u"LISTING", u"NEWPAGE", u"PRTINIT", u"PRTEXIT",
+    u"OUTRADIX", u"RADIX", u"STRUCT", u"ENDS", u"UNION", u"ENDUNION", u"ENUM", u"NEXTENUM",
+    u"ENDENUM", u"PUSHV", u"POPV", u"MACEXP", u"PADDING", u"PACKING", u"DD", u"DQ", u"DT",
+    // TASM
+    u".ORG", u".DB", u".DW", u".BYTE", u".WORD", u".TEXT", u".BLOCK", u".EQU", u".END", u".MODULE", u".ECHO",
+    u".FILL", u".NOLIST", u".CHK", u".CODES", u".NOCODES", u".EJECT", u".PAGE", u".NOPAGE", u".LSFIRST",
+    u".MSFIRST", u".SET", u".EXPORT", u".CSEG", u".DSEG", u".TITLE",
+};
 
 WordSet DialectDirectives() {
     WordSet words;
@@ -37,8 +60,9 @@ WordSet DialectDirectives() {
 
 // Listing titles, messages, module and file names: their operand is copied as written.
 const WordSet kFreeTextDirectives = {
-    u"TITLE", u"$TITLE", u"SUBTTL", u".PRINTX", u"NAME",     u"PAGE", u"EJECT",
-    u"$EJECT", u".COMMENT", u"INCLUDE", u"$INCLUDE", u"MACLIB", u".REQUEST",
+    u"TITLE",    u"$TITLE", u"SUBTTL", u".PRINTX", u"NAME",    u"PAGE",    u"EJECT", u"$EJECT",
+    u".COMMENT", u"INCLUDE", u"$INCLUDE", u"MACLIB", u".REQUEST", u"ERROR",  u"WARNING", u"FATAL",
+    u"MESSAGE",  u"BINCLUDE", u"CPU",    u".TEXT",  u".ECHO",   u".TITLE", u".MODULE",
 };
 
 const WordSet kZ80ReservedWords = {
@@ -73,6 +97,8 @@ public:
         add(kZ80ReservedWords, kZ80Reserved);
         add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
         add(kFreeTextDirectives, kTakesFreeText);
+        add(kValueDirectives, kTakesValues);
+        add(kIndentedDirectives, kDialectDirective | kIndentedDirective);
     }
 
     unsigned ClassesOf(std::uint64_t key) const { return key == 0 ? 0 : Find(key).classes; }
@@ -82,7 +108,7 @@ private:
         std::uint64_t key = 0;
         unsigned classes = 0;
     };
-    static constexpr std::size_t kBits = 10;  // 1,024 slots for about 250 words
+    static constexpr std::size_t kBits = 10;  // 1,024 slots for about 330 words
 
     Slot& Find(std::uint64_t key) { return const_cast<Slot&>(std::as_const(*this).Find(key)); }
     const Slot& Find(std::uint64_t key) const {
@@ -136,6 +162,8 @@ Word ReadWord(std::u16string_view text, std::size_t from) {
     word.classes = kClassTable.ClassesOf(word.key);
     return word;
 }
+
+unsigned WordClassesOfKey(std::uint64_t key) { return kClassTable.ClassesOf(key); }
 
 unsigned WordClassesOf(std::u16string_view upperWord) {
     if (upperWord.empty() || upperWord.size() > 8) return 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace mnemora {
 
@@ -33,6 +34,11 @@ enum WordClass : unsigned {
     kOpensMacroBlock = 16,  // opens a block that ENDM closes: MACRO, REPT, IRP, IRPC
     kTakesFreeText = 32,    // a directive whose operand is text or a file name, never an
                             // expression: TITLE, SUBTTL, .PRINTX, NAME, PAGE, INCLUDE, ...
+    kTakesValues = 64,      // a directive whose operands are values: DB, DW, DS, ORG, IF,
+                            // EQU, SET, ...
+    kIndentedDirective = 128,  // a directive of an assembler whose sources write labels
+                               // in column 1 (AS, TASM): a directive after blanks, a name
+                               // in column 1 (ERROR, SAVE, CASE, ...)
 };
 
 // The key of an upper-case ASCII word of 1 to 8 characters; 0 for any other text.
@@ -57,6 +63,22 @@ Word ReadWord(std::u16string_view text, std::size_t from);
 
 // The classes of an upper-cased word; 0 for any other word.
 unsigned WordClassesOf(std::u16string_view upperWord);
+
+// The classes of the word with this key (see WordKey).
+unsigned WordClassesOfKey(std::uint64_t key);
+
+// The classes of a name written in any letter case, held as UTF-16 or as bytes.
+template <class Char>
+unsigned NameClasses(std::basic_string_view<Char> name) {
+    if (name.empty() || name.size() > 8) return 0;
+    std::uint64_t key = 0;
+    for (const Char c : name) {
+        const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+        if (code >= 0x80) return 0;
+        key = key << 8 | (code >= 'a' && code <= 'z' ? code - 32 : code);
+    }
+    return WordClassesOfKey(key);
+}
 
 inline bool IsZ80ReservedName(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kZ80Reserved; }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/InstructionSet.h"
 #include "engine/LineSplitting.h"
+#include "engine/ValueNames.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -72,6 +74,17 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::u16string>& parame
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.
 bool IsStarComment(std::u16string_view line) { return !line.empty() && line.front() == u'*'; }
 
+// A control line of Intel's ASM80 or Digital Research's MAC: "$" in column 1 and a
+// control ("$MOD85", "$NOLIST NOGEN", "$-MACRO", "$PAGEWIDTH(132)"), no label.
+bool IsControlLine(std::u16string_view line) {
+    if (line.size() < 2 || line[0] != u'$') return false;
+    if (line[1] == u'+' || line[1] == u'-') return true;
+    const std::size_t length = NameLengthAt(line, 1);
+    if (length == 0 || (line[1] >= u'0' && line[1] <= u'9')) return false;
+    const std::size_t end = 1 + length;
+    return end == line.size() || line[end] != u':';  // else a label
+}
+
 // Whether a line may matter to the survey: it holds a "!", or its first word is a name
 // Z80 assemblers reserve or opens a macro block, or its second word (after a label's
 // colon, if any) defines a name or opens a block. Most lines do not, and are looked at
@@ -81,8 +94,12 @@ bool MayDefineOrOpen(std::u16string_view line) {
     const Word first = ReadWord(line, SkipBlanks(line, 0));
     if (first.text.empty()) return false;
     if (first.classes & (kZ80Reserved | kOpensMacroBlock)) return true;
-    if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
+    // A label named like a register or an instruction: "B:", or in column 1.
+    if ((first.text.data() == line.data() || (next < line.size() && line[next] == u':')) &&
+        Builtin8080Set().ValueOfName(first.text))
+        return true;
+    if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     while (next < line.size() && line[next] == u':') ++next;
     return ReadWord(line, SkipBlanks(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
 }
@@ -164,7 +181,8 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
     const std::size_t end = name.text.size();
     if (!name.text.empty() && name.text != u"=" && (end == code.size() || IsBlank(code[end]))) {
         const std::size_t next = SkipBlanks(code, end);
-        const bool keyword = IsOperationWord(name);
+        // AS and TASM directives are names in column 1.
+        const bool keyword = (name.classes & kIndentedDirective) ? survey_.IsMacroName(name.text) : IsOperationWord(name);
         bool label = false;
         if (next == code.size()) {
             label = !keyword;
@@ -205,9 +223,14 @@ const SourceSurvey::Renaming* SourceSurvey::RenamingOf(std::u16string_view name)
     return found == renamings_.end() ? nullptr : &found->second;
 }
 
-void SourceSurvey::Define(std::u16string_view name, int line) {
+void SourceSurvey::Define(std::u16string_view name, int line, bool symbol) {
     const Word word = ReadWord(name, 0);
-    if (!(word.classes & kZ80Reserved) || word.text.size() != name.size()) return;
+    if (word.text.size() != name.size()) return;
+    if (symbol && Builtin8080Set().ValueOfName(name)) {
+        AssignUpper(upper_, name);
+        definedValueNames_.insert(upper_);
+    }
+    if (!(word.classes & kZ80Reserved)) return;
     AssignUpper(upper_, name);
     if (renamings_.count(upper_) == 0) renamings_[upper_].line = line;
 }
@@ -215,6 +238,7 @@ void SourceSurvey::Define(std::u16string_view name, int line) {
 void SourceSurvey::Take(const LineList& source) {
     macros_.clear();
     renamings_.clear();
+    definedValueNames_.clear();
     bangs_ = false;
     StatementReader reader(*this);
     std::vector<std::u16string_view> statements;
@@ -237,7 +261,7 @@ void SourceSurvey::Take(const LineList& source) {
             if (!shape.label.empty()) Define(shape.label, index);
             if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
             if (!OpensBlock(shape, parameters)) continue;
-            for (const std::u16string& parameter : parameters) Define(parameter, index);
+            for (const std::u16string& parameter : parameters) Define(parameter, index, false);
             if (shape.first.Is("MACRO") && !shape.label.empty()) {
                 AssignUpper(upper, shape.label);
                 macros_.insert(upper);
@@ -280,8 +304,16 @@ void SourceSurvey::Take(const LineList& source) {
 // Translating
 
 ExtendedTranslation::ExtendedTranslation(LineTranslator<char16_t>& translator, const TranslationOptions& options,
-                                         NoteSink note, StatementSink translated)
-    : translator_(translator), options_(options), note_(std::move(note)), translated_(std::move(translated)) {}
+                                         NoteSink note, ProblemSink problem, StatementSink translated)
+    : translator_(translator),
+      options_(options),
+      note_(std::move(note)),
+      problem_(std::move(problem)),
+      translated_(std::move(translated)) {}
+
+bool ExtendedTranslation::IsOwnSymbol(std::u16string_view upperName) const {
+    return survey_.DefinesValueName(upperName) || IsParameter(upperName);
+}
 
 void ExtendedTranslation::Start(const LineList& source) {
     survey_.Take(source);
@@ -341,8 +373,14 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     const bool zilog = options_.Target == TargetAssembler::Zilog;
     // "*EJECT", the one directive spelled so, is copied like the "*" comments; Zilog
     // assemblers read neither, so for them the line becomes a ";" comment.
-    if (IsStarComment(text)) {
+    if (IsStarComment(text) || IsControlLine(text)) {
         result.assign(zilog ? u";" : u"").append(text);
+        return;
+    }
+    // TASM's preprocessor lines (#define, #include, #if, ...) are read by TASM alone,
+    // which assembles Z80 code as well.
+    if (const std::u16string_view start = TrimStart(text); start.front() == u'#' && NameLengthAt(start, 1) > 0) {
+        result.assign(text);
         return;
     }
     if (TrimStart(text).front() == u';') {
@@ -363,14 +401,26 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         }
         return;
     }
-    const std::u16string_view statement = Rename(text, scan);
+    std::u16string_view statement = Rename(text, scan);
     if (statement.data() != text.data()) scan = ScanLine(statement);
-    const StatementShape shape =
+    StatementShape shape =
         statement.data() == text.data() ? written : reader_.Shape(CodeOf(statement, scan), scan.colon);
     if (shape.rest.empty()) {
         result.assign(statement);
         if (zilog) WriteZilogLabel(shape, statement, result);
         return;
+    }
+    // Register and instruction names in values become numbers; the check of the
+    // translation is given the statement as written, whose names it evaluates itself.
+    const std::u16string_view written8080 = statement;
+    if (!WriteNumbers(statement, shape)) {
+        result.assign(statement);
+        return;
+    }
+    if (!valued_.empty()) {
+        statement = valued_;
+        scan = ScanLine(statement);
+        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     }
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
     const Word& first = shape.first;
@@ -418,7 +468,51 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     }
     const std::size_t labelPart = zilog ? WriteZilogLabel(shape, statement, result) : shape.labelPartLength;
     if (translator_.LastLineRewritten())
-        translated_(statement.substr(shape.labelPartLength), std::u16string_view(result).substr(labelPart));
+        translated_(written8080.substr(shape.labelPartLength), std::u16string_view(result).substr(labelPart),
+                    !InMacroBody() || !MentionsParameter(shape.rest));
+}
+
+bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const StatementShape& shape) {
+    valued_.clear();
+    // The values: the operands of an instruction, or of a directive that takes values,
+    // or what follows EQU, SET and their kin; never the arguments of a macro call.
+    std::u16string_view operation;
+    if (survey_.IsMacroName(shape.first.text)) return true;
+    if (shape.first.classes & (kMnemonic8080 | kTakesValues))
+        operation = shape.rest;
+    else if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
+        operation = shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
+    if (operation.empty()) return true;
+
+    const std::size_t at = static_cast<std::size_t>(operation.data() - statement.data());
+    std::u16string written, upper;
+    std::size_t copied = 0;
+    bool translatable = true;
+    ForEachValueName(operation, [&](const ValueName& found) {
+        const std::u16string_view name = operation.substr(found.start, found.length);
+        AssignUpper(upper, name);
+        if (!translatable || IsParameter(upper)) return;
+        if (found.kind != ValueNameKind::Z80Word && survey_.DefinesValueName(upper)) {
+            if (!(found.kind == ValueNameKind::Register && BuiltinZ80Set().IsReservedName(name))) return;  // a symbol
+        } else if (found.kind != ValueNameKind::Z80Word) {
+            const bool lower = name.front() >= u'a' && name.front() <= u'z';
+            const std::u16string number = WriteValue(found.value, lower);
+            valued_.append(statement.substr(copied, at + found.start - copied)).append(number);
+            copied = at + found.start + found.length;
+            written.append(written.empty() ? u"" : u", ").append(upper).append(u" = ").append(number);
+            return;
+        }
+        translatable = false;
+        problem_(UnrenamedNameProblem(name, found));
+    });
+    if (!translatable) {
+        valued_.clear();
+        return false;
+    }
+    if (copied == 0) return true;
+    valued_.append(statement.substr(copied));
+    note_(NumbersNote(written));
+    return true;
 }
 
 // Zilog assemblers want a label with one colon: "NAME::" (MACRO-80's public label)
@@ -468,6 +562,7 @@ std::u16string_view ExtendedTranslation::Rename(std::u16string_view text, const 
 }
 
 bool ExtendedTranslation::IsParameter(std::u16string_view word) const {
+    if (macroParameters_.empty()) return false;
     std::u16string upper;
     AssignUpper(upper, word);
     for (const auto& parameters : macroParameters_)

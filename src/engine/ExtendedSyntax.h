@@ -47,6 +47,9 @@ public:
     void Take(const LineList& source);
 
     bool IsMacroName(std::u16string_view word) const;
+    // Whether the file defines a name (upper-cased) that 8080 assemblers would otherwise
+    // read as a number: a label or symbol named like a register or an instruction.
+    bool DefinesValueName(std::u16string_view upperName) const { return definedValueNames_.count(std::u16string(upperName)) != 0; }
     // The file writes "!" between statements: then "!" in a comment can start one.
     bool BangsSeparateStatements() const { return bangs_; }
     bool HasRenamings() const { return !renamings_.empty(); }
@@ -55,9 +58,11 @@ public:
     const std::map<std::u16string, Renaming>& Renamings() const { return renamings_; }
 
 private:
-    void Define(std::u16string_view name, int line);
+    // A name the file defines; a macro parameter is a symbol only inside its macro.
+    void Define(std::u16string_view name, int line, bool symbol = true);
 
     std::unordered_set<std::u16string> macros_;  // upper-cased
+    std::unordered_set<std::u16string> definedValueNames_;  // upper-cased
     std::map<std::u16string, Renaming> renamings_;
     bool bangs_ = false;
     mutable std::u16string upper_;
@@ -88,18 +93,28 @@ class ExtendedTranslation {
 public:
     // Told of each note: a change that is no error but that the user should know of.
     using NoteSink = std::function<void(std::u16string_view text)>;
-    // Told of each statement a row translated: the statement and its translation,
-    // both without their labels.
-    using StatementSink = std::function<void(std::u16string_view source, std::u16string_view translation)>;
+    // Told why a statement is kept as written: an error.
+    using ProblemSink = std::function<void(std::u16string_view reason)>;
+    // Told of each statement a row translated: the statement (with the names that stand
+    // for numbers as written) and its translation, both without their labels; and
+    // whether the two can be checked (not when a macro parameter stands in them, whose
+    // text the macro's calls give).
+    using StatementSink =
+        std::function<void(std::u16string_view source, std::u16string_view translation, bool checkable)>;
 
     ExtendedTranslation(LineTranslator<char16_t>& translator, const TranslationOptions& options, NoteSink note,
-                        StatementSink translated);
+                        ProblemSink problem, StatementSink translated);
 
     // Surveys the source; call before its first line is translated.
     void Start(const LineList& source);
     // The output lines for source line `index` (one per statement), into `out`;
     // returns how many.
     std::size_t TranslateLine(int index, std::u16string_view line, std::vector<std::u16string>& out);
+
+    // Whether a name (upper-cased) is a symbol of the file where the statement last
+    // translated stands, although 8080 assemblers give such a name a number: what a
+    // check of that statement must know.
+    bool IsOwnSymbol(std::u16string_view upperName) const;
 
 private:
     void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
@@ -110,6 +125,10 @@ private:
     bool IsParameter(std::u16string_view word) const;
     bool MentionsParameter(std::u16string_view code) const;
     void TrackMacroBlocks(const StatementShape& shape);
+    // `statement` with each register or instruction name in its values written as its
+    // number (noted), into valued_; false, reported, when a name in a value cannot be
+    // translated. `valued_` is left empty when nothing changes.
+    bool WriteNumbers(std::u16string_view statement, const StatementShape& shape);
 
     // For Zilog syntax: the label of `shape` (a statement of `statement`) written as
     // "NAME:" in place of the label part that begins `result`; returns the length of
@@ -122,6 +141,7 @@ private:
     LineTranslator<char16_t>& translator_;
     const TranslationOptions& options_;
     NoteSink note_;
+    ProblemSink problem_;
     StatementSink translated_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};
@@ -133,7 +153,7 @@ private:
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
-    std::u16string renamed_, statement_;
+    std::u16string renamed_, statement_, valued_;
     mutable std::u16string label_;
 };
 

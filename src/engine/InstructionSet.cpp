@@ -4,6 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
+#include "engine/DialectWords.h"
 #include "platform/CodePage1252.h"
 
 namespace mnemora {
@@ -127,52 +128,119 @@ long PlainNumber(TextView<Char> text) {
     return value;
 }
 
-// Reads an expression as the comparison sees it: blanks outside quotes left out,
-// letters outside quotes upper-cased, and the "0+" that keeps a parenthesised value
-// from reading memory passed over.
+// Reads a value as the comparison sees it, a token at a time: blanks outside quotes
+// left out, a number by its value, a name upper-cased (or by its value, where the
+// side's set gives it one), a quoted constant as written, any other character as
+// itself. The "0+" that keeps a parenthesised value from reading memory is passed over.
 template <class Char>
-class ExpressionReader {
+class ValueReader {
 public:
-    explicit ExpressionReader(TextView<Char> text) : text_(text) {
-        ExpressionReader probe = *this;
-        Char first, second, third;
-        if (probe.Next(first) && first == Char('0') && probe.Next(second) && second == Char('+')) {
-            ExpressionReader rest = probe;
-            if (rest.Next(third)) *this = probe;
+    struct Token {
+        enum Kind { End, Number, Name, Other } kind = End;
+        long number = 0;
+        TextView<Char> text;
+    };
+
+    ValueReader(TextView<Char> text, NameReading names) : text_(text), names_(names) {
+        ValueReader probe = *this;
+        const Token first = probe.Next();
+        const Token plus = first.kind == Token::Number && first.number == 0 ? probe.Next() : Token{};
+        if (plus.kind == Token::Other && plus.text.size() == 1 && plus.text[0] == Char('+')) {
+            ValueReader rest = probe;
+            if (rest.Next().kind != Token::End) *this = probe;
         }
     }
-    bool Next(Char& c) {
-        while (at_ < text_.size()) {
-            c = text_[at_++];
-            if (quote_ != Char(0)) {
-                if (c == quote_) quote_ = Char(0);
-                return true;
-            }
-            if (IsBlank(c)) continue;
-            if (IsQuote(c)) quote_ = c;
-            c = UpperAscii(c);
-            return true;
+
+    Token Next() {
+        Token token;
+        at_ = SkipBlanks(text_, at_);
+        if (at_ == text_.size()) return token;
+        const std::size_t start = at_;
+        const Char c = text_[at_];
+        if (IsQuote(c)) {
+            const std::size_t close = text_.find(c, at_ + 1);
+            at_ = close == npos ? text_.size() : close + 1;
+            token.kind = Token::Other;
+        } else if (IsNameCharacter(Code(c) < 0x80 ? char16_t(Code(c)) : u' ')) {
+            while (at_ < text_.size() && Code(text_[at_]) < 0x80 && IsNameCharacter(char16_t(Code(text_[at_])))) ++at_;
+            token.kind = Token::Name;
+        } else {
+            ++at_;
+            token.kind = Token::Other;
         }
-        return false;
+        token.text = text_.substr(start, at_ - start);
+        if (token.kind != Token::Name) return token;
+        if (Code(c) >= '0' && Code(c) <= '9') {
+            // Digital Research's assemblers allow "$" inside a number for readability.
+            Char digits[16];
+            std::size_t length = 0;
+            for (const Char d : token.text)
+                if (d != Char('$') && length < std::size(digits)) digits[length++] = d;
+            const long value = PlainNumber(TextView<Char>(digits, length));
+            if (value >= 0) token.kind = Token::Number, token.number = value;
+        } else if (names_.set != nullptr) {
+            if (const auto named = names_.set->ValueOfName(token.text); named && !Defined(token.text))
+                token.kind = Token::Number, token.number = named->value;
+        }
+        return token;
+    }
+
+    // Whether the source defines the name itself.
+    bool Defined(TextView<Char> name) const {
+        if (names_.defined == nullptr || !*names_.defined) return false;
+        std::u16string upper(name.size(), u' ');
+        std::transform(name.begin(), name.end(), upper.begin(), [](Char c) { return char16_t(Code(UpperAscii(c))); });
+        return (*names_.defined)(upper);
     }
 
 private:
     TextView<Char> text_;
+    NameReading names_;
     std::size_t at_ = 0;
-    Char quote_ = Char(0);
 };
 
 template <class Char>
-bool SameExpression(TextView<Char> a, TextView<Char> b) {
-    ExpressionReader<Char> left(a), right(b);
+bool SameToken(const typename ValueReader<Char>::Token& x, const typename ValueReader<Char>::Token& y) {
+    using Token = typename ValueReader<Char>::Token;
+    if (x.kind != y.kind) return false;
+    switch (x.kind) {
+        case Token::End: return true;
+        case Token::Number: return x.number == y.number;
+        case Token::Name:
+            return x.text.size() == y.text.size() &&
+                   std::equal(x.text.begin(), x.text.end(), y.text.begin(),
+                              [](Char a, Char b) { return UpperAscii(a) == UpperAscii(b); });
+        case Token::Other: return x.text == y.text;
+    }
+    return false;
+}
+
+template <class Char>
+bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
+    ValueReader<Char> left(a, aNames), right(b, bNames);
     for (;;) {
-        Char x, y;
-        const bool more = left.Next(x);
-        if (more != right.Next(y)) return false;
-        if (!more) return true;
-        if (x != y) return false;
+        const auto x = left.Next();
+        const auto y = right.Next();
+        if (!SameToken<Char>(x, y)) return false;
+        if (x.kind == ValueReader<Char>::Token::End) return true;
     }
 }
+
+}  // namespace
+
+std::u16string WriteValue(int value, bool lower) {
+    if (value < 10) return std::u16string(1, static_cast<char16_t>(u'0' + value));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::u16string text;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        if (value >> shift != 0 || shift == 0) text.push_back(static_cast<char16_t>(kHex[(value >> shift) & 15]));
+    if (text.front() > u'9') text.insert(0, 1, u'0');
+    text.push_back(u'H');
+    if (lower) std::transform(text.begin(), text.end(), text.begin(), LowerAscii<char16_t>);
+    return text;
+}
+
+namespace {
 
 std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
     std::vector<std::string_view> fields;
@@ -194,13 +262,13 @@ int HexByte(std::string_view text) {
 }  // namespace
 
 template <class Char>
-bool SameEncoding(const Encoding<Char>& a, const Encoding<Char>& b) {
+bool SameEncoding(const Encoding<Char>& a, NameReading aNames, const Encoding<Char>& b, NameReading bNames) {
     return a.opcodeLength == b.opcodeLength && a.opcode == b.opcode && a.valueWidth == b.valueWidth &&
-           (a.valueWidth == 0 || a.value == b.value || SameExpression(a.value, b.value));
+           (a.valueWidth == 0 || SameValue(a.value, aNames, b.value, bNames));
 }
 
 template <class Char>
-std::u16string DescribeEncoding(const Encoding<Char>& encoding) {
+std::u16string DescribeEncoding(const Encoding<Char>& encoding, NameReading names) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::u16string text;
     for (std::size_t i = 0; i < encoding.opcodeLength; ++i) {
@@ -212,12 +280,25 @@ std::u16string DescribeEncoding(const Encoding<Char>& encoding) {
     text.append(encoding.valueWidth == 1 ? u" n=" : u" nn=");
     if constexpr (sizeof(Char) == 1) text.append(cp1252::Decode(encoding.value));
     else text.append(encoding.value);
+    if (names.set == nullptr) return text;
+    std::u16string valued;
+    ValueReader<Char> reader(encoding.value, {});
+    for (auto token = reader.Next(); token.kind != ValueReader<Char>::Token::End; token = reader.Next()) {
+        if (token.kind != ValueReader<Char>::Token::Name) continue;
+        const auto named = names.set->ValueOfName(token.text);
+        if (!named || ValueReader<Char>(token.text, names).Defined(token.text)) continue;
+        valued.append(valued.empty() ? u" (" : u", ");
+        for (const Char c : token.text) valued.push_back(char16_t(Code(UpperAscii(c))));
+        valued.append(u"=").append(WriteValue(named->value, false));
+    }
+    if (!valued.empty()) text.append(valued).push_back(u')');
     return text;
 }
 
 InstructionSet InstructionSet::Parse(std::string_view table) {
     InstructionSet set;
     int lineNumber = 0;
+    bool mnemonicValues = false;
     for (std::string_view line : SplitFields(table, '\n')) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -226,6 +307,21 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
             throw std::invalid_argument("instruction table, line " + std::to_string(lineNumber) + ": " + why);
         };
         const std::vector<std::string_view> fields = SplitFields(line, '\t');
+        if (fields[0] == ".values" && fields.size() == 2) {
+            for (std::string_view pair : SplitFields(fields[1], ',')) {
+                const std::size_t equals = pair.find('=');
+                const std::uint64_t name = PackWord<char>(pair.substr(0, equals));
+                if (equals == std::string_view::npos || name == 0 || pair.size() != equals + 2 ||
+                    pair[equals + 1] < '0' || pair[equals + 1] > '7')
+                    fail("a value is written NAME=digit");
+                set.nameValues_[name] = {pair[equals + 1] - '0', true};
+            }
+            continue;
+        }
+        if (fields[0] == ".mnemonic-values" && fields.size() == 1) {
+            mnemonicValues = true;
+            continue;
+        }
         if (fields[0] == ".reserved" && fields.size() == 2) {
             for (std::string_view word : SplitFields(fields[1], ',')) {
                 if (word.size() > kLongestReserved) fail("a reserved word has more than three characters");
@@ -248,10 +344,12 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                 if (text == "n" || text == "nn" || text == "(n)" || text == "(nn)") {
                     operand = text.front() == '(' ? kMemory : kValue;
                     valueWidth = text.find("nn") != std::string_view::npos ? 2 : 1;
+                    set.valueOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
                     if (operand == kMemory) set.parenthesesReadMemory_ = true;
                 } else if (text == "rstnum" || text == "rstaddr") {
                     operand = text == "rstnum" ? kRestartNumber : kRestartAddress;
                     restartOperand = true;
+                    set.valueOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
                 } else {
                     operand = PackWord<char>(text);
                     if (operand == 0) fail("an operand is no word of up to eight characters");
@@ -290,7 +388,33 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
             set.Insert(static_cast<std::uint32_t>(set.forms_.size() - 1));
         }
     }
+    // An instruction name stands for the first byte of its form with all register
+    // fields zero, which is the least first byte of its forms.
+    if (mnemonicValues)
+        for (const Form& form : set.forms_) {
+            auto [entry, added] = set.nameValues_.try_emplace(form.mnemonic, NameValue{form.opcode[0], false});
+            if (!added && !entry->second.isRegister) entry->second.value = std::min<int>(entry->second.value, form.opcode[0]);
+        }
     return set;
+}
+
+template <class Char>
+std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<Char> name) const {
+    if (nameValues_.empty() || name.size() > 4) return std::nullopt;  // no such name is longer
+    const auto found = nameValues_.find(PackWord(name));
+    if (found == nameValues_.end()) return std::nullopt;
+    return found->second;
+}
+
+template <class Char>
+unsigned InstructionSet::ValueOperands(TextView<Char> mnemonic) const {
+    const auto found = valueOperands_.find(PackWord(mnemonic));
+    return found == valueOperands_.end() ? 0 : found->second;
+}
+
+template <class Char>
+bool InstructionSet::IsReservedName(TextView<Char> name) const {
+    return IsReserved(PackWord(name));
 }
 
 std::size_t InstructionSet::SlotOf(std::uint64_t mnemonic, std::size_t count, std::uint64_t first,
@@ -342,7 +466,8 @@ std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bo
         readings[count++] = {kValue, text, 0};
     }
     if (restart) {
-        const long number = PlainNumber(text);
+        long number = PlainNumber(text);
+        if (const auto named = number < 0 ? ValueOfName(text) : std::nullopt) number = named->value;  // RST B
         if (number >= 0 && number <= 7) readings[count++] = {kRestartNumber, {}, static_cast<int>(number * 8)};
         if (number >= 0 && number <= 0x38 && number % 8 == 0)
             readings[count++] = {kRestartAddress, {}, static_cast<int>(number)};
@@ -439,10 +564,16 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) c
 
 template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>) const;
 template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>) const;
-template bool SameEncoding(const Encoding<char>&, const Encoding<char>&);
-template bool SameEncoding(const Encoding<char16_t>&, const Encoding<char16_t>&);
-template std::u16string DescribeEncoding(const Encoding<char>&);
-template std::u16string DescribeEncoding(const Encoding<char16_t>&);
+template bool SameEncoding(const Encoding<char>&, NameReading, const Encoding<char>&, NameReading);
+template bool SameEncoding(const Encoding<char16_t>&, NameReading, const Encoding<char16_t>&, NameReading);
+template std::u16string DescribeEncoding(const Encoding<char>&, NameReading);
+template std::u16string DescribeEncoding(const Encoding<char16_t>&, NameReading);
+template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char>) const;
+template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char16_t>) const;
+template unsigned InstructionSet::ValueOperands(TextView<char>) const;
+template unsigned InstructionSet::ValueOperands(TextView<char16_t>) const;
+template bool InstructionSet::IsReservedName(TextView<char>) const;
+template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
 
 std::string_view Builtin8080Table() {
     return {reinterpret_cast<const char*>(embedded::Instructions8080), embedded::Instructions8080Size};

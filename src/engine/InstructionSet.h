@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/LineSplitting.h"
@@ -26,16 +28,43 @@ struct Encoding {
     TextView<Char> value;         // the expression that gives them, as written
 };
 
-// Whether two encodings give the same bytes for any value of their symbols.
-template <class Char>
-bool SameEncoding(const Encoding<Char>& a, const Encoding<Char>& b);
+class InstructionSet;
 
-// "3E n=B", "C3 nn=LOOP", "78": the opcode in hex and the value's expression.
+// A value as 8080 assemblers and MACRO-80 write numbers: a digit alone below ten, else
+// hex with an "H" (and a "0" in front of a letter), in lower case when `lower`.
+std::u16string WriteValue(int value, bool lower);
+
+// Tells whether a source defines a name itself (then the name is its symbol, whatever
+// value the instruction set would give it); the name comes upper-cased.
+using DefinedName = std::function<bool(std::u16string_view upperName)>;
+
+// How the names of a value read on one side of a comparison: the side's instruction
+// set gives some names a value, except those the source defines (`defined`, if set).
+struct NameReading {
+    const InstructionSet* set = nullptr;
+    const DefinedName* defined = nullptr;
+};
+
+// Whether two encodings give the same bytes for any value of their symbols: the same
+// opcode and width, and values that read alike, numbers by their value, names in any
+// letter case, and on each side a name its set gives a value as that number.
 template <class Char>
-std::u16string DescribeEncoding(const Encoding<Char>& encoding);
+bool SameEncoding(const Encoding<Char>& a, NameReading aNames, const Encoding<Char>& b, NameReading bNames);
+
+// "3E n=B", "C3 nn=LOOP", "78": the opcode in hex and the value's expression; with
+// `names`, followed by the value of each name its set gives one: "26 n=RET (RET=0C9H)".
+template <class Char>
+std::u16string DescribeEncoding(const Encoding<Char>& encoding, NameReading names = {});
 
 class InstructionSet {
 public:
+    // The value 8080 assemblers give a name: a register's number or an instruction's
+    // opcode with its register fields zero.
+    struct NameValue {
+        int value = 0;
+        bool isRegister = false;
+    };
+
     // Reads a table; a row that does not follow the table format is an error whose
     // message names it.
     static InstructionSet Parse(std::string_view table);
@@ -47,6 +76,19 @@ public:
     std::optional<Encoding<Char>> Encode(TextView<Char> statement) const;
 
     std::size_t FormCount() const { return forms_.size(); }
+
+    // The value the set gives a name written in any letter case, if any (the 8080 set
+    // gives register and instruction names one, the Z80 set none).
+    template <class Char>
+    std::optional<NameValue> ValueOfName(TextView<Char> name) const;
+    // The operands of a mnemonic (any letter case) that take a value, as bits (bit k
+    // for operand k); 0 for a mnemonic the set does not know.
+    template <class Char>
+    unsigned ValueOperands(TextView<Char> mnemonic) const;
+    // Whether the set reserves a name (any letter case): a register or condition of
+    // the Z80, never a value there.
+    template <class Char>
+    bool IsReservedName(TextView<Char> name) const;
 
 private:
     // An operand of a form: a word that stands for itself (packed), or one of these.
@@ -87,6 +129,8 @@ private:
     directive_words::PackedSet operandWords_;  // the words that forms name as operands
     directive_words::PackedSet restartMnemonics_;
     bool parenthesesReadMemory_ = false;
+    std::unordered_map<std::uint64_t, NameValue> nameValues_;
+    std::unordered_map<std::uint64_t, unsigned> valueOperands_;
 };
 
 // The sets the program carries: the 8080's and the Z80 forms 8080 code translates into.
@@ -97,5 +141,11 @@ std::string_view BuiltinZ80Table();
 
 extern template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>) const;
 extern template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>) const;
+extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char>) const;
+extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char16_t>) const;
+extern template unsigned InstructionSet::ValueOperands(TextView<char>) const;
+extern template unsigned InstructionSet::ValueOperands(TextView<char16_t>) const;
+extern template bool InstructionSet::IsReservedName(TextView<char>) const;
+extern template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
 
 }  // namespace mnemora

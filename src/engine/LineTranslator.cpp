@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/PseudoOps.h"
+#include "engine/ValueNames.h"
 #include "platform/CodePage1252.h"
 #include "storage/TextRules.h"
 
@@ -74,6 +75,14 @@ void AssignAscii(Text<Char>& out, std::string_view text) {
     out.assign(text.begin(), text.end());
 }
 
+// A name (ASCII) as UTF-16.
+template <class Char>
+std::u16string Widened(TextView<Char> name) {
+    std::u16string wide(name.size(), u' ');
+    std::transform(name.begin(), name.end(), wide.begin(), [](Char c) { return char16_t(Code(c)); });
+    return wide;
+}
+
 // The character `c` as the text type writes it; 0 when Windows-1252 has no byte for
 // it, and so no byte of such a text can be it.
 template <class Char>
@@ -133,7 +142,10 @@ void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& res
     lastRewritten_ = false;
     switch (Classify(line)) {
         case LineKind::Blank: result.clear(); break;
-        case LineKind::Kept: result.assign(line); break;
+        case LineKind::Kept:
+            result.assign(line);
+            if (problem_) CheckKeptLine(line);
+            break;
         case LineKind::Instruction:
             if (!TranslatePlainLine(line, TextRoom<Char>{result})) TranslateLine(line, result);
             break;
@@ -145,7 +157,10 @@ void LineTranslator<Char>::AddTranslation(TextView<Char> line, LineList& output,
     lastRewritten_ = false;
     switch (Classify(line)) {
         case LineKind::Blank: output.Add(TextView<Char>()); return;
-        case LineKind::Kept: output.Add(line); return;
+        case LineKind::Kept:
+            if (problem_) CheckKeptLine(line);
+            output.Add(line);
+            return;
         case LineKind::Instruction: break;
     }
     if constexpr (sizeof(Char) == 1)
@@ -177,8 +192,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             }
             if (c == ':') {
                 if (colon == npos) colon = i;
-            } else if (c != '!') {
-                return false;  // a quote, or a CR that does not end the line
+            } else if (c != '!' || problem_) {
+                return false;  // a quote, a CR that does not end the line, or a "!" to look at
             }
         }
         std::size_t codeEnd = semicolon;
@@ -233,6 +248,13 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         if (comma) *k++ = Char(',');
         const ListingIndex::Match match = index_.FindFirst(sourceListing_, TextView<Char>(key, keyLength));
         if (!IsTranslatable(match)) return false;
+        const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
+        const TextView<Char> operand = code.substr(std::min(operandStart, codeEnd));
+        if (problem_ && !match.exact) {
+            bool found = false;
+            ForEachValueNameInOperand(mnemonic, comma ? 1u : 0u, operand, [&found](const ValueName&) { found = true; });
+            if (found) return false;  // the general way reports it
+        }
 
         const TextView<Char> row = RowText(match.row);
         const TextView<Char> comment = line.substr(semicolon, end - semicolon);
@@ -244,8 +266,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             if (tabs + pad > LineList::kMaxLineLength) return false;
             commentRoom = tabs + pad + comment.size();
         }
-        const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
-        SetOperand(code.substr(std::min(operandStart, codeEnd)));
+        SetOperand(operand);
         // Sixteen bytes to spare, so that a short run of blanks is written at once.
         Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom + 16);
         if (begin == nullptr) return false;
@@ -296,6 +317,13 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
         separated.AppendTo(operand_, split.operandStart, separated.size());
     const ListingIndex::Match match = index_.FindFirst(sourceListing_, TextView<Char>(key_));
     const bool matched = IsTranslatable(match);
+    if (matched && problem_) {
+        const std::size_t bang = scan.bang == npos || scan.bang < label.size() ? npos : scan.bang - label.size();
+        if (FindsProblem(code, bang, key_, match.exact)) {
+            result.assign(line);
+            return false;
+        }
+    }
     if (matched) {
         // The label part and the Z80 text are written in place, into room made once.
         const TextView<Char> row = RowText(match.row);
@@ -315,6 +343,41 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
     result.append(static_cast<std::size_t>(CommentTabs(TextView<Char>(result), options_)), Char('\t'));
     AppendNormalisedComment(comment, options_, result);
     return matched;
+}
+
+template <class Char>
+bool LineTranslator<Char>::FindsProblem(TextView<Char> code, std::size_t bang, TextView<Char> key, bool exact) {
+    if (bang != npos && BangStartsStatement(code, bang)) {
+        problem_(BangProblem());
+        return true;
+    }
+    const std::size_t tab = key.find(Char('\t'));
+    if (exact || tab == npos) return false;
+    const TextView<Char> operand = OperandText();
+    bool found = false;
+    ForEachValueNameInOperand(key.substr(0, tab), key.back() == Char(',') ? 1u : 0u, operand,
+                              [&](const ValueName& name) {
+                                  if (!found) problem_(ValueNameProblem(Widened(operand.substr(name.start, name.length)), name));
+                                  found = true;
+                              });
+    return found;
+}
+
+template <class Char>
+void LineTranslator<Char>::CheckKeptLine(TextView<Char> line) {
+    const TextView<Char> text = TrimStart(line);
+    if (text.front() == Char(';')) return;
+    const LineScan scan = ScanLine(text);
+    const TextView<Char> code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
+    if (scan.bang != npos && BangStartsStatement(code, scan.bang)) {
+        problem_(BangProblem());
+        return;
+    }
+    bool found = false;
+    ForEachValueName(code, [&](const ValueName& name) {
+        if (!found) problem_(ValueNameProblem(Widened(code.substr(name.start, name.length)), name));
+        found = true;
+    });
 }
 
 template <class Char>

@@ -24,6 +24,8 @@ class LineTranslator {
 public:
     // Told of every key that no row matches, and whether that key is a lone label.
     using InvalidOpcodeSink = std::function<void(bool labelKey)>;
+    // Told why a line that a row would translate is kept as written instead.
+    using ProblemSink = std::function<void(std::u16string_view reason)>;
 
     // A Windows-1252 translator needs a destination listing that IsNarrow().
     LineTranslator(const LineList& sourceListing, const LineList& destinationListing,
@@ -47,6 +49,12 @@ public:
     // Records an invalid opcode that no lookup was made for.
     void ReportInvalidOpcode(TextView<Char> key);
 
+    // With a sink, a line that Z80 assemblers would read otherwise than 8080 ones is
+    // kept as written and reported: a register, instruction or reserved Z80 name in a
+    // value, or "!" between statements (also in directive lines, which are kept
+    // anyway). Extended syntax, which translates such lines, goes without.
+    void CheckLines(ProblemSink problem) { problem_ = std::move(problem); }
+
     // Whether the last line was an instruction that a row translated, and how long
     // its label part is (the same in the source line and in its translation).
     bool LastLineRewritten() const { return lastRewritten_; }
@@ -65,6 +73,10 @@ private:
     template <class Room>
     bool TranslatePlainLine(TextView<Char> line, Room&& room);
     bool IsTranslatable(const ListingIndex::Match& match) const;
+    // What keeps a matched instruction from translation (see CheckLines), reported;
+    // `key` is its lookup key and Operand() its operand.
+    bool FindsProblem(TextView<Char> code, std::size_t bang, TextView<Char> key, bool exact);
+    void CheckKeptLine(TextView<Char> line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
         return destinationHoldsCarriageReturn_;
@@ -89,6 +101,7 @@ private:
     const LineList& destinationListing_;
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
+    ProblemSink problem_;
     ListingIndex index_;
     // The operand text. A plain line's short operand is copied into a small array of
     // its own, which costs less than a string; it goes into operand_ only when it must

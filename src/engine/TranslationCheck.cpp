@@ -8,19 +8,22 @@ namespace mnemora {
 
 template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
-                                                    std::u16string* difference) {
+                                                    std::u16string* difference, const DefinedName* defined) {
     const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source);
     if (!from) return Verdict::NotEncodable;
     const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
-    if (to && SameEncoding(*from, *to)) return Verdict::Same;
+    const NameReading names8080{&Builtin8080Set(), defined};
+    if (to && SameEncoding(*from, names8080, *to, {})) return Verdict::Same;
     if (difference)
-        *difference = u"8080 " + DescribeEncoding(*from) + u" vs Z80 " + (to ? DescribeEncoding(*to) : u"(none)");
+        *difference =
+            u"8080 " + DescribeEncoding(*from, names8080) + u" vs Z80 " + (to ? DescribeEncoding(*to) : u"(none)");
     return to ? Verdict::Differs : Verdict::NotEncodable;
 }
 
-template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*);
+template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
+                                                             const DefinedName*);
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                             std::u16string*);
+                                                             std::u16string*, const DefinedName*);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {

@@ -21,8 +21,11 @@ public:
     // NotEncodable, one side has no encoding ("8080 ... vs Z80 (none)" for a side
     // that does, kept for callers that count that as a fault).
     // The built-in instruction sets are read at the first comparison, not before.
+    // A register or instruction name in the source's value reads as the number 8080
+    // assemblers give it, unless `defined` says that the source defines that name.
     template <class Char>
-    static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr);
+    static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
+                           const DefinedName* defined = nullptr);
 };
 
 // A row pair of a listing whose two sides do not encode the same.
@@ -40,8 +43,8 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
                                               int* checkedRows = nullptr);
 
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>,
-                                                                    std::u16string*);
+                                                                    std::u16string*, const DefinedName*);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                                    std::u16string*);
+                                                                    std::u16string*, const DefinedName*);
 
 }  // namespace mnemora

@@ -29,6 +29,16 @@ void FormatErrorEntry(std::basic_string<Char>& entry, int line, std::basic_strin
     entry.push_back(Char('"'));
 }
 
+// The entry of a line kept as written, with the reason.
+void FormatNotTranslatedEntry(std::u16string& entry, int line, std::u16string_view reason,
+                              std::u16string_view sourceLine) {
+    entry.assign(u"***ERROR*** Not translated at line ");
+    AppendNumber(entry, line, 3);
+    entry.append(u" : ").append(reason).append(u" : \"");
+    entry.append(sourceLine.substr(0, LineList::kMaxLineLength));
+    entry.push_back(u'"');
+}
+
 constexpr std::u16string_view kActionTextLead = u"Translating line ";
 
 // Counts the number in "Translating line N..." up by one, in place.
@@ -75,6 +85,7 @@ Rgb ColourRgb(StatusColour colour) {
 }
 
 void TranslationHost::InvalidOpcode(int, std::u16string_view) {}
+void TranslationHost::NotTranslated(int, std::u16string_view) {}
 void TranslationHost::Note(int, std::u16string_view) {}
 void TranslationHost::TranslationDiffers(int, std::u16string_view) {}
 
@@ -85,7 +96,11 @@ Translator::Translator(TranslationLists lists, const TranslationOptions& options
       narrowTranslator_(lists.SourceListing, lists.DestinationListing, options,
                         [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
       wideTranslator_(lists.SourceListing, lists.DestinationListing, options,
-                      [this](bool isLabel) { RecordInvalidOpcode(isLabel); }) {}
+                      [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
+      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }) {
+    narrowTranslator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+    wideTranslator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+}
 
 void Translator::TranslateSource() {
     StartRun();
@@ -108,14 +123,21 @@ void Translator::StartRun() {
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
-    // Extended syntax reads the whole source first, and may write several lines for one.
+    // Extended syntax reads the whole source first, and may write several lines for one;
+    // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
+        wideTranslator_.CheckLines(nullptr);
         extended_.emplace(
             wideTranslator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
-            [this](std::u16string_view source, std::u16string_view translation) {
-                if (options_.Verify) Verify(source, translation);
+            [this](std::u16string_view reason) { RecordNotTranslated(reason); },
+            [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
+                if (!options_.Verify) return;
+                if (checkable) Verify(source, translation, &ownSymbols_);
+                else ++verification_.notVerifiable;
             });
         extended_->Start(lists_.SourceText);
+    } else {
+        wideTranslator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
     }
 }
 
@@ -203,15 +225,28 @@ void Translator::ReadCurrentLine() {
     lists_.SourceText.WholeLine(CurrentLine, line_);
 }
 
-void Translator::RecordInvalidOpcode(bool isLabel) {
+void Translator::WidenCurrentLine() {
+    if (!lineIsNarrow_) return;
+    line_.resize(narrowLine_.size());
+    cp1252::Decode(narrowLine_, line_.data());
+}
+
+template <class WriteEntry>
+void Translator::RecordError(bool red, WriteEntry entry) {
     ++errorCount_;
-    if (!isLabel) host_.SetStatusColour(StatusColour::Red);
+    if (red) host_.SetStatusColour(StatusColour::Red);
+    if (!errorEntries_) return;
+    entry();
+    entry_.clear();
+    AppendNumber(entry_, lists_.ErrorList.Count(), 3);
+    entry_.append(u" Translation Errors!");
+    host_.SetStatusText(entry_);
+}
+
+void Translator::RecordInvalidOpcode(bool isLabel) {
     // The host is told of the line in UTF-16 whichever way it is held.
-    if (lineIsNarrow_) {
-        line_.resize(narrowLine_.size());
-        cp1252::Decode(narrowLine_, line_.data());
-    }
-    if (errorEntries_) {
+    WidenCurrentLine();
+    RecordError(!isLabel, [this] {
         if (lineIsNarrow_) {
             FormatErrorEntry(narrowEntry_, CurrentLine, narrowLine_);
             lists_.ErrorList.Add(std::string_view(narrowEntry_));
@@ -219,12 +254,17 @@ void Translator::RecordInvalidOpcode(bool isLabel) {
             FormatErrorEntry(entry_, CurrentLine, std::u16string_view(line_));
             lists_.ErrorList.Add(entry_);
         }
-        entry_.clear();
-        AppendNumber(entry_, lists_.ErrorList.Count(), 3);
-        entry_.append(u" Translation Errors!");
-        host_.SetStatusText(entry_);
-    }
+    });
     host_.InvalidOpcode(CurrentLine, std::u16string_view(line_).substr(0, LineList::kMaxLineLength));
+}
+
+void Translator::RecordNotTranslated(std::u16string_view reason) {
+    WidenCurrentLine();
+    RecordError(true, [this, reason] {
+        FormatNotTranslatedEntry(entry_, CurrentLine, reason, line_);
+        lists_.ErrorList.Add(entry_);
+    });
+    host_.NotTranslated(CurrentLine, reason);
 }
 
 void Translator::RecordNote(int line, std::u16string_view text) {
@@ -233,8 +273,8 @@ void Translator::RecordNote(int line, std::u16string_view text) {
 }
 
 template <class Char>
-void Translator::Verify(TextView<Char> source, TextView<Char> translation) {
-    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_))) return;
+void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
+    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols))) return;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
 }

@@ -40,6 +40,10 @@ public:
     // Told of every invalid opcode (0-based line index) once its entry is recorded; a
     // host that lists errors its own way (the command line) uses it.
     virtual void InvalidOpcode(int line, std::u16string_view sourceLine);
+    // Told of every line kept as written although a row would translate it (0-based
+    // line index), once its entry is recorded, with the reason: a line Z80 assemblers
+    // would read otherwise than 8080 ones.
+    virtual void NotTranslated(int line, std::u16string_view reason);
     // Told of every note (0-based line index): a change the translation made that is no
     // error but that the user should know of, such as a renamed symbol.
     virtual void Note(int line, std::u16string_view text);
@@ -98,7 +102,8 @@ public:
     // The Z80 text for a lookup key, with CurrentOperand put in.
     std::u16string TranslateOpcode(std::u16string_view key);
 
-    // Invalid opcodes recorded by the last run; notes in ErrorList are not counted.
+    // Invalid opcodes and lines not translated in the last run; notes in ErrorList are
+    // not counted.
     int ErrorCount() const { return errorCount_; }
 
     // With verification: the translated statements of the last run that were
@@ -145,10 +150,17 @@ private:
     // one an error entry names.
     void ReadCurrentLine();
     void RecordInvalidOpcode(bool isLabel);
+    void RecordNotTranslated(std::u16string_view reason);
+    // Counts an error of the current line and shows it in the status line; `entry`
+    // writes its entry into entry_ (or narrowEntry_ for a line held as bytes).
+    template <class WriteEntry>
+    void RecordError(bool red, WriteEntry entry);
+    // The current line in UTF-16 in line_, whichever way it is held.
+    void WidenCurrentLine();
     void RecordNote(int line, std::u16string_view text);
     // Encodes a translated statement on both sides; the views start after the label.
     template <class Char>
-    void Verify(TextView<Char> source, TextView<Char> translation);
+    void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr);
     // Appends "LEAD NNN SEPARATOR TEXT" to ErrorList for each (line, text).
     void ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,
                      std::u16string_view separator);
@@ -159,6 +171,9 @@ private:
     LineTranslator<char> narrowTranslator_;
     LineTranslator<char16_t> wideTranslator_;
     std::optional<ExtendedTranslation> extended_;
+    // The names of the file that 8080 assemblers would otherwise give a number, as the
+    // check of an extended syntax statement needs them.
+    const DefinedName ownSymbols_;
     bool errorEntries_ = true;
     int firstLine_ = 0;  // the number of the first line of SourceText in this run
     std::u16string action_;

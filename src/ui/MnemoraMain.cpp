@@ -583,6 +583,7 @@ public:
         statusChanged_ = true;
     }
     void InvalidOpcode(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void NotTranslated(int line, std::u16string_view) override { Flagged.push_back(line); }
     void TranslationDiffers(int line, std::u16string_view) override { Flagged.push_back(line); }
     void ProcessMessages() override {
         const auto now = std::chrono::steady_clock::now();

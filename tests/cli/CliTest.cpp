@@ -178,20 +178,33 @@ TEST(Cli, HelpVersionAndDumps) {
               ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/destination-zilog.otl"));
 }
 
+// The built-in destination listing with the row of MVI A,$ writing "ld b,$", as an
+// edit of the user's may break it, in `dir`/broken.otl.
+std::string WriteBrokenListing(const std::filesystem::path& dir) {
+    std::string rows = Cli({"--dump=dest-listing"}).out;
+    std::size_t start = 0;
+    for (int row = 0; row < 63; ++row) start = rows.find("\r\n", start) + 2;
+    rows.replace(start, rows.find("\r\n", start) - start, "ld\tb,$");
+    WriteBytes(dir / "broken.otl", rows);
+    return "--dest-listing=" + (dir / "broken.otl").string();
+}
+
 TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
-    const std::string source = "\tMVI\tA,B\r\n\tMOV\tA,B\r\nX:\tSAVE\r\n\tRST\t1\r\n";
-    const auto loud = Cli({"--verify", "-o", "-", "-"}, source);
+    TempDir dir;
+    const std::string listing = WriteBrokenListing(dir.path());
+    const std::string source = "\tMVI\tA,5\r\n\tMOV\tA,B\r\nX:\tSAVE\r\n\tRST\t1\r\n";
+    const auto loud = Cli({"--verify", listing, "-o", "-", "-"}, source);
     EXPECT_EQ(loud.exitCode, 1);
     EXPECT_EQ(loud.err,
-              "<stdin>:1: error: translation differs: 8080 3E n=B vs Z80 78\n"
+              "<stdin>:1: error: translation differs: 8080 3E n=5 vs Z80 06 n=5\n"
               "<stdin>:3: error: invalid opcode: X:\tSAVE\n"
               "<stdin>: verified 3 translated lines, 1 of them differ; 0 could not be verified\n");
-    const auto quiet = Cli({"--verify", "-q", "-o", "-", "-"}, source);
+    const auto quiet = Cli({"--verify", listing, "-q", "-o", "-", "-"}, source);
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.err, "<stdin>: verified 3 translated lines, 1 of them differ; 0 could not be verified\n");
     EXPECT_EQ(quiet.out, loud.out);
     // Without --verify nothing is encoded, and the translation is the same.
-    const auto plain = Cli({"-q", "-o", "-", "-"}, source);
+    const auto plain = Cli({listing, "-q", "-o", "-", "-"}, source);
     EXPECT_EQ(plain.out, loud.out);
     EXPECT_EQ(plain.err, "");
 }
@@ -200,10 +213,10 @@ TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
 // in the order of the lines, and the counts cover every stretch.
 TEST(Cli, VerifyReportsInLineOrderAcrossStretches) {
     std::string source;
-    for (int i = 0; i < 20000; ++i) source += i % 2 == 0 ? "\tMVI\tA,B\t; a register read as a value\r\n" : "\tFOO\r\n";
+    for (int i = 0; i < 20000; ++i) source += i % 2 == 0 ? "\tMVI\tA,5\t; a broken row translates it\r\n" : "\tFOO\r\n";
     TempDir dir;
     WriteBytes(dir / "long.asm", source);
-    const auto run = Cli({"--verify", "-o", "/dev/null", "long.asm"}, {}, dir.path());
+    const auto run = Cli({"--verify", WriteBrokenListing(dir.path()), "-o", "/dev/null", "long.asm"}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
     std::istringstream reports(run.err);
     int previous = 0, differ = 0, invalid = 0;

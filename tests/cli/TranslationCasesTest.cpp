@@ -1,6 +1,7 @@
 // Translation cases kept as data: tests/cases/NAME.asm is translated by mnemora-cli
-// (with the arguments in NAME.args, one per line, when that file exists) and must give
-// exactly the bytes of NAME.mac and the error list NAME.err (error entries, then notes).
+// (with the arguments in NAME.args, one per line, and the destination listing NAME.otl,
+// when those files exist) and must give exactly the bytes of NAME.mac and the error
+// list NAME.err (error entries, then notes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     const fs::path base = fs::path(MNEMORA_CASES_DIR) / GetParam();
     test::TempDir dir;
     std::vector<std::string> args = CaseArguments(base.string() + ".args");
+    if (fs::exists(base.string() + ".otl")) args.push_back("--dest-listing=" + base.string() + ".otl");
     for (const std::string& extra : std::vector<std::string>{"-q", "-o", (dir / "out.mac").string(), "--error-list", (dir / "out.err").string(),
                                     base.string() + ".asm"})
         args.push_back(extra);

@@ -193,20 +193,30 @@ TEST_F(Commands, ExtendedSyntaxIsRememberedAndListsItsNotesAfterTheErrors) {
 }
 
 TEST_F(Commands, TargetAndVerifyAreRememberedAndFailuresFollowTheErrors) {
-    Open(Source("prog.asm", "\tSBB\tB\r\n\tMVI\tA,B\r\n\tFOO\r\n\tCPI\tC\r\n"));
+    Open(Source("prog.asm", "\tSBB\tB\r\n\tMVI\tA,5\r\n\tFOO\r\n\tCPI\t7\r\n"));
     ui.cb_ShowFiles->setChecked(false);
     ui.cbx_Target->setCurrentIndex(1);
     EXPECT_EQ(main.Options.Target, TargetAssembler::Zilog);
     // The built-in destination listing follows the target.
     EXPECT_EQ(main.DestinationListing.Strings(105), u"sbc\ta,$");
+    // Two rows broken, as a user's edit may break them: MVI A into B, CPI into SUB.
+    std::u16string rows = main.DestinationListing.Text();
+    const auto replaceRow = [&rows](int row, std::u16string_view text) {
+        std::size_t start = 0;
+        for (int k = 0; k < row; ++k) start = rows.find(u"\r\n", start) + 2;
+        rows.replace(start, rows.find(u"\r\n", start) - start, text);
+    };
+    replaceRow(63, u"ld\tb,$");
+    replaceRow(16, u"sub\t$");
+    main.DestinationListing.SetText(rows);
     ui.cb_Verify->click();
     EXPECT_TRUE(main.Options.Verify);
     main.bb_StartClick();
-    EXPECT_EQ(output.ui()->mm_Dest->toPlainText(), QStringLiteral("\tsbc\ta,B\n\tld\ta,B\n\tFOO\n\tcp\tC\n"));
+    EXPECT_EQ(output.ui()->mm_Dest->toPlainText(), QStringLiteral("\tsbc\ta,B\n\tld\tb,5\n\tFOO\n\tsub\t7\n"));
     EXPECT_EQ(errors.ErrorList.Text(),
               u"***ERROR*** Invalid Opcode at line   2 : \"\tFOO\"\r\n"
-              u"+++DIFFERS+++ at line   1 : translation differs: 8080 3E n=B vs Z80 78\r\n"
-              u"+++DIFFERS+++ at line   3 : translation differs: 8080 FE n=C vs Z80 B9\r\n");
+              u"+++DIFFERS+++ at line   1 : translation differs: 8080 3E n=5 vs Z80 06 n=5\r\n"
+              u"+++DIFFERS+++ at line   3 : translation differs: 8080 FE n=7 vs Z80 D6 n=7\r\n");
     EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("1 Translation Errors!  2 Verification Failures!"));
     EXPECT_TRUE(ui.bb_ShowErrors->isEnabled());
 

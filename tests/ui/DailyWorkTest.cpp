@@ -194,7 +194,7 @@ TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
         [&](QWidget* modal) {
             if (modal != &errors) return;
             QPlainTextEdit* list = errors.ui()->mm_ErrorList;
-            const QTextCursor entry(list->document()->findBlockByNumber(1));  // the translation that differs
+            const QTextCursor entry(list->document()->findBlockByNumber(1));  // the line kept as written
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->cursorRect(entry).center());
         },
         [&] { main.bb_ShowErrorsClick(); });
@@ -203,13 +203,13 @@ TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
     EXPECT_EQ(output.ui()->mm_Source->textCursor().blockNumber(), 2);
     EXPECT_EQ(output.ui()->mm_Source->textCursor().selectedText(), QStringLiteral("\tMVI\tA,B"));
     EXPECT_EQ(text->textCursor().blockNumber(), 2);
-    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tld\ta,B"));
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tMVI\tA,B"));
     // The translation comes before the source in the focus order.
     QApplication::setActiveWindow(&output);
     output.ui()->mm_Source->setFocus();
     QTest::keyClick(output.ui()->mm_Source, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), text);
-    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tld\ta,B"));
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tMVI\tA,B"));
     EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("---NOTE--- at line  12 : x")), 12);
     EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("Memo1")), -1);
     output.hide();

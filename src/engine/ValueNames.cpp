@@ -1,0 +1,53 @@
+#include "engine/ValueNames.h"
+
+namespace mnemora {
+namespace {
+
+// "'NAME'" and the text after it.
+std::u16string Quoted(std::u16string_view name, std::u16string_view after) {
+    std::u16string text;
+    text.reserve(name.size() + after.size() + 2);
+    text.push_back(u'\'');
+    text.append(name);
+    text.push_back(u'\'');
+    text.append(after);
+    return text;
+}
+
+}  // namespace
+
+std::u16string ValueNameProblem(std::u16string_view name, const ValueName& found) {
+    switch (found.kind) {
+        case ValueNameKind::Register:
+            return Quoted(name, u" stands where a value belongs, and 8080 assemblers read a register name there as "
+                                u"its number, ")
+                .append(WriteValue(found.value, false))
+                .append(u"; extended syntax writes the number");
+        case ValueNameKind::Instruction:
+            return Quoted(name, u" stands where a value belongs, and 8080 assemblers read an instruction name there "
+                                u"as its opcode, ")
+                .append(WriteValue(found.value, false))
+                .append(u"; extended syntax writes the number");
+        case ValueNameKind::Z80Word: break;
+    }
+    return Quoted(name, u" is reserved in Z80 assemblers, which do not read it as a symbol; extended syntax "
+                        u"renames such a symbol where the file defines it");
+}
+
+std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& found) {
+    if (found.kind == ValueNameKind::Z80Word)
+        return Quoted(name, u" is reserved in Z80 assemblers, which do not read it as a symbol, and this file "
+                            u"does not define it, so it is not renamed; rename it by hand");
+    return Quoted(name, u" is defined in this file, but Z80 assemblers read it as a register; rename it by hand");
+}
+
+std::u16string_view BangProblem() {
+    return u"'!' separates statements here, which Z80 assemblers do not read; extended syntax writes each "
+           u"statement on a line of its own";
+}
+
+std::u16string NumbersNote(std::u16string_view written) {
+    return u"names that stand for numbers in 8080 assemblers are written as those numbers: " + std::u16string(written);
+}
+
+}  // namespace mnemora

@@ -1,0 +1,118 @@
+// Names in the values of an 8080 statement that a Z80 assembler would not read as the
+// 8080 assembler does: register and instruction names, to which Digital Research's
+// and Intel's assemblers give numbers (B is 0, RET 0C9H, MOV 40H), and names that Z80
+// assemblers reserve (PO, I, EX, ...) and never read as symbols. And the other way a
+// line can hold what a Z80 assembler does not read: "!" between two statements.
+//
+// A value is the immediate or address operand of an instruction (what the 8080
+// instruction table writes n or nn) and every operand of DB, DW, DS, ORG, IF, EQU,
+// SET and their kin. Quoted constants hold no names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/DialectWords.h"
+#include "engine/InstructionSet.h"
+#include "engine/LineSplitting.h"
+
+namespace mnemora {
+
+enum class ValueNameKind { Register, Instruction, Z80Word };
+
+struct ValueName {
+    std::size_t start = 0, length = 0;  // where it stands in the text looked at
+    ValueNameKind kind = ValueNameKind::Register;
+    int value = 0;  // the number 8080 assemblers give a register or instruction name
+};
+
+namespace value_names {
+
+// Calls `visit(const ValueName&)` for each such name in text[from, to), a value.
+template <class Char, class Visit>
+void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visit) {
+    for (std::size_t i = from; i < to;) {
+        const auto c = Code(text[i]);
+        if (IsQuote(text[i])) {
+            const std::size_t close = text.find(text[i], i + 1);
+            i = close == npos || close >= to ? to : close + 1;
+            continue;
+        }
+        if (c >= 0x80 || !IsNameCharacter(char16_t(c))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < to && Code(text[end]) < 0x80 && IsNameCharacter(char16_t(Code(text[end])))) ++end;
+        // Numbers are skipped whole, and no such name is longer than four characters.
+        if ((c < '0' || c > '9') && end - i <= 4) {
+            const TextView<Char> name = text.substr(i, end - i);
+            if (const auto named = Builtin8080Set().ValueOfName(name)) {
+                visit(ValueName{i, end - i, named->isRegister ? ValueNameKind::Register : ValueNameKind::Instruction,
+                                named->value});
+            } else if (NameClasses(name) & kZ80Reserved) {
+                visit(ValueName{i, end - i, ValueNameKind::Z80Word, 0});
+            }
+        }
+        i = end;
+    }
+}
+
+}  // namespace value_names
+
+// Calls `visit(const ValueName&)` for each such name in the values of a statement;
+// `operation` is the statement from its operation word on (an 8080 mnemonic or a
+// directive), its comment cut off.
+template <class Char, class Visit>
+void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+    std::size_t end = 0;
+    if (!operation.empty() && operation[0] == Char('=')) end = 1;
+    else
+        while (end < operation.size() && !IsBlank(operation[end])) ++end;
+    const TextView<Char> word = operation.substr(0, end);
+    unsigned values = Builtin8080Set().ValueOperands(word);
+    if (values == 0 && (NameClasses(word) & kTakesValues)) values = ~0u;
+    for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
+        const std::size_t comma = FindUnquoted(operation, Char(','), end);
+        const std::size_t stop = comma == npos ? operation.size() : comma;
+        if (values & 1) value_names::InValue(operation, end, stop, visit);
+        if (comma == npos) break;
+        end = comma + 1;
+    }
+}
+
+// Calls `visit(const ValueName&)` for each such name in `operand`, operand number
+// `index` (0 or 1) of the 8080 mnemonic `mnemonic`, when that operand is a value.
+template <class Char, class Visit>
+void ForEachValueNameInOperand(TextView<Char> mnemonic, unsigned index, TextView<Char> operand, Visit&& visit) {
+    bool any = false;
+    value_names::InValue(operand, 0, operand.size(), [&any](const ValueName&) { any = true; });
+    if (any && (Builtin8080Set().ValueOperands(mnemonic) >> index & 1))
+        value_names::InValue(operand, 0, operand.size(), visit);
+}
+
+// Whether the "!" at `bang` in `code` separates two statements, as Digital Research's
+// assemblers read it: an 8080 mnemonic or a directive follows it.
+template <class Char>
+bool BangStartsStatement(TextView<Char> code, std::size_t bang) {
+    const std::size_t start = SkipBlanks(code, bang + 1);
+    std::size_t end = start;
+    while (end < code.size() && Code(code[end]) < 0x80 && IsNameCharacter(char16_t(Code(code[end])))) ++end;
+    return end > start && (NameClasses(code.substr(start, end - start)) & (kMnemonic8080 | kDialectDirective)) &&
+           (end == code.size() || IsBlank(code[end]) || code[end] == Char(';') || code[end] == Char('!'));
+}
+
+// Why a line is not translated, for an error entry.
+// A register or instruction name or a reserved Z80 word in a value, without extended
+// syntax.
+std::u16string ValueNameProblem(std::u16string_view name, const ValueName& found);
+// A reserved Z80 word in a value that the file does not define (so extended syntax did
+// not rename it), or a register name the file defines, with extended syntax.
+std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& found);
+// "!" between statements, without extended syntax.
+std::u16string_view BangProblem();
+// The note for the names extended syntax wrote as numbers: "B = 0, RET = 0C9H".
+std::u16string NumbersNote(std::u16string_view written);
+
+}  // namespace mnemora
