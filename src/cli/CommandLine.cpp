@@ -44,7 +44,7 @@ Layout of the translation:
                              N is a whole number from 0 to 255.
 
 Sources written for other 8080 assemblers (Digital Research ASM/MAC, Intel
-ASM80, MACRO-80 with macros):
+ASM80, MACRO-80 with macros, AS, TASM):
   -x, --extended-syntax      read them too (off by default; without it every
                              translation stays as it always was). With it:
      - a name in column 1 is a label without its colon:
@@ -65,9 +65,16 @@ ASM80, MACRO-80 with macros):
      - a symbol named like a Z80 word the 8080 leaves free (INC, EX, JR, IX,
        R, Z, ...) is renamed everywhere, outside quotes and comments:
          INC EQU 0DBH ... IN INC   gives   INC1 EQU 0DBH ... in a,(INC1)
-     - .8080 becomes .Z80; a line with * in column 1 is a comment
-     Each renaming, the first "!" split and each statement found in a
-     comment are reported as a note (no error):  FILE:LINE: note: TEXT
+     - a register or instruction name where a value belongs is the number
+       these assemblers give it (B is 0, M 6, RET its opcode 0C9H):
+         MVI H,RET   gives   ld h,0C9H      CPI M   gives   cp 6
+       unless the file defines that name itself
+     - .8080 becomes .Z80; a line with * in column 1 is a comment; so is a
+       control line with $ in column 1 for --target=zilog; directives of AS
+       and TASM (error, cpu, .org, #define, ...) pass through
+     Each renaming, each name written as a number, the first "!" split and
+     each statement found in a comment are reported as a note (no error):
+       FILE:LINE: note: TEXT
 
 Target assembler:
       --target=ASM           write for ASM: m80 (the default) is MACRO-80 in
@@ -87,8 +94,11 @@ Proof of the translation:
                                FILE:LINE: error: translation differs:
                                  8080 3E n=B vs Z80 78
                              (opcode bytes in hex, n= or nn= the operand
-                             expression, compared as text without blanks and
-                             letter case); at the end, how many lines were
+                             expression, compared without blanks and letter
+                             case, numbers by their value, and in the 8080
+                             operand a register or instruction name by the
+                             number 8080 assemblers give it, shown as in
+                             n=RET (RET=0C9H)); at the end, how many lines were
                              verified and how many could not be (a form one
                              side has no encoding for is no error)
       --check-listings       check the listings instead of translating: every
@@ -117,11 +127,17 @@ Built-in sample (MINIMON, a small machine-code monitor for CP/M):
 
 Each invalid opcode (a line no listing row translates) is reported as
   FILE:LINE: error: invalid opcode: TEXT
-and the line is still written, as the source had it.
+and the line is still written, as the source had it. So is a line that Z80
+assemblers would read otherwise than 8080 assemblers do (without -x: a
+register or instruction name where a value belongs, a name Z80 assemblers
+reserve used as a symbol, "!" between statements; with -x what it cannot
+translate of these), reported with the reason:
+  FILE:LINE: error: not translated: REASON
 
 Exit status:
   0  every FILE was translated without an invalid opcode
-  1  some line had an invalid opcode or, with --verify, a translation that
+  1  some line had an invalid opcode or was not translated or, with
+     --verify, had a translation that
      differs (the translation was still written); with --check-listings,
      some row pair does not encode the same
   2  a usage error, or a file could not be read or written

@@ -71,6 +71,13 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::u16string>& parame
     return true;
 }
 
+// A directive that reserves or fills memory, which a label may name.
+bool IsDataWord(const Word& word) {
+    for (std::string_view data : {"DB", "DW", "DS", "DEFB", "DEFW", "DEFS", "DEFM", "DC"})
+        if (word.Is(data)) return true;
+    return false;
+}
+
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.
 bool IsStarComment(std::u16string_view line) { return !line.empty() && line.front() == u'*'; }
 
@@ -126,8 +133,8 @@ void StatementReader::SplitStatements(std::u16string_view line, const LineScan& 
     if (fromComment) fromComment->clear();
     const bool commentBang = survey_.BangsSeparateStatements() && scan.semicolon != npos &&
                              line.find(u'!', scan.semicolon) != npos;
-    // A "*" comment line is a comment whole: a "!" in it starts nothing.
-    if (IsStarComment(line) || (scan.bang == npos && !commentBang)) {
+    // A "*" comment line or a "$" control line is whole: a "!" in it starts nothing.
+    if (IsStarComment(line) || IsControlLine(line) || (scan.bang == npos && !commentBang)) {
         statements.push_back(line);
         if (fromComment) fromComment->push_back(false);
         return;
@@ -190,8 +197,11 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
             const Word after = ReadWord(code, next);
             const std::size_t afterEnd = next + after.text.size();
             const bool alone = !after.text.empty() && (after.text == u"=" || afterEnd == code.size() || IsBlank(code[afterEnd]));
+            // A mnemonic or directive word is a label in front of a mnemonic, a word that
+            // defines it, or data (Heathkit's "IN DB 'N',240Q").
             if (alone)
-                label = keyword ? (after.classes & (kMnemonic8080 | kDefiningWord)) != 0 : IsOperationWord(after);
+                label = keyword ? (after.classes & (kMnemonic8080 | kDefiningWord)) != 0 || IsDataWord(after)
+                                : IsOperationWord(after);
         }
         if (label) {
             shape.label = name.text;
@@ -250,7 +260,7 @@ void SourceSurvey::Take(const LineList& source) {
     // and "!" counts in comments from the first "!" between statements on.
     for (int index = 0; index < count; ++index) {
         source.WholeLine(index, line);
-        if (IsStarComment(line) || !MayDefineOrOpen(line)) continue;
+        if (IsStarComment(line) || IsControlLine(line) || !MayDefineOrOpen(line)) continue;
         const LineScan scan = ScanLine(line);
         reader.SplitStatements(line, scan, statements);
         for (std::size_t k = 0; k < statements.size(); ++k) {
@@ -413,7 +423,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     // Register and instruction names in values become numbers; the check of the
     // translation is given the statement as written, whose names it evaluates itself.
     const std::u16string_view written8080 = statement;
-    if (!WriteNumbers(statement, shape)) {
+    if (!LabelTranslatable(shape) || !WriteNumbers(statement, shape)) {
         result.assign(statement);
         return;
     }
@@ -472,12 +482,26 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
                     !InMacroBody() || !MentionsParameter(shape.rest));
 }
 
+bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
+    if (shape.label.empty()) return true;
+    const auto named = Builtin8080Set().ValueOfName(shape.label);
+    if (!named) return true;
+    const ValueName found{0, shape.label.size(), named->isRegister ? ValueNameKind::Register : ValueNameKind::Instruction,
+                          named->value};
+    if (!Z80AssemblersReserve(shape.label, found.kind)) return true;
+    problem_(UnrenamedNameProblem(shape.label, found));
+    return false;
+}
+
 bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const StatementShape& shape) {
     valued_.clear();
     // The values: the operands of an instruction, or of a directive that takes values,
     // or what follows EQU, SET and their kin; never the arguments of a macro call.
     std::u16string_view operation;
-    if (survey_.IsMacroName(shape.first.text)) return true;
+    // EQU, SET and their kin define the name before them; without one it is no such
+    // directive (SET 1,B is the Z80's instruction).
+    if (survey_.IsMacroName(shape.first.text) || ((shape.first.classes & kDefiningWord) && shape.label.empty()))
+        return true;
     if (shape.first.classes & (kMnemonic8080 | kTakesValues))
         operation = shape.rest;
     else if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
@@ -493,7 +517,7 @@ bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const Stat
         AssignUpper(upper, name);
         if (!translatable || IsParameter(upper)) return;
         if (found.kind != ValueNameKind::Z80Word && survey_.DefinesValueName(upper)) {
-            if (!(found.kind == ValueNameKind::Register && BuiltinZ80Set().IsReservedName(name))) return;  // a symbol
+            if (!Z80AssemblersReserve(name, found.kind)) return;  // a symbol of the file
         } else if (found.kind != ValueNameKind::Z80Word) {
             const bool lower = name.front() >= u'a' && name.front() <= u'z';
             const std::u16string number = WriteValue(found.value, lower);

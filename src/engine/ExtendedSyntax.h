@@ -129,6 +129,9 @@ private:
     // number (noted), into valued_; false, reported, when a name in a value cannot be
     // translated. `valued_` is left empty when nothing changes.
     bool WriteNumbers(std::u16string_view statement, const StatementShape& shape);
+    // False, reported, when the statement's label is a name Z80 assemblers read as a
+    // register or an instruction (a label IN or ADD, as Heathkit's sources write them).
+    bool LabelTranslatable(const StatementShape& shape);
 
     // For Zilog syntax: the label of `shape` (a statement of `statement`) written as
     // "NAME:" in place of the label part that begins `result`; returns the length of

@@ -379,6 +379,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
             set.restartMnemonics_.Insert(form.mnemonic);
         if (set.Find(form.mnemonic, form.operandCount, form.operands[0], form.operands[1]))
             fail("the same form twice");
+        if (!set.mnemonics_.Contains(form.mnemonic)) set.mnemonics_.Insert(form.mnemonic);
         set.forms_.push_back(form);
         // Twice as many slots as forms at least, so that a probe ends soon.
         if (set.slots_.size() < 2 * set.forms_.size()) {
@@ -415,6 +416,12 @@ unsigned InstructionSet::ValueOperands(TextView<Char> mnemonic) const {
 template <class Char>
 bool InstructionSet::IsReservedName(TextView<Char> name) const {
     return IsReserved(PackWord(name));
+}
+
+template <class Char>
+bool InstructionSet::IsMnemonic(TextView<Char> name) const {
+    const std::uint64_t word = PackWord(name);
+    return word != 0 && mnemonics_.Contains(word);
 }
 
 std::size_t InstructionSet::SlotOf(std::uint64_t mnemonic, std::size_t count, std::uint64_t first,
@@ -574,6 +581,8 @@ template unsigned InstructionSet::ValueOperands(TextView<char>) const;
 template unsigned InstructionSet::ValueOperands(TextView<char16_t>) const;
 template bool InstructionSet::IsReservedName(TextView<char>) const;
 template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
+template bool InstructionSet::IsMnemonic(TextView<char>) const;
+template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
 
 std::string_view Builtin8080Table() {
     return {reinterpret_cast<const char*>(embedded::Instructions8080), embedded::Instructions8080Size};

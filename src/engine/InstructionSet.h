@@ -89,6 +89,9 @@ public:
     // the Z80, never a value there.
     template <class Char>
     bool IsReservedName(TextView<Char> name) const;
+    // Whether a name (any letter case) is a mnemonic of the set.
+    template <class Char>
+    bool IsMnemonic(TextView<Char> name) const;
 
 private:
     // An operand of a form: a word that stands for itself (packed), or one of these.
@@ -131,6 +134,7 @@ private:
     bool parenthesesReadMemory_ = false;
     std::unordered_map<std::uint64_t, NameValue> nameValues_;
     std::unordered_map<std::uint64_t, unsigned> valueOperands_;
+    directive_words::PackedSet mnemonics_;
 };
 
 // The sets the program carries: the 8080's and the Z80 forms 8080 code translates into.
@@ -147,5 +151,7 @@ extern template unsigned InstructionSet::ValueOperands(TextView<char>) const;
 extern template unsigned InstructionSet::ValueOperands(TextView<char16_t>) const;
 extern template bool InstructionSet::IsReservedName(TextView<char>) const;
 extern template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
+extern template bool InstructionSet::IsMnemonic(TextView<char>) const;
+extern template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
 
 }  // namespace mnemora

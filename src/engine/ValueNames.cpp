@@ -38,7 +38,10 @@ std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& f
     if (found.kind == ValueNameKind::Z80Word)
         return Quoted(name, u" is reserved in Z80 assemblers, which do not read it as a symbol, and this file "
                             u"does not define it, so it is not renamed; rename it by hand");
-    return Quoted(name, u" is defined in this file, but Z80 assemblers read it as a register; rename it by hand");
+    return Quoted(name, found.kind == ValueNameKind::Register
+                            ? u" is defined in this file, but Z80 assemblers read it as a register; rename it by hand"
+                            : u" is defined in this file, but Z80 assemblers read it as an instruction; rename it "
+                              u"by hand");
 }
 
 std::u16string_view BangProblem() {

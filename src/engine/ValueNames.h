@@ -9,6 +9,7 @@
 // SET and their kin. Quoted constants hold no names.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -72,7 +73,17 @@ void ForEachValueName(TextView<Char> operation, Visit&& visit) {
         while (end < operation.size() && !IsBlank(operation[end])) ++end;
     const TextView<Char> word = operation.substr(0, end);
     unsigned values = Builtin8080Set().ValueOperands(word);
-    if (values == 0 && (NameClasses(word) & kTakesValues)) values = ~0u;
+    if (values == 0 && (NameClasses(word) & kTakesValues)) {
+        values = ~0u;
+    } else if (values != 0) {
+        // More operands than the mnemonic takes: no 8080 statement (a Z80 one, such as
+        // IN A,(C), in a source that mixes them), whose names mean what they say.
+        std::size_t operands = 1;
+        for (std::size_t comma = FindUnquoted(operation, Char(','), end); comma != npos;
+             comma = FindUnquoted(operation, Char(','), comma + 1))
+            ++operands;
+        if (operands > static_cast<std::size_t>(std::bit_width(values))) return;
+    }
     for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
         const std::size_t comma = FindUnquoted(operation, Char(','), end);
         const std::size_t stop = comma == npos ? operation.size() : comma;
@@ -108,10 +119,18 @@ bool BangStartsStatement(TextView<Char> code, std::size_t bang) {
 // syntax.
 std::u16string ValueNameProblem(std::u16string_view name, const ValueName& found);
 // A reserved Z80 word in a value that the file does not define (so extended syntax did
-// not rename it), or a register name the file defines, with extended syntax.
+// not rename it), or a name the file defines that Z80 assemblers read as a register or
+// an instruction (B, IN, ADD), with extended syntax.
 std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& found);
 // "!" between statements, without extended syntax.
 std::u16string_view BangProblem();
+// Whether Z80 assemblers read a register or instruction name of the 8080 as their own
+// register or instruction, so that it cannot name a symbol of the translation.
+template <class Char>
+bool Z80AssemblersReserve(TextView<Char> name, ValueNameKind kind) {
+    return kind == ValueNameKind::Register ? BuiltinZ80Set().IsReservedName(name) : BuiltinZ80Set().IsMnemonic(name);
+}
+
 // The note for the names extended syntax wrote as numbers: "B = 0, RET = 0C9H".
 std::u16string NumbersNote(std::u16string_view written);
 

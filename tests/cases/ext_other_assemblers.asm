@@ -4,6 +4,7 @@
 $MOD85
 $NOLIST NOGEN
 $-MACRO
+$PAGEWIDTH(80) ! a control line is whole
 $TITLE('A PROGRAM')
 	cpu	8080
 	error	"missing parameter"

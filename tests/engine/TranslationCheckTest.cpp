@@ -81,6 +81,37 @@ TEST(InstructionSet, BothTablesCoverTheWholeInstructionSet) {
     EXPECT_EQ(BuiltinZ80Set().FormCount(), 246u);
 }
 
+// Register names have the numbers the Digital Research and Intel manuals give, which
+// are the register fields of the encodings; an instruction name is its opcode with
+// those fields zero (the manual's example: MOV is 40H).
+TEST(InstructionSet, GivesRegisterAndInstructionNamesTheir8080Values) {
+    const InstructionSet& set = Builtin8080Set();
+    auto first = [&set](std::string_view statement) { return static_cast<int>(set.Encode(statement)->opcode[0]); };
+    for (std::string_view r : {"B", "C", "D", "E", "H", "L", "M", "A"}) {
+        const auto value = set.ValueOfName(r);
+        ASSERT_TRUE(value && value->isRegister) << r;
+        EXPECT_EQ(first("MOV\tB," + std::string(r)), 0x40 + value->value) << r;
+    }
+    EXPECT_EQ(first("LXI\tSP,0"), 0x01 + 8 * set.ValueOfName(std::string_view("sp"))->value);
+    EXPECT_EQ(first("PUSH\tPSW"), 0xC5 + 8 * set.ValueOfName(std::string_view("Psw"))->value);
+    const std::pair<std::string_view, int> opcodes[] = {{"MOV", 0x40}, {"RET", 0xC9}, {"NOP", 0},    {"call", 0xCD},
+                                                        {"MVI", 0x06}, {"LXI", 0x01}, {"RST", 0xC7}, {"PUSH", 0xC5},
+                                                        {"LDAX", 0x0A}, {"CMP", 0xB8}};
+    for (const auto& [name, opcode] : opcodes) {
+        const auto value = set.ValueOfName(name);
+        ASSERT_TRUE(value && !value->isRegister) << name;
+        EXPECT_EQ(value->value, opcode) << name;
+    }
+    EXPECT_FALSE(set.ValueOfName(std::string_view("LOOP")));
+    EXPECT_FALSE(BuiltinZ80Set().ValueOfName(std::string_view("B")));  // Z80 assemblers give names no numbers
+    // Which operands take a value: MVI's second, JMP's only, none of MOV's.
+    EXPECT_EQ(set.ValueOperands(std::string_view("mvi")), 2u);
+    EXPECT_EQ(set.ValueOperands(std::string_view("JMP")), 1u);
+    EXPECT_EQ(set.ValueOperands(std::string_view("RST")), 1u);
+    EXPECT_EQ(set.ValueOperands(std::string_view("MOV")), 0u);
+    EXPECT_EQ(set.ValueOperands(std::string_view("SAVE")), 0u);
+}
+
 TEST(InstructionSet, RejectsMalformedTablesNamingTheLine) {
     const std::pair<std::string_view, std::string_view> tables[] = {
         {"# ok\nNOP\t\t00\nMOV\tA,B\n", "line 3"},
@@ -90,6 +121,8 @@ TEST(InstructionSet, RejectsMalformedTablesNamingTheLine) {
         {"RST\trstnum\tC7\n", "line 1"},
         {"A\tB,C,D\t00\n", "line 1"},
         {"NOP\t\t00\nNOP\t\t01\n", "line 2"},  // the same form twice
+        {".values\tb=0,c=x\n", "line 1"},
+        {".values\tb=10\n", "line 1"},
     };
     for (const auto& [table, where] : tables) {
         try {
@@ -101,7 +134,7 @@ TEST(InstructionSet, RejectsMalformedTablesNamingTheLine) {
     }
 }
 
-TEST(TranslationCheck, ComparesBytesAndOperandsAsText) {
+TEST(TranslationCheck, ComparesBytesAndOperandValues) {
     const TranslationCheck check;
     using Verdict = TranslationCheck::Verdict;
     const struct {
@@ -122,6 +155,16 @@ TEST(TranslationCheck, ComparesBytesAndOperandsAsText) {
         {"JZ\tX", "jp\tnz,X", Verdict::Differs},
         {"SAVE\tB", "SAVE\tB", Verdict::NotEncodable},
         {"MOV\tM,A", "ld\tm,a", Verdict::NotEncodable},
+        // Numbers by their value; register and instruction names of the 8080 by theirs.
+        {"MVI\tA,10", "ld\ta,0AH", Verdict::Same},
+        {"MVI\tA,1$0B", "ld\ta,2", Verdict::Same},
+        {"MVI\tH,RET", "ld\th,0C9H", Verdict::Same},
+        {"MVI\tH,RET", "ld\th,RET", Verdict::Differs},
+        {"MVI\tA,B", "ld\ta,0", Verdict::Same},
+        {"LXI\tH,B*8+ret", "ld\thl,0*8+0c9h", Verdict::Same},
+        {"LXI\tH,B*8+RET", "ld\thl,0*8+0CAH", Verdict::Differs},
+        {"RST\tB", "rst\t0", Verdict::Same},
+        {"JMP\tPO", "jp\tPO", Verdict::NotEncodable},  // a condition, no value, to a Z80 assembler
     };
     for (const auto& c : cases) {
         std::u16string difference;
@@ -133,6 +176,18 @@ TEST(TranslationCheck, ComparesBytesAndOperandsAsText) {
     std::u16string difference;
     check.Compare(std::string_view("JZ\tX"), std::string_view("jp\tnz,X"), &difference);
     EXPECT_EQ(difference, u"8080 CA nn=X vs Z80 C2 nn=X");
+    check.Compare(std::string_view("LXI\tH,B+RET"), std::string_view("ld\thl,B+RET"), &difference);
+    EXPECT_EQ(difference, u"8080 21 nn=B+RET (B=0, RET=0C9H) vs Z80 21 nn=B+RET");
+}
+
+TEST(TranslationCheck, ANameTheSourceDefinesIsItsSymbol) {
+    const DefinedName defined = [](std::u16string_view upper) { return upper == u"CMA"; };
+    using Verdict = TranslationCheck::Verdict;
+    EXPECT_EQ(TranslationCheck::Compare(std::string_view("JMP\tCMA"), std::string_view("jp\tCMA")), Verdict::Differs);
+    EXPECT_EQ(TranslationCheck::Compare(std::string_view("JMP\tcma"), std::string_view("jp\tCMA"), nullptr, &defined),
+              Verdict::Same);
+    EXPECT_EQ(TranslationCheck::Compare(std::string_view("JMP\tRAL"), std::string_view("jp\tRAL"), nullptr, &defined),
+              Verdict::Differs);
 }
 
 TEST(ListingCheck, BuiltinListingsEncodeTheSameRowByRow) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -212,10 +213,34 @@ std::map<std::u16string, std::u16string> ReportedRenamings(const LineList& error
     return renamings;
 }
 
+// The names that the notes report written as numbers, upper-cased, by line index.
+std::map<int, std::set<std::u16string>> ReportedNumbers(const LineList& errors) {
+    static constexpr std::u16string_view kLead = u"---NOTE--- at line ";
+    static constexpr std::u16string_view kMiddle = u"are written as those numbers: ";
+    std::map<int, std::set<std::u16string>> numbers;
+    std::u16string entry;
+    for (int i = 0; i < errors.Count(); ++i) {
+        errors.WholeLine(i, entry);
+        const std::size_t middle = entry.find(kMiddle);
+        if (!entry.starts_with(kLead) || middle == std::u16string::npos) continue;
+        const int line = std::stoi(ToUtf8(entry.substr(kLead.size())));
+        // "B = 0, RET = 0C9H"
+        for (std::size_t at = middle + kMiddle.size(); at < entry.size();) {
+            const std::size_t equals = entry.find(u" = ", at);
+            if (equals == std::u16string::npos) break;
+            numbers[line].insert(entry.substr(at, equals - at));
+            const std::size_t comma = entry.find(u", ", equals);
+            at = comma == std::u16string::npos ? entry.size() : comma + 2;
+        }
+    }
+    return numbers;
+}
+
 // Nothing of the user's text is lost: the quoted constants, the names (after the
-// renamings the notes report) and the comment words of each source line are those of
-// its output lines, as often; a "*" comment line of extended syntax is copied whole
-// (behind a ";" for Zilog assemblers); statements split at "!" count together. Left
+// renamings the notes report, and without the names they report written as numbers)
+// and the comment words of each source line are those of its output lines, as often; a
+// "*" comment line of extended syntax is copied whole (behind a ";" for Zilog
+// assemblers), so is a "$" control line; statements split at "!" count together. Left
 // out are the lines where extended syntax moves text between comment and code by
 // design: a "!" in a comment may start a statement, ".8080" becomes a comment for Zilog
 // assemblers, and the text of a title or file-name directive is not renamed; and the
@@ -225,6 +250,7 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
     if (starts.size() != static_cast<std::size_t>(source.Count())) std::abort();
     const bool zilog = options.Target == TargetAssembler::Zilog;
     const std::map<std::u16string, std::u16string> renamings = ReportedRenamings(errors);
+    const std::map<int, std::set<std::u16string>> numbers = ReportedNumbers(errors);
     std::u16string line, out;
     for (int i = 0; i < source.Count(); ++i) {
         source.WholeLine(i, line);
@@ -234,6 +260,10 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
             output.WholeLine(first, out);
             if (end != first + 1 || out != (zilog ? u";" : u"") + line) std::abort();
             continue;
+        }
+        if (options.ExtendedSyntax && !line.empty() && line[0] == u'$' && end == first + 1) {
+            output.WholeLine(first, out);
+            if (out == (zilog ? u";" : u"") + line) continue;
         }
         LineTokens expected, got;
         if (options.ExtendedSyntax) {
@@ -264,6 +294,8 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
         if (!readable) std::abort();
         expected.Settle();
         got.Settle();
+        if (const auto written = numbers.find(i); written != numbers.end())
+            std::erase_if(expected.names, [&](const std::u16string& name) { return written->second.count(Upper(name)) != 0; });
         if (expected == got) continue;
         const LineTokens written = expected;
         expected.DropOpcodesMissingFrom(got);
