@@ -11,17 +11,20 @@ SAVED	SET	RET
 	DB	CALL,'CALL',JMP
 	DW	LXI+100H
 	ORG	$+PUSH
-; A name the file defines means the file's symbol.
+; A name the file defines means the file's symbol, also a label in front of data.
 CMA:	NOP
 	JMP	CMA
+STC	DB	37H
+	LXI	H,STC
 ; Parameters and macro calls are left alone.
 LOADC	MACRO	C
 	MVI	E,C
 	ENDM
 	LOADC	B
-; Errors: a reserved Z80 word the file does not define, and a register name it
-; defines.
+; Errors: a reserved Z80 word the file does not define, and a register or Z80
+; instruction name it defines.
 	JMP	PE
 H	EQU	5
 	LXI	B,H
+IN	DB	'N'
 	END
