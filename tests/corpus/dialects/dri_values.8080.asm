@@ -1,4 +1,6 @@
-; PATCHER as the 8080 assembler of the proof reads it: numbers written out.
+; PATCHER as the 8080 assembler of the proof reads it: the numbers written out by
+; hand, register numbers from the tables of the Digital Research and Intel manuals,
+; opcodes from the 8080 opcode chart with the register fields zero.
 BDOS	EQU	5
 OPJMP	EQU	0C3H
 OPRET	EQU	0C9H
