@@ -502,9 +502,12 @@ bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const Stat
     // directive (SET 1,B is the Z80's instruction).
     if (survey_.IsMacroName(shape.first.text) || ((shape.first.classes & kDefiningWord) && shape.label.empty()))
         return true;
-    if (shape.first.classes & (kMnemonic8080 | kTakesValues))
+    if (shape.first.classes & kMnemonic8080) {
+        if (Builtin8080Set().ValueOperands(shape.first.text) == 0) return true;  // registers only: MOV A,B
         operation = shape.rest;
-    else if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
+    } else if (shape.first.classes & kTakesValues) {
+        operation = shape.rest;
+    } else if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
         operation = shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
     if (operation.empty()) return true;
 

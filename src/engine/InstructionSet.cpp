@@ -215,8 +215,36 @@ bool SameToken(const typename ValueReader<Char>::Token& x, const typename ValueR
     return false;
 }
 
+// Whether a value holds a name to which `names` gives a number.
+template <class Char>
+bool HoldsNumberedName(TextView<Char> value, NameReading names) {
+    if (names.set == nullptr) return false;
+    for (std::size_t i = 0; i < value.size();) {
+        if (IsQuote(value[i])) {
+            const std::size_t close = value.find(value[i], i + 1);
+            i = close == npos ? value.size() : close + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < value.size() && Code(value[end]) < 0x80 && IsNameCharacter(char16_t(Code(value[end])))) ++end;
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        const TextView<Char> name = value.substr(i, end - i);
+        if ((Code(name[0]) < '0' || Code(name[0]) > '9') && names.set->ValueOfName(name) &&
+            !ValueReader<Char>(name, names).Defined(name))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
 template <class Char>
 bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
+    // Most translations copy the value as written: then only a name that one side
+    // numbers and the other does not can tell them apart.
+    if (a == b) return !HoldsNumberedName(a, aNames) && !HoldsNumberedName(b, bNames);
     ValueReader<Char> left(a, aNames), right(b, bNames);
     for (;;) {
         const auto x = left.Next();
@@ -315,6 +343,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                     pair[equals + 1] < '0' || pair[equals + 1] > '7')
                     fail("a value is written NAME=digit");
                 set.nameValues_[name] = {pair[equals + 1] - '0', true};
+                set.hasNameValues_ = true;
             }
             continue;
         }
@@ -393,24 +422,28 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
     // fields zero, which is the least first byte of its forms.
     if (mnemonicValues)
         for (const Form& form : set.forms_) {
-            auto [entry, added] = set.nameValues_.try_emplace(form.mnemonic, NameValue{form.opcode[0], false});
-            if (!added && !entry->second.isRegister) entry->second.value = std::min<int>(entry->second.value, form.opcode[0]);
+            const NameValue* known = set.nameValues_.Find(form.mnemonic);
+            if (!known) set.nameValues_[form.mnemonic] = {form.opcode[0], false};
+            else if (!known->isRegister) set.nameValues_[form.mnemonic].value = std::min<int>(known->value, form.opcode[0]);
+            set.hasNameValues_ = true;
         }
     return set;
 }
 
 template <class Char>
 std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<Char> name) const {
-    if (nameValues_.empty() || name.size() > 4) return std::nullopt;  // no such name is longer
-    const auto found = nameValues_.find(PackWord(name));
-    if (found == nameValues_.end()) return std::nullopt;
-    return found->second;
+    if (!hasNameValues_ || name.size() > 4) return std::nullopt;  // no such name is longer
+    const std::uint64_t word = PackWord(name);
+    const NameValue* found = word == 0 ? nullptr : nameValues_.Find(word);
+    if (!found) return std::nullopt;
+    return *found;
 }
 
 template <class Char>
 unsigned InstructionSet::ValueOperands(TextView<Char> mnemonic) const {
-    const auto found = valueOperands_.find(PackWord(mnemonic));
-    return found == valueOperands_.end() ? 0 : found->second;
+    const std::uint64_t word = PackWord(mnemonic);
+    const unsigned* found = word == 0 ? nullptr : valueOperands_.Find(word);
+    return found ? *found : 0;
 }
 
 template <class Char>

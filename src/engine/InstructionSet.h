@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/LineSplitting.h"
@@ -132,8 +131,9 @@ private:
     directive_words::PackedSet operandWords_;  // the words that forms name as operands
     directive_words::PackedSet restartMnemonics_;
     bool parenthesesReadMemory_ = false;
-    std::unordered_map<std::uint64_t, NameValue> nameValues_;
-    std::unordered_map<std::uint64_t, unsigned> valueOperands_;
+    directive_words::PackedMap<NameValue> nameValues_;
+    bool hasNameValues_ = false;
+    directive_words::PackedMap<unsigned> valueOperands_;
     directive_words::PackedSet mnemonics_;
 };
 

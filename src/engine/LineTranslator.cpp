@@ -250,11 +250,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         if (!IsTranslatable(match)) return false;
         const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
         const TextView<Char> operand = code.substr(std::min(operandStart, codeEnd));
-        if (problem_ && !match.exact) {
-            bool found = false;
-            ForEachValueNameInOperand(mnemonic, comma ? 1u : 0u, operand, [&found](const ValueName&) { found = true; });
-            if (found) return false;  // the general way reports it
-        }
+        if (problem_ && !match.exact && RowTakesValue(match.row) && HoldsValueName(operand))
+            return false;  // the general way reports it
 
         const TextView<Char> row = RowText(match.row);
         const TextView<Char> comment = line.substr(semicolon, end - semicolon);
@@ -319,7 +316,7 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
     const bool matched = IsTranslatable(match);
     if (matched && problem_) {
         const std::size_t bang = scan.bang == npos || scan.bang < label.size() ? npos : scan.bang - label.size();
-        if (FindsProblem(code, bang, key_, match.exact)) {
+        if (FindsProblem(code, bang, match)) {
             result.assign(line);
             return false;
         }
@@ -346,21 +343,42 @@ bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result
 }
 
 template <class Char>
-bool LineTranslator<Char>::FindsProblem(TextView<Char> code, std::size_t bang, TextView<Char> key, bool exact) {
+bool LineTranslator<Char>::FindsProblem(TextView<Char> code, std::size_t bang, const ListingIndex::Match& match) {
     if (bang != npos && BangStartsStatement(code, bang)) {
         problem_(BangProblem());
         return true;
     }
-    const std::size_t tab = key.find(Char('\t'));
-    if (exact || tab == npos) return false;
+    if (match.exact || !RowTakesValue(match.row)) return false;
     const TextView<Char> operand = OperandText();
     bool found = false;
-    ForEachValueNameInOperand(key.substr(0, tab), key.back() == Char(',') ? 1u : 0u, operand,
-                              [&](const ValueName& name) {
-                                  if (!found) problem_(ValueNameProblem(Widened(operand.substr(name.start, name.length)), name));
-                                  found = true;
-                              });
+    ForEachValueNameIn(operand, [&](const ValueName& name) {
+        if (!found) problem_(ValueNameProblem(Widened(operand.substr(name.start, name.length)), name));
+        found = true;
+    });
     return found;
+}
+
+template <class Char>
+bool LineTranslator<Char>::HoldsValueName(TextView<Char> value) {
+    bool found = false;
+    ForEachValueNameIn(value, [&found](const ValueName&) { found = true; });
+    return found;
+}
+
+template <class Char>
+void LineTranslator<Char>::FindValueRows() {
+    sourceRevision_ = sourceListing_.Revision();
+    valueRows_.assign(static_cast<std::size_t>(sourceListing_.Count()), false);
+    std::u16string pattern;
+    for (int i = 0; i < sourceListing_.Count(); ++i) {
+        sourceListing_.WholeLine(i, pattern);
+        const std::size_t placeholder = pattern.find(u'$');
+        const std::size_t tab = pattern.find(u'\t');
+        if (placeholder == npos || tab == npos || tab > placeholder) continue;
+        const auto operand = static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
+        valueRows_[static_cast<std::size_t>(i)] =
+            Builtin8080Set().ValueOperands(std::u16string_view(pattern).substr(0, tab)) >> operand & 1;
+    }
 }
 
 template <class Char>

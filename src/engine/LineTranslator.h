@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/LineSplitting.h"
 #include "engine/ListingIndex.h"
@@ -75,7 +76,16 @@ private:
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `key` is its lookup key and Operand() its operand.
-    bool FindsProblem(TextView<Char> code, std::size_t bang, TextView<Char> key, bool exact);
+    bool FindsProblem(TextView<Char> code, std::size_t bang, const ListingIndex::Match& match);
+    // Whether the operand that source listing row `row` takes for its "$" is a value of
+    // its 8080 instruction (JMP $, MVI A,$), not a register (MOV A,$).
+    bool RowTakesValue(int row) {
+        if (sourceRevision_ != sourceListing_.Revision()) FindValueRows();
+        return static_cast<std::size_t>(row) < valueRows_.size() && valueRows_[static_cast<std::size_t>(row)];
+    }
+    void FindValueRows();
+    // Kept out of line, so that the plain way stays small enough to be compiled as one.
+    [[gnu::noinline]] static bool HoldsValueName(TextView<Char> value);
     void CheckKeptLine(TextView<Char> line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
@@ -127,6 +137,8 @@ private:
     bool lastRewritten_ = false;
     std::size_t lastLabelPart_ = 0;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
+    std::uint64_t sourceRevision_ = 0;
+    std::vector<bool> valueRows_;  // RowTakesValue for each source row, of sourceRevision_
     bool destinationHoldsCarriageReturn_ = false;
     std::u16string row_;
 };

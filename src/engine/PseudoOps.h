@@ -62,6 +62,25 @@ struct PackedSet {
     }
 };
 
+// Packed words with a value each, in a table like PackedSet's.
+template <class Value>
+struct PackedMap {
+    std::array<PackedWord, 256> keys{};
+    std::array<Value, 256> values{};
+
+    constexpr Value& operator[](PackedWord word) {
+        std::size_t i = PackedSet::SlotOf(word);
+        while (keys[i] != 0 && keys[i] != word) i = (i + 1) % keys.size();
+        keys[i] = word;
+        return values[i];
+    }
+    constexpr const Value* Find(PackedWord word) const {
+        for (std::size_t i = PackedSet::SlotOf(word); keys[i] != 0; i = (i + 1) % keys.size())
+            if (keys[i] == word) return &values[i];
+        return nullptr;
+    }
+};
+
 // The directive words; "BYTE EXT", "BYTE EXTRN" and "BYTE EXTERNAL" as the words
 // after "BYTE ".
 struct Table {

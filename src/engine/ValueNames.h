@@ -93,14 +93,11 @@ void ForEachValueName(TextView<Char> operation, Visit&& visit) {
     }
 }
 
-// Calls `visit(const ValueName&)` for each such name in `operand`, operand number
-// `index` (0 or 1) of the 8080 mnemonic `mnemonic`, when that operand is a value.
+// Calls `visit(const ValueName&)` for each such name in `value`, the operand of an
+// instruction where a value belongs.
 template <class Char, class Visit>
-void ForEachValueNameInOperand(TextView<Char> mnemonic, unsigned index, TextView<Char> operand, Visit&& visit) {
-    bool any = false;
-    value_names::InValue(operand, 0, operand.size(), [&any](const ValueName&) { any = true; });
-    if (any && (Builtin8080Set().ValueOperands(mnemonic) >> index & 1))
-        value_names::InValue(operand, 0, operand.size(), visit);
+void ForEachValueNameIn(TextView<Char> value, Visit&& visit) {
+    value_names::InValue(value, 0, value.size(), visit);
 }
 
 // Whether the "!" at `bang` in `code` separates two statements, as Digital Research's
