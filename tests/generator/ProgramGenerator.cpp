@@ -27,6 +27,16 @@ const Words kCommentWords = {"load", "count", "next byte", "loop back", "done?",
 // Names that Z80 assemblers reserve, for the symbols of an extended-syntax program.
 const Words kZ80WordLabels = {"EX", "JR", "DJNZ", "IX"};
 
+// Names that Digital Research's and Intel's assemblers read as numbers where a value
+// belongs, with those numbers as their manuals give them: the registers' numbers and
+// instructions' opcodes with the register fields zero.
+const std::array<std::pair<std::string_view, std::string_view>, 20> kValueNames = {{
+    {"B", "0"},      {"C", "1"},      {"D", "2"},      {"E", "3"},       {"H", "4"},
+    {"L", "5"},      {"M", "6"},      {"A", "7"},      {"SP", "6"},      {"PSW", "6"},
+    {"NOP", "0"},    {"RET", "0C9H"}, {"JMP", "0C3H"}, {"CALL", "0CDH"}, {"MOV", "40H"},
+    {"MVI", "06H"},  {"IN", "0DBH"},  {"OUT", "0D3H"}, {"CMA", "2FH"},   {"XCHG", "0EBH"},
+}};
+
 class Generator {
 public:
     Generator(std::uint32_t seed, int statements, Dialect dialect)
@@ -52,7 +62,8 @@ private:
     std::pair<std::string, std::string> Instruction();
     void EmitInstruction(const std::string& label);
     // The extended-syntax form of one instruction; several may share a line.
-    void EmitExtended(const std::string& label, const std::string& body, const std::string& comment);
+    void EmitExtended(const std::string& label, const std::string& body, const std::string& comment,
+                      const std::string& referenceBody);
     // A label on a line of its own, or before data: column 1 without colon at times.
     std::string LabelField(const std::string& name, const std::string& separator) {
         return extended_ && Chance(50) ? name + "\t" : name + ":" + separator;
@@ -158,9 +169,28 @@ std::pair<std::string, std::string> Generator::Instruction() {
 void Generator::EmitInstruction(const std::string& label) {
     auto [mnemonic, operands] = Instruction();
     if (extended_) {
-        std::string body = Cased(mnemonic);
-        if (!operands.empty()) body += (Chance(70) ? "\t" : " ") + operands;
-        EmitExtended(label, body, Chance(30) ? "\t" + Comment() : "");
+        std::string referenceOperands = operands;
+        // A register or instruction name where a value belongs; the reference writes
+        // its number.
+        if (Chance(8)) {
+            const auto& [name, number] = kValueNames[static_cast<std::size_t>(Pick(static_cast<int>(kValueNames.size())))];
+            const std::string reg(From(kRegisters));
+            mnemonic = "MVI";
+            operands = reg + "," + Cased(name);
+            referenceOperands = reg + "," + std::string(number);
+            if (Chance(40)) {
+                mnemonic = "LXI";
+                operands = "H," + Cased(name) + "*2+1";
+                referenceOperands = "H," + std::string(number) + "*2+1";
+            }
+        }
+        std::string body = Cased(mnemonic), referenceBody = mnemonic;
+        if (!operands.empty()) {
+            const std::string blank = Chance(70) ? "\t" : " ";
+            body += blank + operands;
+            referenceBody += blank + referenceOperands;
+        }
+        EmitExtended(label, body, Chance(30) ? "\t" + Comment() : "", referenceBody);
         return;
     }
     std::string line;
@@ -182,8 +212,9 @@ void Generator::EmitInstruction(const std::string& label) {
 
 // A statement joins the open line after a "!" when it has no label; a comment or
 // chance closes the line. The reference gets every statement on a line of its own.
-void Generator::EmitExtended(const std::string& label, const std::string& body, const std::string& comment) {
-    out_.reference += (label.empty() ? "\t" : label + ":\t") + body + comment + "\r\n";
+void Generator::EmitExtended(const std::string& label, const std::string& body, const std::string& comment,
+                             const std::string& referenceBody) {
+    out_.reference += (label.empty() ? "\t" : label + ":\t") + referenceBody + comment + "\r\n";
     if (!openLine_.empty() && label.empty()) {
         openLine_ += (Chance(50) ? " ! " : "\t!\t") + body;
     } else {
