@@ -1,6 +1,8 @@
 #include "platform/TextBuffer.h"
 
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -9,20 +11,16 @@
 namespace mnemora::buffer_memory {
 namespace {
 
-// From this size on a buffer gets a mapping of its own, in whole huge pages.
+#if defined(__linux__)
+// From this size on a buffer gets a mapping of its own, in whole huge pages, which
+// Linux grows in place (mremap). Elsewhere (WebAssembly has no such mapping) every
+// buffer lives on the heap.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMapped = 2 * kHugePage;
 
 bool IsMapped(std::size_t bytes) { return bytes >= kMapped; }
 
-}  // namespace
-
-void* Grow(void* block, std::size_t oldBytes, std::size_t used, std::size_t& bytes) {
-    if (!IsMapped(bytes)) {
-        void* grown = std::realloc(block, bytes);
-        if (grown == nullptr) throw std::bad_alloc();
-        return grown;
-    }
+void* GrowMapped(void* block, std::size_t oldBytes, std::size_t used, std::size_t& bytes) {
     bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* grown = nullptr;
     if (IsMapped(oldBytes)) {
@@ -38,12 +36,31 @@ void* Grow(void* block, std::size_t oldBytes, std::size_t used, std::size_t& byt
     ::madvise(grown, bytes, MADV_HUGEPAGE);
     return grown;
 }
+#endif
+
+}  // namespace
+
+void* Grow(void* block, std::size_t oldBytes, std::size_t used, std::size_t& bytes) {
+#if defined(__linux__)
+    if (IsMapped(bytes)) return GrowMapped(block, oldBytes, used, bytes);
+#else
+    (void)oldBytes;
+    (void)used;
+#endif
+    void* grown = std::realloc(block, bytes);
+    if (grown == nullptr) throw std::bad_alloc();
+    return grown;
+}
 
 void Free(void* block, std::size_t bytes) {
-    if (IsMapped(bytes))
+#if defined(__linux__)
+    if (IsMapped(bytes)) {
         ::munmap(block, bytes);
-    else
-        std::free(block);
+        return;
+    }
+#endif
+    (void)bytes;
+    std::free(block);
 }
 
 }  // namespace mnemora::buffer_memory

@@ -1,0 +1,233 @@
+// The engine for the browser page: a C interface that WebAssembly exports. The page
+// hands over bytes and the options as mnemora-cli's arguments, and reads back the
+// translation as the command line writes it, the error list, and a report in JSON.
+//
+// The same code as mnemora-cli translates: the command line's parser reads the
+// options, LineList decodes and encodes the bytes by the file rules, Translator runs
+// over the whole text with verification inline (there is no second thread here).
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "engine/BuiltinListings.h"
+#include "engine/BuiltinSample.h"
+#include "engine/TranslationCheck.h"
+#include "engine/Translator.h"
+#include "storage/FileError.h"
+#include "storage/LineList.h"
+#include "storage/TextRules.h"
+
+namespace mnemora::web {
+namespace {
+
+// Appends `text` to `json` as a JSON string.
+void AppendJsonString(std::string& json, std::u16string_view text) {
+    const std::string utf8 = ToUtf8(text);
+    json.push_back('"');
+    for (const char c : utf8) {
+        switch (c) {
+            case '"': json += "\\\""; break;
+            case '\\': json += "\\\\"; break;
+            case '\n': json += "\\n"; break;
+            case '\r': json += "\\r"; break;
+            case '\t': json += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    json += "\\u00";
+                    json.push_back(kHex[(c >> 4) & 15]);
+                    json.push_back(kHex[c & 15]);
+                } else {
+                    json.push_back(c);
+                }
+        }
+    }
+    json.push_back('"');
+}
+
+// What the page sees of a run: each entry as it happens, with its line, and the
+// progress, which a worker passes on.
+class PageHost : public SilentHost {
+public:
+    struct Entry {
+        int line;
+        const char* kind;
+        std::u16string text;
+    };
+
+    void InvalidOpcode(int line, std::u16string_view sourceLine) override {
+        entries.push_back({line, "invalid", std::u16string(Trim(sourceLine))});
+    }
+    void NotTranslated(int line, std::u16string_view reason) override {
+        entries.push_back({line, "untranslated", std::u16string(reason)});
+    }
+    void TranslationDiffers(int line, std::u16string_view difference) override {
+        entries.push_back({line, "differs", std::u16string(difference)});
+    }
+    void Note(int line, std::u16string_view text) override { entries.push_back({line, "note", std::u16string(text)}); }
+
+    std::vector<Entry> entries;
+};
+
+struct Session {
+    cli::CommandLine line;
+    LineList sourceListing, destinationListing;
+    std::string userSourceListing, userDestinationListing;
+    bool hasUserSource = false, hasUserDestination = false;
+    std::string output, errorList, report, message;
+};
+
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+// The listings the options ask for: the built-in ones of the target, or the user's.
+void FillListings(Session& session) {
+    FillBuiltinListings(session.sourceListing, session.destinationListing, session.line.options.Target);
+    if (session.hasUserSource) session.sourceListing.LoadFromBytes(session.userSourceListing, u"the source listing");
+    if (session.hasUserDestination)
+        session.destinationListing.LoadFromBytes(session.userDestinationListing, u"the destination listing");
+}
+
+}  // namespace
+}  // namespace mnemora::web
+
+using mnemora::web::TheSession;
+
+extern "C" {
+
+// The options as mnemora-cli's arguments, each ended by a NUL; 0, or 2 with the
+// reason in mnemora_message().
+EMSCRIPTEN_KEEPALIVE int mnemora_set_options(const char* arguments, int count) {
+    auto& session = TheSession();
+    std::vector<std::string> words{"mnemora-cli"};
+    for (int i = 0; i < count; ++i) {
+        words.emplace_back(arguments);
+        arguments += words.back().size() + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    try {
+        session.line = mnemora::cli::ParseCommandLine(static_cast<int>(words.size()), argv.data());
+        session.message.clear();
+        return 0;
+    } catch (const mnemora::cli::UsageError& error) {
+        session.message = error.what();
+        return 2;
+    }
+}
+
+// A listing of the user's (which 0: source, 1: destination) as the bytes of its file;
+// a size of 0 brings back the built-in one.
+EMSCRIPTEN_KEEPALIVE void mnemora_set_listing(int which, const char* bytes, std::size_t size) {
+    auto& session = TheSession();
+    (which == 0 ? session.userSourceListing : session.userDestinationListing).assign(bytes, size);
+    (which == 0 ? session.hasUserSource : session.hasUserDestination) = size != 0;
+}
+
+// Translates the bytes of a source file: 0 when clean, 1 with errors in the list (as
+// mnemora-cli's exit status), 2 when the text cannot be read (see mnemora_message()).
+EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) {
+    using namespace mnemora;
+    auto& session = TheSession();
+    session.output.clear();
+    session.errorList.clear();
+    session.report.clear();
+    session.message.clear();
+    try {
+        web::FillListings(session);
+        LineList source, translation, errors;
+        source.LoadFromBytes(std::string_view(bytes, size), u"the source");
+        web::PageHost host;
+        Translator translator({source, translation, session.sourceListing, session.destinationListing, errors},
+                              session.line.options, host);
+        std::vector<int> starts;
+        translator.RecordLineStarts(&starts);
+        translator.TranslateSource();
+        session.output = translation.EncodedBytes();
+        session.errorList = errors.EncodedBytes();
+
+        std::string& json = session.report;
+        json = "{\"entries\":[";
+        for (std::size_t i = 0; i < host.entries.size(); ++i) {
+            const auto& entry = host.entries[i];
+            json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(entry.line) + ",\"kind\":\"" + entry.kind +
+                    "\",\"text\":";
+            web::AppendJsonString(json, entry.text);
+            json += "}";
+        }
+        const Translator::VerificationCounts& counts = translator.Verification();
+        json += "],\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
+                ",\"verified\":" + std::to_string(counts.verified) + ",\"differing\":" + std::to_string(counts.differing) +
+                ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + ",\"lineStarts\":[";
+        for (std::size_t i = 0; i < starts.size(); ++i) json += (i ? "," : "") + std::to_string(starts[i]);
+        json += "]}";
+        return translator.ErrorCount() > 0 || counts.differing > 0 ? 1 : 0;
+    } catch (const FileError& error) {
+        session.message = ToUtf8(error.Message());
+    } catch (const std::bad_alloc&) {
+        session.message = ToUtf8(FileError::NotEnoughMemory(u"the source").Message());
+    }
+    return 2;
+}
+
+// The last translation as mnemora-cli writes it (Windows-1252 or UTF-8, CR LF).
+EMSCRIPTEN_KEEPALIVE const char* mnemora_output() { return TheSession().output.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_output_size() { return TheSession().output.size(); }
+// Its error list as --error-list writes it.
+EMSCRIPTEN_KEEPALIVE const char* mnemora_error_list() { return TheSession().errorList.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_error_list_size() { return TheSession().errorList.size(); }
+// Its entries, verification counts and where each source line's translation starts,
+// as JSON (UTF-8, NUL-ended).
+EMSCRIPTEN_KEEPALIVE const char* mnemora_report() { return TheSession().report.c_str(); }
+// Why the last call failed (UTF-8, NUL-ended); empty when it did not.
+EMSCRIPTEN_KEEPALIVE const char* mnemora_message() { return TheSession().message.c_str(); }
+
+// What --dump writes: 0 the source listing, 1 the destination listing of the target
+// the options name, 2 the built-in sample; as the bytes of a file.
+EMSCRIPTEN_KEEPALIVE const char* mnemora_dump(int what, std::size_t* size) {
+    using namespace mnemora;
+    auto& session = TheSession();
+    LineList list;
+    if (what == 2) {
+        FillBuiltinSample(list);
+    } else {
+        web::FillListings(session);
+        list.AppendLines(what == 0 ? session.sourceListing : session.destinationListing);
+    }
+    session.output = list.EncodedBytes();
+    *size = session.output.size();
+    return session.output.data();
+}
+
+// --check-listings: the row pairs of the listings that do not encode the same, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* mnemora_check_listings() {
+    using namespace mnemora;
+    auto& session = TheSession();
+    web::FillListings(session);
+    int checked = 0;
+    const std::vector<ListingRowFault> faults =
+        CheckListingRows(session.sourceListing, session.destinationListing, &checked);
+    std::string& json = session.report;
+    json = "{\"rows\":" + std::to_string(session.sourceListing.Count()) + ",\"checked\":" + std::to_string(checked) +
+           ",\"faults\":[";
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        json += (i ? ",{\"row\":" : "{\"row\":") + std::to_string(faults[i].row) + ",\"operand\":";
+        web::AppendJsonString(json, faults[i].operand);
+        json += ",\"difference\":";
+        web::AppendJsonString(json, faults[i].difference);
+        json += "}";
+    }
+    json += "]}";
+    return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mnemora_version() { return MNEMORA_VERSION " (build " MNEMORA_BUILD ")"; }
+
+}  // extern "C"

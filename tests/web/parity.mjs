@@ -1,0 +1,142 @@
+// The WebAssembly module of the browser page translates byte for byte as mnemora-cli
+// does: every translation case (tests/cases, with its options and listing) against its
+// expected files; every corpus program, the built-in sample and generated programs in
+// both dialects, under the option sets of the equivalence proof with --verify, against
+// mnemora-cli itself (translation, error list, and the status it gives as exit code).
+//   node tests/web/parity.mjs WEB_MODULE_JS MNEMORA_CLI
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, existsSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+const [modulePath, cli] = process.argv.slice(2);
+if (!modulePath || !cli) {
+  console.error('usage: node tests/web/parity.mjs WEB_MODULE_JS MNEMORA_CLI');
+  process.exit(2);
+}
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const require = createRequire(import.meta.url);
+const engine = await require(path.resolve(modulePath))();
+
+// Bytes into the module's memory, for the length of a call.
+function withBytes(bytes, use) {
+  const at = engine._malloc(Math.max(1, bytes.length));
+  engine.HEAPU8.set(bytes, at);
+  try {
+    return use(at, bytes.length);
+  } finally {
+    engine._free(at);
+  }
+}
+
+function setOptions(args) {
+  const joined = Buffer.from(args.map((a) => a + '\0').join(''), 'utf8');
+  return withBytes(joined, (at) => engine._mnemora_set_options(at, args.length));
+}
+
+function setListing(which, bytes) {
+  withBytes(bytes ?? Buffer.alloc(0), (at, size) => engine._mnemora_set_listing(which, at, bytes ? size : 0));
+}
+
+function copyOut(pointer, size) {
+  return Buffer.from(engine.HEAPU8.subarray(pointer, pointer + size));
+}
+
+function translate(bytes) {
+  const status = withBytes(bytes, (at, size) => engine._mnemora_translate(at, size));
+  return {
+    status,
+    output: copyOut(engine._mnemora_output(), engine._mnemora_output_size()),
+    errorList: copyOut(engine._mnemora_error_list(), engine._mnemora_error_list_size()),
+    message: engine.UTF8ToString(engine._mnemora_message()),
+  };
+}
+
+let checked = 0;
+const failures = [];
+function expectSame(what, actual, expected) {
+  ++checked;
+  if (Buffer.compare(Buffer.from(actual), Buffer.from(expected)) === 0) return;
+  const a = Buffer.from(actual), e = Buffer.from(expected);
+  let at = 0;
+  while (at < a.length && at < e.length && a[at] === e[at]) ++at;
+  failures.push(`${what}: differs at byte ${at} (web ${a.length} bytes, expected ${e.length})\n` +
+    `  web:      ${JSON.stringify(a.subarray(at, at + 60).toString('latin1'))}\n` +
+    `  expected: ${JSON.stringify(e.subarray(at, at + 60).toString('latin1'))}`);
+}
+
+// The translation cases: options from NAME.args, the listing NAME.otl, expected files.
+const cases = path.join(root, 'tests/cases');
+for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) {
+  const name = file.slice(0, -4);
+  const base = path.join(cases, name);
+  const args = existsSync(base + '.args')
+    ? readFileSync(base + '.args', 'utf8').split('\n').filter((l) => l !== '')
+    : [];
+  if (setOptions(args) !== 0) throw new Error(`${name}: options refused: ${engine.UTF8ToString(engine._mnemora_message())}`);
+  setListing(1, existsSync(base + '.otl') ? readFileSync(base + '.otl') : null);
+  const result = translate(readFileSync(base + '.asm'));
+  const expectedErrors = readFileSync(base + '.err');
+  expectSame(`${name}.mac`, result.output, readFileSync(base + '.mac'));
+  expectSame(`${name}.err`, result.errorList, expectedErrors);
+  const text = expectedErrors.toString('latin1');
+  const errors = text.includes('***ERROR***') || text.includes('+++DIFFERS+++');
+  expectSame(`${name} status`, Buffer.from([result.status]), Buffer.from([errors ? 1 : 0]));
+}
+setListing(1, null);
+
+// The corpus programs, under the option sets of the equivalence proof, against the CLI.
+const work = mkdtempSync(path.join(tmpdir(), 'mnemora-web-'));
+const macro80Sets = [[], ['--upper', '--upper-operands'], ['--append-tabs', '0', '--pad', '0'], ['--extended-syntax'],
+  ['--target=zilog'], ['--target=zilog', '--extended-syntax', '--upper']];
+const dialectSets = [['-x'], ['-x', '--upper', '--upper-operands'], ['-x', '--append-tabs', '0', '--pad', '0'],
+  ['-x', '--target=zilog']];
+const programs = [];
+// The built-in sample, and generated programs in both dialects (gen8080 beside the CLI).
+const sampleSize = engine._malloc(4);
+const sample = copyOut(engine._mnemora_dump(2, sampleSize), engine.HEAPU32[sampleSize >> 2]);
+engine._free(sampleSize);
+const samplePath = path.join(work, 'sample.asm');
+writeFileSync(samplePath, sample);
+programs.push([samplePath, macro80Sets]);
+const generator = path.join(path.dirname(cli), 'gen8080');
+for (const seed of [1, 2, 3]) {
+  const plain = path.join(work, `generated_${seed}.asm`), extended = path.join(work, `generated_extended_${seed}.asm`);
+  writeFileSync(plain, execFileSync(generator, [String(seed), '300']));
+  writeFileSync(extended, execFileSync(generator, [String(seed), '300', 'extended']));
+  programs.push([plain, macro80Sets], [extended, dialectSets]);
+}
+const corpus = path.join(root, 'tests/corpus');
+for (const f of readdirSync(corpus).filter((f) => f.endsWith('.asm'))) programs.push([path.join(corpus, f), macro80Sets]);
+for (const f of readdirSync(path.join(corpus, 'dialects')).filter((f) => f.endsWith('.asm') && !f.endsWith('.8080.asm')))
+  programs.push([path.join(corpus, 'dialects', f), dialectSets]);
+try {
+  for (const [program, sets] of programs) {
+    for (const set of sets) {
+      const args = [...set, '--verify'];
+      const label = `${path.basename(program)} ${args.join(' ')}`;
+      const out = path.join(work, 'out.mac'), err = path.join(work, 'out.err');
+      let status = 0;
+      try {
+        execFileSync(cli, [...args, '-q', '-o', out, '--error-list', err, program], { stdio: 'ignore' });
+      } catch (error) {
+        status = error.status;
+      }
+      setOptions(args);
+      const result = translate(readFileSync(program));
+      expectSame(`${label}: translation`, result.output, readFileSync(out));
+      expectSame(`${label}: error list`, result.errorList, readFileSync(err));
+      expectSame(`${label}: status`, Buffer.from([result.status]), Buffer.from([status]));
+    }
+  }
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+
+if (failures.length) {
+  console.error(failures.join('\n'));
+  console.error(`web parity: ${failures.length} of ${checked} comparisons failed`);
+  process.exit(1);
+}
+console.log(`web parity: ${checked} comparisons, all the same as mnemora-cli`);
