@@ -14,6 +14,9 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The engine as WebAssembly for the browser page, translating as mnemora-cli does.
 bash scripts/web.sh
 node tests/web/parity.mjs build/web/mnemora-web.js build/bin/mnemora-cli
+# The page in Debian's chromium, headless (screenshots in build/screenshots/web-*.png).
+bash scripts/ensure-packages.sh chromium
+node tests/web/page.mjs build/web/mnemora.html build/bin/mnemora-cli
 # The Debian package, built and checked (contents, lintian, AppStream, desktop entry).
 bash scripts/package.sh
 # A minute of fuzzing per target, then the same suite again under AddressSanitizer and

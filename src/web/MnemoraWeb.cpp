@@ -49,10 +49,19 @@ void AppendJsonString(std::string& json, std::u16string_view text) {
     json.push_back('"');
 }
 
+// Tells the page (its worker) how far a translation has come, every few thousand lines.
+EM_JS(void, ReportProgress, (int lines), {
+    if (Module["onProgress"]) Module["onProgress"](lines);
+});
+
 // What the page sees of a run: each entry as it happens, with its line, and the
 // progress, which a worker passes on.
 class PageHost : public SilentHost {
 public:
+    void ProcessMessages() override {
+        if (++lines_ % 16384 == 0) ReportProgress(lines_);
+    }
+
     struct Entry {
         int line;
         const char* kind;
@@ -71,6 +80,9 @@ public:
     void Note(int line, std::u16string_view text) override { entries.push_back({line, "note", std::u16string(text)}); }
 
     std::vector<Entry> entries;
+
+private:
+    int lines_ = 0;
 };
 
 struct Session {
@@ -79,6 +91,7 @@ struct Session {
     std::string userSourceListing, userDestinationListing;
     bool hasUserSource = false, hasUserDestination = false;
     std::string output, errorList, report, message;
+    std::string sourceText, outputText;  // the two texts as UTF-8, lines ended by CR LF
 };
 
 Session& TheSession() {
@@ -140,6 +153,8 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
     session.errorList.clear();
     session.report.clear();
     session.message.clear();
+    session.sourceText.clear();
+    session.outputText.clear();
     try {
         web::FillListings(session);
         LineList source, translation, errors;
@@ -152,6 +167,8 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         translator.TranslateSource();
         session.output = translation.EncodedBytes();
         session.errorList = errors.EncodedBytes();
+        session.sourceText = ToUtf8(source.Text());
+        session.outputText = ToUtf8(translation.Text());
 
         std::string& json = session.report;
         json = "{\"entries\":[";
@@ -186,6 +203,11 @@ EMSCRIPTEN_KEEPALIVE std::size_t mnemora_error_list_size() { return TheSession()
 // Its entries, verification counts and where each source line's translation starts,
 // as JSON (UTF-8, NUL-ended).
 EMSCRIPTEN_KEEPALIVE const char* mnemora_report() { return TheSession().report.c_str(); }
+// The source as read and its translation, as text to show (UTF-8, lines ended by CR LF).
+EMSCRIPTEN_KEEPALIVE const char* mnemora_source_text() { return TheSession().sourceText.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_source_text_size() { return TheSession().sourceText.size(); }
+EMSCRIPTEN_KEEPALIVE const char* mnemora_output_text() { return TheSession().outputText.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_output_text_size() { return TheSession().outputText.size(); }
 // Why the last call failed (UTF-8, NUL-ended); empty when it did not.
 EMSCRIPTEN_KEEPALIVE const char* mnemora_message() { return TheSession().message.c_str(); }
 

@@ -1,0 +1,569 @@
+// The page: files in, options, the translation shown beside the source, the error list,
+// downloads. The engine runs in a worker built from the two scripts embedded in the
+// page, so that the page works opened from disk, hosted anywhere and offline.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const kOptionsKey = 'mnemora.options';
+
+// ---------------------------------------------------------------------------------
+// The engine in its worker
+
+class Engine {
+  constructor(onProgress) {
+    this.onProgress = onProgress;
+    this.pending = new Map();
+    this.nextId = 1;
+    this.start();
+  }
+
+  start() {
+    const source = $('engineSource').textContent + '\n' + $('workerSource').textContent;
+    this.url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    this.worker = new Worker(this.url);
+    this.worker.onmessage = ({ data }) => {
+      if (data.type === 'progress') return this.onProgress(data.lines);
+      if (data.type !== 'done') return;
+      const resolve = this.pending.get(data.id);
+      this.pending.delete(data.id);
+      if (resolve) resolve(data);
+    };
+    this.worker.onerror = (event) => {
+      for (const resolve of this.pending.values()) resolve({ status: 2, message: event.message || 'the engine stopped' });
+      this.pending.clear();
+    };
+  }
+
+  call(message, transfer = []) {
+    const id = this.nextId++;
+    return new Promise((resolve) => {
+      this.pending.set(id, resolve);
+      this.worker.postMessage({ ...message, id }, transfer);
+    });
+  }
+
+  // Stops whatever runs; the calls waiting get status 3 (cancelled).
+  cancel() {
+    this.worker.terminate();
+    URL.revokeObjectURL(this.url);
+    for (const resolve of this.pending.values()) resolve({ status: 3 });
+    this.pending.clear();
+    this.start();
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Options: as mnemora-cli's arguments, remembered in localStorage
+
+function readOptions() {
+  return {
+    letterCase: document.querySelector('input[name=letterCase]:checked').value,
+    commentLayout: document.querySelector('input[name=commentLayout]:checked').value,
+    commentColumn: $('commentColumn').value,
+    appendTabs: $('appendTabs').value,
+    pad: $('pad').value,
+    extendedSyntax: $('extendedSyntax').checked,
+    target: $('target').value,
+    verify: $('verify').checked,
+  };
+}
+
+function showOptions(options) {
+  for (const [name, value] of [['letterCase', options.letterCase], ['commentLayout', options.commentLayout]]) {
+    const radio = document.querySelector(`input[name=${name}][value=${value}]`);
+    if (radio) radio.checked = true;
+  }
+  for (const field of ['commentColumn', 'appendTabs', 'pad']) if (options[field] !== undefined) $(field).value = options[field];
+  $('extendedSyntax').checked = !!options.extendedSyntax;
+  $('target').value = options.target === 'zilog' ? 'zilog' : 'm80';
+  $('verify').checked = !!options.verify;
+}
+
+function argumentsOf(options) {
+  const args = [];
+  if (options.letterCase === 'upper') args.push('--upper');
+  if (options.letterCase === 'upperOperands') args.push('--upper', '--upper-operands');
+  if (options.commentLayout === 'tabs') args.push(`--append-tabs=${options.appendTabs}`);
+  else args.push(`--comment-column=${options.commentColumn}`);
+  args.push(`--pad=${options.pad}`);
+  if (options.extendedSyntax) args.push('--extended-syntax');
+  if (options.target === 'zilog') args.push('--target=zilog');
+  if (options.verify) args.push('--verify');
+  return args;
+}
+
+function loadOptions() {
+  try {
+    const saved = JSON.parse(localStorage.getItem(kOptionsKey) || 'null');
+    if (saved) showOptions(saved);
+  } catch {
+    // Storage may be off (private windows, file pages in some browsers): defaults.
+  }
+}
+
+function saveOptions() {
+  try {
+    localStorage.setItem(kOptionsKey, JSON.stringify(readOptions()));
+  } catch {
+    // As above: the options then last for the page's life.
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// A text shown a screenful at a time, so that a million lines cost no more than fifty
+
+const kRowHeight = 18;
+
+class LineView {
+  constructor(element, onScroll) {
+    this.element = element;
+    this.spacer = document.createElement('div');
+    this.spacer.className = 'spacer';
+    element.appendChild(this.spacer);
+    this.lines = [];
+    this.flags = new Map();  // line -> kind
+    this.selected = new Set();
+    this.frame = 0;
+    element.addEventListener('scroll', () => {
+      this.schedule();
+      onScroll(this);
+    });
+    new ResizeObserver(() => this.schedule()).observe(element);
+  }
+
+  set(lines, flags) {
+    this.lines = lines;
+    this.flags = flags;
+    this.selected = new Set();
+    this.spacer.style.height = `${lines.length * kRowHeight}px`;
+    this.element.scrollTop = 0;
+    this.schedule();
+  }
+
+  topLine() { return Math.floor(this.element.scrollTop / kRowHeight); }
+  scrollToLine(line) { this.element.scrollTop = line * kRowHeight; }
+
+  // Selects lines and brings the first into view (a few lines below the top).
+  select(first, count) {
+    this.selected = new Set(Array.from({ length: count }, (_, k) => first + k));
+    const visible = Math.floor(this.element.clientHeight / kRowHeight);
+    if (first < this.topLine() || first >= this.topLine() + visible - 1) this.scrollToLine(Math.max(0, first - 3));
+    this.schedule();
+  }
+
+  schedule() {
+    if (!this.frame) this.frame = requestAnimationFrame(() => this.render());
+  }
+
+  render() {
+    this.frame = 0;
+    const first = Math.max(0, this.topLine() - 5);
+    const last = Math.min(this.lines.length, first + Math.ceil(this.element.clientHeight / kRowHeight) + 10);
+    const rows = document.createDocumentFragment();
+    for (let line = first; line < last; ++line) {
+      const row = document.createElement('div');
+      row.className = 'row' + (this.flags.has(line) ? ' ' + this.flags.get(line) : '') +
+        (this.selected.has(line) ? ' selected' : '');
+      row.style.top = `${line * kRowHeight}px`;
+      const number = document.createElement('span');
+      number.className = 'no';
+      number.textContent = String(line);
+      row.append(number, this.lines[line]);
+      rows.appendChild(row);
+    }
+    this.spacer.replaceChildren(rows);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Files, results and what is shown
+
+const state = {
+  files: [],       // {name, bytes}
+  results: [],     // {name, outputName, result} per translated file
+  shown: -1,
+  listings: { source: null, destination: null, sourceName: '', destinationName: '' },
+  problems: [],    // the entries that mark a line, in line order
+  problemAt: -1,
+  busy: false,
+};
+
+let syncing = false;
+const sourceView = new LineView($('sourceView'), (view) => follow(view, outputView));
+const outputView = new LineView($('outputView'), (view) => follow(view, sourceView));
+
+// Scrolls the other text to the line paired with this one's top line.
+function follow(view, other) {
+  if (syncing) return;
+  const shown = state.results[state.shown];
+  if (!shown || !shown.result.report) return;
+  const starts = shown.result.report.lineStarts;
+  const top = view.topLine();
+  let target;
+  if (view === sourceView) {
+    target = top < starts.length ? starts[top] : other.lines.length;
+  } else {
+    let low = 0, high = starts.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (starts[middle] <= top) low = middle;
+      else high = middle - 1;
+    }
+    target = low;
+  }
+  syncing = true;
+  other.scrollToLine(target);
+  requestAnimationFrame(() => { syncing = false; });
+}
+
+function setStatus(text, isError = false) {
+  $('status').textContent = text;
+  $('status').classList.toggle('error', isError);
+}
+
+function outputNameOf(name) {
+  const dot = name.lastIndexOf('.');
+  return (dot > 0 ? name.slice(0, dot) : name) + '.mac';
+}
+
+function splitLines(text) {
+  if (text === '') return [];
+  const lines = text.split('\r\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+const kKinds = { invalid: 'invalid opcode', untranslated: 'not translated', differs: 'differs', note: 'note' };
+
+function show(index) {
+  state.shown = index;
+  const entry = state.results[index];
+  const result = entry.result;
+  $('sourceTitle').textContent = `Source: ${entry.name}`;
+  $('outputTitle').textContent = `Translation: ${entry.outputName}`;
+  const report = result.report;
+  const sourceFlags = new Map(), outputFlags = new Map();
+  for (const problem of report.entries) {
+    if (problem.kind === 'note') continue;
+    sourceFlags.set(problem.line, problem.kind);
+    const start = report.lineStarts[problem.line];
+    if (start !== undefined) outputFlags.set(start, problem.kind);
+  }
+  sourceView.set(splitLines(result.sourceText), sourceFlags);
+  outputView.set(splitLines(result.outputText), outputFlags);
+  const list = $('errorList');
+  const items = document.createDocumentFragment();
+  report.entries.forEach((problem, k) => {
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    link.href = '#';
+    link.dataset.entry = String(k);
+    const kind = document.createElement('span');
+    kind.className = `kind ${problem.kind}`;
+    kind.textContent = kKinds[problem.kind];
+    link.append(`line ${problem.line}: `, kind, ` ${problem.text}`);
+    item.appendChild(link);
+    items.appendChild(item);
+  });
+  list.replaceChildren(items);
+  state.problems = report.entries.map((problem, k) => ({ ...problem, k })).filter((p) => p.kind !== 'note')
+    .sort((a, b) => a.line - b.line);
+  state.problemAt = -1;
+  const errors = report.entries.filter((p) => p.kind !== 'note').length;
+  $('errorCount').textContent = `(${errors} ${errors === 1 ? 'error' : 'errors'}, ${report.entries.length - errors} notes)`;
+  $('downloadButton').disabled = $('downloadErrorsButton').disabled = $('copyButton').disabled = false;
+}
+
+// Selects a source line and its translation.
+function selectLine(line) {
+  const report = state.results[state.shown].result.report;
+  const start = report.lineStarts[line] ?? 0;
+  const end = line + 1 < report.lineStarts.length ? report.lineStarts[line + 1] : outputView.lines.length;
+  syncing = true;
+  sourceView.select(line, 1);
+  outputView.select(start, Math.max(1, end - start));
+  requestAnimationFrame(() => { syncing = false; });
+}
+
+function nextProblem(step) {
+  if (!state.problems.length) return;
+  state.problemAt = (state.problemAt + step + state.problems.length) % state.problems.length;
+  const problem = state.problems[state.problemAt];
+  selectLine(problem.line);
+  const link = document.querySelector(`#errorList a[data-entry="${problem.k}"]`);
+  if (link) link.scrollIntoView({ block: 'nearest' });
+  setStatus(`Line ${problem.line}: ${kKinds[problem.kind]}: ${problem.text}`);
+}
+
+// ---------------------------------------------------------------------------------
+// Translating
+
+const engine = new Engine((lines) => {
+  $('progress').value = lines;
+  setStatus(`Translating… ${lines.toLocaleString()} lines`);
+});
+
+function setBusy(busy) {
+  state.busy = busy;
+  $('translateButton').disabled = busy || !state.files.length;
+  $('cancelButton').hidden = !busy;
+  $('progress').hidden = !busy;
+}
+
+async function translateAll() {
+  if (!state.files.length) return;
+  saveOptions();
+  const args = argumentsOf(readOptions());
+  setBusy(true);
+  state.results = [];
+  const select = $('fileSelect');
+  select.replaceChildren();
+  let failed = 0;
+  for (const file of state.files) {
+    $('progress').removeAttribute('value');
+    $('progress').max = Math.max(1, file.lineEstimate);
+    setStatus(`Translating ${file.name}…`);
+    const result = await engine.call({
+      type: 'translate', args, bytes: file.bytes,
+      sourceListing: state.listings.source, destinationListing: state.listings.destination,
+    });
+    if (result.status === 3) {
+      setStatus('Cancelled; nothing was lost, and nothing changed.');
+      setBusy(false);
+      return;
+    }
+    if (result.status === 2) {
+      ++failed;
+      setStatus(`${file.name}: ${result.message}`, true);
+      continue;
+    }
+    state.results.push({ name: file.name, outputName: outputNameOf(file.name), result });
+    select.add(new Option(file.name, String(state.results.length - 1)));
+  }
+  setBusy(false);
+  $('files').hidden = state.results.length < 2;
+  $('downloadAllButton').hidden = state.results.length < 2;
+  if (!state.results.length) return;
+  show(0);
+  const report = state.results[0].result.report;
+  const errors = state.results.reduce((n, r) => n + r.result.report.entries.filter((p) => p.kind !== 'note').length, 0);
+  const verified = report.verify
+    ? ` Verified ${report.verified} translated lines, ${report.differing} of them differ; ${report.notVerifiable} could not be verified.`
+    : '';
+  if (!failed) setStatus(`Translated ${state.results.length} file${state.results.length > 1 ? 's' : ''}: ` +
+    `${errors ? errors + ' errors' : 'no translation errors'}.${state.results.length === 1 ? verified : ''}`);
+}
+
+async function addFiles(fileList) {
+  const files = [];
+  for (const file of fileList) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    files.push({ name: file.name, bytes, lineEstimate: Math.ceil(bytes.length / 24) });
+  }
+  if (!files.length) return;
+  state.files = files;
+  setBusy(false);
+  await translateAll();
+}
+
+// ---------------------------------------------------------------------------------
+// Downloads, zip files of several translations, the clipboard
+
+function download(name, bytes, type = 'application/octet-stream') {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+// A zip file that stores its members as they are (no compression needed for a few
+// text files), by the format's specification: local headers, data, central directory.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+function zip(members) {
+  const encoder = new TextEncoder();
+  const parts = [], central = [];
+  let offset = 0;
+  for (const { name, bytes } of members) {
+    const nameBytes = encoder.encode(name);
+    const crc = crc32(bytes);
+    const local = new DataView(new ArrayBuffer(30));
+    local.setUint32(0, 0x04034b50, true);
+    local.setUint16(4, 20, true);
+    local.setUint16(6, 0x0800, true);  // names in UTF-8
+    local.setUint32(14, crc, true);
+    local.setUint32(18, bytes.length, true);
+    local.setUint32(22, bytes.length, true);
+    local.setUint16(26, nameBytes.length, true);
+    parts.push(new Uint8Array(local.buffer), nameBytes, bytes);
+    const entry = new DataView(new ArrayBuffer(46));
+    entry.setUint32(0, 0x02014b50, true);
+    entry.setUint16(4, 20, true);
+    entry.setUint16(6, 20, true);
+    entry.setUint16(8, 0x0800, true);
+    entry.setUint32(16, crc, true);
+    entry.setUint32(20, bytes.length, true);
+    entry.setUint32(24, bytes.length, true);
+    entry.setUint16(28, nameBytes.length, true);
+    entry.setUint32(42, offset, true);
+    central.push(new Uint8Array(entry.buffer), nameBytes);
+    offset += 30 + nameBytes.length + bytes.length;
+  }
+  const size = central.reduce((n, part) => n + part.length, 0);
+  const end = new DataView(new ArrayBuffer(22));
+  end.setUint32(0, 0x06054b50, true);
+  end.setUint16(8, members.length, true);
+  end.setUint16(10, members.length, true);
+  end.setUint32(12, size, true);
+  end.setUint32(16, offset, true);
+  return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: 'application/zip' });
+}
+
+// ---------------------------------------------------------------------------------
+// Listings
+
+async function readListing(input, which) {
+  const file = input.files[0];
+  if (!file) return;
+  state.listings[which] = new Uint8Array(await file.arrayBuffer());
+  state.listings[which + 'Name'] = file.name;
+  showListingNames();
+  input.value = '';
+}
+
+function showListingNames() {
+  const { sourceName, destinationName } = state.listings;
+  $('listingNames').textContent = sourceName || destinationName
+    ? `source: ${sourceName || 'built-in'}, destination: ${destinationName || 'built-in'}`
+    : 'built-in listings';
+}
+
+async function viewListings() {
+  const args = argumentsOf(readOptions());
+  const message = { args, sourceListing: state.listings.source, destinationListing: state.listings.destination };
+  const source = await engine.call({ type: 'dump', what: 0, ...message });
+  const destination = await engine.call({ type: 'dump', what: 1, ...message });
+  if (source.status === 2 || destination.status === 2) return setStatus(source.message || destination.message, true);
+  const decode = (bytes) => splitLines(new TextDecoder('windows-1252').decode(bytes));
+  const rows = decode(source.bytes), targets = decode(destination.bytes);
+  const width = Math.max(...rows.map((r) => r.length), 10);
+  $('listingText').textContent = rows.map((row, k) =>
+    `${String(k).padStart(3)}  ${row.replace(/\t/g, ' ').padEnd(width)}  ${(targets[k] ?? '').replace(/\t/g, ' ')}`).join('\n');
+  $('listingDialog').showModal();
+}
+
+async function checkListings() {
+  const result = await engine.call({
+    type: 'check', args: argumentsOf(readOptions()),
+    sourceListing: state.listings.source, destinationListing: state.listings.destination,
+  });
+  if (result.status === 2) return setStatus(result.message, true);
+  const { rows, checked, faults } = result.report;
+  setStatus(`Checked ${checked} of ${rows} row pairs; ${faults.length} of them do not encode the same` +
+    (faults.length ? ': ' + faults.map((f) => `row ${f.row}${f.operand ? ' with $ = ' + f.operand : ''}: ${f.difference}`).join('; ') : '.'),
+  faults.length > 0);
+}
+
+// ---------------------------------------------------------------------------------
+// Wiring
+
+loadOptions();
+for (const element of document.querySelectorAll('#options input, #options select')) {
+  if (element.type === 'file') continue;
+  element.addEventListener('change', () => {
+    saveOptions();
+    if (state.files.length && !state.busy) translateAll();
+  });
+}
+$('fileInput').addEventListener('change', (event) => {
+  addFiles(event.target.files);
+  event.target.value = '';
+});
+$('translateButton').addEventListener('click', translateAll);
+$('cancelButton').addEventListener('click', () => engine.cancel());
+$('pasteButton').addEventListener('click', () => $('pasteDialog').showModal());
+$('pasteCloseButton').addEventListener('click', () => $('pasteDialog').close());
+$('pasteTranslateButton').addEventListener('click', () => {
+  const text = $('pasteText').value;
+  $('pasteDialog').close();
+  state.files = [{ name: 'pasted.asm', bytes: new TextEncoder().encode(text), lineEstimate: text.split('\n').length }];
+  translateAll();
+});
+$('downloadButton').addEventListener('click', () => {
+  const entry = state.results[state.shown];
+  if (entry) download(entry.outputName, entry.result.output);
+});
+$('downloadErrorsButton').addEventListener('click', () => {
+  const entry = state.results[state.shown];
+  if (entry) download(entry.outputName.replace(/\.mac$/, '.err'), entry.result.errorList);
+});
+$('downloadAllButton').addEventListener('click', () => {
+  download('translations.zip', zip(state.results.map((r) => ({ name: r.outputName, bytes: r.result.output }))));
+});
+$('copyButton').addEventListener('click', async () => {
+  const entry = state.results[state.shown];
+  if (!entry) return;
+  try {
+    await navigator.clipboard.writeText(entry.result.outputText);
+    setStatus('The translation is on the clipboard.');
+  } catch {
+    setStatus('The browser does not let this page use the clipboard.', true);
+  }
+});
+$('fileSelect').addEventListener('change', (event) => show(Number(event.target.value)));
+$('errorList').addEventListener('click', (event) => {
+  const link = event.target.closest('a[data-entry]');
+  if (!link) return;
+  event.preventDefault();
+  const problem = state.results[state.shown].result.report.entries[Number(link.dataset.entry)];
+  state.problemAt = state.problems.findIndex((p) => p.k === Number(link.dataset.entry));
+  selectLine(problem.line);
+});
+$('sourceListingInput').addEventListener('change', (event) => readListing(event.target, 'source'));
+$('destinationListingInput').addEventListener('change', (event) => readListing(event.target, 'destination'));
+$('builtinListingsButton').addEventListener('click', () => {
+  state.listings = { source: null, destination: null, sourceName: '', destinationName: '' };
+  showListingNames();
+});
+$('viewListingsButton').addEventListener('click', viewListings);
+$('checkListingsButton').addEventListener('click', checkListings);
+$('listingCloseButton').addEventListener('click', () => $('listingDialog').close());
+$('aboutButton').addEventListener('click', () => $('aboutDialog').showModal());
+$('aboutCloseButton').addEventListener('click', () => $('aboutDialog').close());
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'F8') {
+    event.preventDefault();
+    nextProblem(event.shiftKey ? -1 : 1);
+  }
+});
+let dragDepth = 0;
+document.addEventListener('dragenter', (event) => {
+  event.preventDefault();
+  if (++dragDepth === 1) document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => {
+  if (--dragDepth <= 0) {
+    dragDepth = 0;
+    document.body.classList.remove('dragging');
+  }
+});
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  document.body.classList.remove('dragging');
+  if (event.dataTransfer && event.dataTransfer.files.length) addFiles(event.dataTransfer.files);
+});
+setStatus('Open, drop or paste an 8080 source. Nothing leaves this computer.');

@@ -1,0 +1,77 @@
+// The page's worker: runs the engine (MnemoraModule, defined before this script in the
+// same worker) off the main thread, so that a long translation never freezes the page.
+// Messages in: {type: 'translate', id, args, bytes, sourceListing, destinationListing},
+// {type: 'dump', id, args, what}, {type: 'check', id, args, sourceListing,
+// destinationListing}. Out: {type: 'progress', lines} while translating, and
+// {type: 'done', id, ...} with the result.
+'use strict';
+
+const ready = MnemoraModule({
+  onProgress: (lines) => postMessage({ type: 'progress', lines }),
+});
+
+function withBytes(engine, bytes, use) {
+  const at = engine._malloc(Math.max(1, bytes.length));
+  engine.HEAPU8.set(bytes, at);
+  try {
+    return use(at, bytes.length);
+  } finally {
+    engine._free(at);
+  }
+}
+
+function copyOut(engine, pointer, size) {
+  return engine.HEAPU8.slice(pointer, pointer + size);
+}
+
+const utf8 = new TextDecoder('utf-8');
+
+// Options and listings for the next call; the text of any refusal.
+function prepare(engine, message) {
+  const joined = new TextEncoder().encode(message.args.map((a) => a + '\0').join(''));
+  const status = withBytes(engine, joined, (at) => engine._mnemora_set_options(at, message.args.length));
+  if (status !== 0) return engine.UTF8ToString(engine._mnemora_message());
+  [message.sourceListing, message.destinationListing].forEach((listing, which) => {
+    const bytes = listing || new Uint8Array(0);
+    withBytes(engine, bytes, (at, size) => engine._mnemora_set_listing(which, at, listing ? size : 0));
+  });
+  return '';
+}
+
+onmessage = async ({ data: message }) => {
+  const engine = await ready;
+  const refused = prepare(engine, message);
+  if (refused) {
+    postMessage({ type: 'done', id: message.id, status: 2, message: refused });
+    return;
+  }
+  if (message.type === 'dump') {
+    const size = engine._malloc(4);
+    const at = engine._mnemora_dump(message.what, size);
+    const bytes = copyOut(engine, at, engine.HEAPU32[size >> 2]);
+    engine._free(size);
+    postMessage({ type: 'done', id: message.id, bytes }, [bytes.buffer]);
+    return;
+  }
+  if (message.type === 'check') {
+    const report = JSON.parse(engine.UTF8ToString(engine._mnemora_check_listings()));
+    postMessage({ type: 'done', id: message.id, report });
+    return;
+  }
+  const status = withBytes(engine, message.bytes, (at, size) => engine._mnemora_translate(at, size));
+  if (status === 2) {
+    postMessage({ type: 'done', id: message.id, status, message: engine.UTF8ToString(engine._mnemora_message()) });
+    return;
+  }
+  const output = copyOut(engine, engine._mnemora_output(), engine._mnemora_output_size());
+  const errorList = copyOut(engine, engine._mnemora_error_list(), engine._mnemora_error_list_size());
+  const sourceText = utf8.decode(engine.HEAPU8.subarray(engine._mnemora_source_text(),
+    engine._mnemora_source_text() + engine._mnemora_source_text_size()));
+  const outputText = utf8.decode(engine.HEAPU8.subarray(engine._mnemora_output_text(),
+    engine._mnemora_output_text() + engine._mnemora_output_text_size()));
+  const report = JSON.parse(engine.UTF8ToString(engine._mnemora_report()));
+  postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report },
+    [output.buffer, errorList.buffer]);
+};
+
+postMessage({ type: 'ready' });
