@@ -85,6 +85,15 @@ try {
   const firstOutput = await page.$eval('#outputView .row:nth-child(3)', (row) => row.textContent);
   expect(firstOutput === '2TXPOL\tEQU\t0\t\t; patched into a jump later', `the dropped file's line 2: ${firstOutput}`);
 
+  // Files that are no sources: an empty one translates to nothing; a binary one is named.
+  await page.setInputFiles('#fileInput', { name: 'empty.asm', mimeType: 'text/plain', buffer: Buffer.alloc(0) });
+  await page.waitForFunction(() => document.getElementById('sourceTitle').textContent.includes('empty.asm'));
+  const binary = Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 37) & 255));
+  await page.setInputFiles('#fileInput', { name: 'program.com', mimeType: 'application/octet-stream', buffer: binary });
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('NUL byte'));
+  expect(await page.$eval('#status', (s) => s.classList.contains('error')), 'a binary file is told as an error');
+  await page.screenshot({ path: path.join(shots, 'web-binary.png') });
+
   // Dark mode, a phone and a wide screen.
   await page.emulateMedia({ colorScheme: 'dark' });
   await page.screenshot({ path: path.join(shots, 'web-dark.png') });

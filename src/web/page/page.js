@@ -354,16 +354,35 @@ async function translateAll() {
     `${errors ? errors + ' errors' : 'no translation errors'}.${state.results.length === 1 ? verified : ''}`);
 }
 
+// Text ends at its first NUL, as everywhere in the program; a file with one before its
+// end (not UTF-16, where NULs are half of every ASCII character) is likely no source.
+function nulWarning(name, bytes) {
+  const utf16 = bytes.length >= 2 && ((bytes[0] === 0xFF && bytes[1] === 0xFE) || (bytes[0] === 0xFE && bytes[1] === 0xFF));
+  const nul = utf16 ? -1 : bytes.indexOf(0);
+  return nul < 0 ? '' : `${name} holds a NUL byte at byte ${nul} (is it a binary file?): only the text before it is translated.`;
+}
+
 async function addFiles(fileList) {
   const files = [];
+  const warnings = [];
   for (const file of fileList) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      warnings.push(`${file.name} cannot be read: ${error.message}`);
+      continue;
+    }
+    const warning = nulWarning(file.name, bytes);
+    if (warning) warnings.push(warning);
     files.push({ name: file.name, bytes, lineEstimate: Math.ceil(bytes.length / 24) });
   }
-  if (!files.length) return;
-  state.files = files;
-  setBusy(false);
-  await translateAll();
+  if (files.length) {
+    state.files = files;
+    setBusy(false);
+    await translateAll();
+  }
+  if (warnings.length) setStatus(warnings.join(' '), true);
 }
 
 // ---------------------------------------------------------------------------------
