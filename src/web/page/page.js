@@ -113,6 +113,7 @@ function saveOptions() {
 // A text shown a screenful at a time, so that a million lines cost no more than fifty
 
 const kRowHeight = 18;
+const kUtf8 = new TextDecoder('utf-8');
 
 class LineView {
   constructor(element, onScroll) {
@@ -120,7 +121,7 @@ class LineView {
     this.spacer = document.createElement('div');
     this.spacer.className = 'spacer';
     element.appendChild(this.spacer);
-    this.lines = [];
+    this.text = { bytes: new Uint8Array(0), starts: new Uint32Array(1) };
     this.flags = new Map();  // line -> kind
     this.selected = new Set();
     this.frame = 0;
@@ -131,11 +132,22 @@ class LineView {
     new ResizeObserver(() => this.schedule()).observe(element);
   }
 
-  set(lines, flags) {
-    this.lines = lines;
+  get lineCount() { return this.text.starts.length - 1; }
+
+  // Line `line` of the text, without its CR LF.
+  line(line) {
+    const { bytes, starts } = this.text;
+    let end = starts[line + 1];
+    if (end - starts[line] >= 2 && bytes[end - 2] === 13 && bytes[end - 1] === 10) end -= 2;
+    return kUtf8.decode(bytes.subarray(starts[line], end));
+  }
+
+  // A text as the worker sends it: UTF-8 bytes and where each line starts.
+  set(text, flags) {
+    this.text = text;
     this.flags = flags;
     this.selected = new Set();
-    this.spacer.style.height = `${lines.length * kRowHeight}px`;
+    this.spacer.style.height = `${this.lineCount * kRowHeight}px`;
     this.element.scrollTop = 0;
     this.schedule();
   }
@@ -158,7 +170,7 @@ class LineView {
   render() {
     this.frame = 0;
     const first = Math.max(0, this.topLine() - 5);
-    const last = Math.min(this.lines.length, first + Math.ceil(this.element.clientHeight / kRowHeight) + 10);
+    const last = Math.min(this.lineCount, first + Math.ceil(this.element.clientHeight / kRowHeight) + 10);
     const rows = document.createDocumentFragment();
     for (let line = first; line < last; ++line) {
       const row = document.createElement('div');
@@ -168,7 +180,7 @@ class LineView {
       const number = document.createElement('span');
       number.className = 'no';
       number.textContent = String(line);
-      row.append(number, this.lines[line]);
+      row.append(number, this.line(line));
       rows.appendChild(row);
     }
     this.spacer.replaceChildren(rows);
@@ -201,7 +213,7 @@ function follow(view, other) {
   const top = view.topLine();
   let target;
   if (view === sourceView) {
-    target = top < starts.length ? starts[top] : other.lines.length;
+    target = top < starts.length ? starts[top] : other.lineCount;
   } else {
     let low = 0, high = starts.length - 1;
     while (low < high) {
@@ -249,8 +261,8 @@ function show(index) {
     const start = report.lineStarts[problem.line];
     if (start !== undefined) outputFlags.set(start, problem.kind);
   }
-  sourceView.set(splitLines(result.sourceText), sourceFlags);
-  outputView.set(splitLines(result.outputText), outputFlags);
+  sourceView.set(result.sourceText, sourceFlags);
+  outputView.set(result.outputText, outputFlags);
   const list = $('errorList');
   const items = document.createDocumentFragment();
   report.entries.forEach((problem, k) => {
@@ -278,7 +290,7 @@ function show(index) {
 function selectLine(line) {
   const report = state.results[state.shown].result.report;
   const start = report.lineStarts[line] ?? 0;
-  const end = line + 1 < report.lineStarts.length ? report.lineStarts[line + 1] : outputView.lines.length;
+  const end = line + 1 < report.lineStarts.length ? report.lineStarts[line + 1] : outputView.lineCount;
   syncing = true;
   sourceView.select(line, 1);
   outputView.select(start, Math.max(1, end - start));
@@ -535,7 +547,7 @@ $('copyButton').addEventListener('click', async () => {
   const entry = state.results[state.shown];
   if (!entry) return;
   try {
-    await navigator.clipboard.writeText(entry.result.outputText);
+    await navigator.clipboard.writeText(kUtf8.decode(entry.result.outputText.bytes));
     setStatus('The translation is on the clipboard.');
   } catch {
     setStatus('The browser does not let this page use the clipboard.', true);

@@ -24,8 +24,6 @@ function copyOut(engine, pointer, size) {
   return engine.HEAPU8.slice(pointer, pointer + size);
 }
 
-const utf8 = new TextDecoder('utf-8');
-
 // Options and listings for the next call; the text of any refusal.
 function prepare(engine, message) {
   const joined = new TextEncoder().encode(message.args.map((a) => a + '\0').join(''));
@@ -65,13 +63,29 @@ onmessage = async ({ data: message }) => {
   }
   const output = copyOut(engine, engine._mnemora_output(), engine._mnemora_output_size());
   const errorList = copyOut(engine, engine._mnemora_error_list(), engine._mnemora_error_list_size());
-  const sourceText = utf8.decode(engine.HEAPU8.subarray(engine._mnemora_source_text(),
-    engine._mnemora_source_text() + engine._mnemora_source_text_size()));
-  const outputText = utf8.decode(engine.HEAPU8.subarray(engine._mnemora_output_text(),
-    engine._mnemora_output_text() + engine._mnemora_output_text_size()));
+  const sourceText = shownText(copyOut(engine, engine._mnemora_source_text(), engine._mnemora_source_text_size()));
+  const outputText = shownText(copyOut(engine, engine._mnemora_output_text(), engine._mnemora_output_text_size()));
   const report = JSON.parse(engine.UTF8ToString(engine._mnemora_report()));
+  // A typed array crosses to the page at once, where a million numbers one by one would not.
+  report.lineStarts = Int32Array.from(report.lineStarts);
   postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report },
-    [output.buffer, errorList.buffer]);
+    [output.buffer, errorList.buffer, sourceText.bytes.buffer, sourceText.starts.buffer,
+      outputText.bytes.buffer, outputText.starts.buffer, report.lineStarts.buffer]);
 };
+
+// A text to show (UTF-8, lines ended by CR LF) and where each line starts, the end of
+// the text last: the page decodes only the lines in view, and its thread never holds a
+// million strings.
+function shownText(bytes) {
+  let count = 0;
+  for (let i = 0; i + 1 < bytes.length; ++i) if (bytes[i] === 13 && bytes[i + 1] === 10) ++count;
+  const ends = bytes.length && !(bytes.length >= 2 && bytes[bytes.length - 2] === 13 && bytes[bytes.length - 1] === 10);
+  const starts = new Uint32Array(count + (ends ? 1 : 0) + 1);
+  let line = 1;
+  for (let i = 0; i + 1 < bytes.length; ++i)
+    if (bytes[i] === 13 && bytes[i + 1] === 10) starts[line++] = i + 2;
+  starts[starts.length - 1] = bytes.length;
+  return { bytes, starts };
+}
 
 postMessage({ type: 'ready' });

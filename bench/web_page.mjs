@@ -1,0 +1,45 @@
+// The browser page on one large generated source in Debian's chromium (headless): the
+// time from choosing the file until its translation is shown, and the main thread's
+// long tasks (over 50 ms) meanwhile, as the browser's long-task observer reports them.
+//   node bench/web_page.mjs [LINES]     (after bash scripts/test.sh)
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const lines = Number(process.argv[2] || 1000000);
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
+const require = createRequire(path.join(root, 'tests/package.json'));
+const { chromium } = require('playwright-core');
+const work = mkdtempSync(path.join(tmpdir(), 'mnemora-bench-'));
+const sourcePath = path.join(work, 'big.asm');
+writeFileSync(sourcePath, execFileSync(path.join(root, 'build/bin/gen8080'), ['1', String(lines)], { maxBuffer: 1 << 30 }));
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+});
+try {
+  const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  await page.goto(pathToFileURL(path.join(root, 'build/web/mnemora.html')).href);
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+      .observe({ type: 'longtask', buffered: false });
+  });
+  const begin = Date.now();
+  await page.setInputFiles('#fileInput', sourcePath);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'),
+    null, { timeout: 600000 });
+  await page.waitForFunction(() => document.querySelectorAll('#outputView .row').length > 0);
+  const shown = Date.now() - begin;
+  const tasks = await page.evaluate(() => window.longTasks);
+  console.log(`${lines} lines shown ${shown} ms after the file was chosen; ` +
+    `${tasks.length} long tasks on the main thread, the longest ${Math.round(Math.max(0, ...tasks))} ms, ` +
+    `${tasks.filter((t) => t > 100).length} over 100 ms`);
+} finally {
+  await browser.close();
+  rmSync(work, { recursive: true, force: true });
+}
