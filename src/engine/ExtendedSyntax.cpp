@@ -388,9 +388,9 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         return;
     }
     // TASM's preprocessor lines (#define, #include, #if, ...) are read by TASM alone,
-    // which assembles Z80 code as well.
+    // which assembles Z80 code as well; its symbols are renamed there too.
     if (const std::u16string_view start = TrimStart(text); start.front() == u'#' && NameLengthAt(start, 1) > 0) {
-        result.assign(text);
+        result.assign(Rename(text, scan));
         return;
     }
     if (TrimStart(text).front() == u';') {

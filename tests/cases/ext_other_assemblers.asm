@@ -15,7 +15,8 @@ $TITLE('A PROGRAM')
 	.org	100h
 	.db	1,2
 	.text	"ab;c"
-#define	VER	2
+EX	EQU	2
+#define	VER	EX	; a symbol renamed everywhere, here too
 #ifdef	VER
 #endif
 SAVE	PUSH	H
