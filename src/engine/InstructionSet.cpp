@@ -128,6 +128,17 @@ long PlainNumber(TextView<Char> text) {
     return value;
 }
 
+// The number the side's set gives a name, unless the source defines that name itself.
+template <class Char>
+std::optional<InstructionSet::NameValue> NumberOf(TextView<Char> name, NameReading names) {
+    if (names.set == nullptr) return std::nullopt;
+    const auto named = names.set->ValueOfName(name);
+    if (!named || names.defined == nullptr || !*names.defined) return named;
+    std::u16string upper(name.size(), u' ');
+    std::transform(name.begin(), name.end(), upper.begin(), [](Char c) { return char16_t(Code(UpperAscii(c))); });
+    return (*names.defined)(upper) ? std::nullopt : named;
+}
+
 // Reads a value as the comparison sees it, a token at a time: blanks outside quotes
 // left out, a number by its value, a name upper-cased (or by its value, where the
 // side's set gives it one), a quoted constant as written, any other character as
@@ -179,18 +190,9 @@ public:
             const long value = PlainNumber(TextView<Char>(digits, length));
             if (value >= 0) token.kind = Token::Number, token.number = value;
         } else if (names_.set != nullptr) {
-            if (const auto named = names_.set->ValueOfName(token.text); named && !Defined(token.text))
-                token.kind = Token::Number, token.number = named->value;
+            if (const auto named = NumberOf(token.text, names_)) token.kind = Token::Number, token.number = named->value;
         }
         return token;
-    }
-
-    // Whether the source defines the name itself.
-    bool Defined(TextView<Char> name) const {
-        if (names_.defined == nullptr || !*names_.defined) return false;
-        std::u16string upper(name.size(), u' ');
-        std::transform(name.begin(), name.end(), upper.begin(), [](Char c) { return char16_t(Code(UpperAscii(c))); });
-        return (*names_.defined)(upper);
     }
 
 private:
@@ -232,9 +234,7 @@ bool HoldsNumberedName(TextView<Char> value, NameReading names) {
             continue;
         }
         const TextView<Char> name = value.substr(i, end - i);
-        if ((Code(name[0]) < '0' || Code(name[0]) > '9') && names.set->ValueOfName(name) &&
-            !ValueReader<Char>(name, names).Defined(name))
-            return true;
+        if ((Code(name[0]) < '0' || Code(name[0]) > '9') && NumberOf(name, names)) return true;
         i = end;
     }
     return false;
@@ -313,8 +313,8 @@ std::u16string DescribeEncoding(const Encoding<Char>& encoding, NameReading name
     ValueReader<Char> reader(encoding.value, {});
     for (auto token = reader.Next(); token.kind != ValueReader<Char>::Token::End; token = reader.Next()) {
         if (token.kind != ValueReader<Char>::Token::Name) continue;
-        const auto named = names.set->ValueOfName(token.text);
-        if (!named || ValueReader<Char>(token.text, names).Defined(token.text)) continue;
+        const auto named = NumberOf(token.text, names);
+        if (!named) continue;
         valued.append(valued.empty() ? u" (" : u", ");
         for (const Char c : token.text) valued.push_back(char16_t(Code(UpperAscii(c))));
         valued.append(u"=").append(WriteValue(named->value, false));

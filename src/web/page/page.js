@@ -412,7 +412,7 @@ function download(name, bytes, type = 'application/octet-stream') {
 }
 
 // A zip file that stores its members as they are (no compression needed for a few
-// text files), by the format's specification: local headers, data, central directory.
+// text files): a local header before each member's bytes, then a central directory.
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
   for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
