@@ -241,7 +241,6 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     opterr = 0;
     optind = 0;  // a fresh scan, also when called more than once in a process
     for (;;) {
-        const int index = optind ? optind : 1;
         const int code = getopt_long(argc, argv, ":o:qhx", kLongOptions, nullptr);
         if (code == -1) break;
         switch (code) {
@@ -274,7 +273,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case kVerify: line.options.Verify = true; break;
             case kCheckListings: line.checkListings = true; break;
             case ':':
-                throw UsageError(std::string("option '") + argv[index] + "' needs a value");
+                // Only the last word can lack its value (any word after an option is its
+                // value), and it is still last: getopt moves the files before it later.
+                throw UsageError(std::string("option '") + argv[argc - 1] + "' needs a value");
             default:
                 throw UsageError(RefusedOption(argc, argv));
         }

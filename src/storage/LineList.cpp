@@ -233,6 +233,25 @@ std::u16string LineList::Text() const {
     return text;
 }
 
+std::string LineList::Utf8Text() const {
+    if (form_ != Form::Text) return {};
+    if (text_.isWide()) return ToUtf8(text_.wide());
+    const std::string_view narrow = text_.narrow();
+    std::string out;
+    out.reserve(narrow.size());
+    std::size_t i = 0;
+    while (i < narrow.size()) {
+        std::size_t end = i;
+        while (end < narrow.size() && static_cast<unsigned char>(narrow[end]) < 0x80) ++end;
+        out.append(narrow.substr(i, end - i));
+        if (end == narrow.size()) break;
+        const char16_t c = cp1252::Decode(static_cast<unsigned char>(narrow[end]));
+        out += ToUtf8(std::u16string_view(&c, 1));
+        i = end + 1;
+    }
+    return out;
+}
+
 void LineList::Reserve(std::size_t characters, std::size_t lines) {
     if (form_ != Form::Text) return;
     text_.reserve(std::min(characters, kMaxCharacters));

@@ -108,6 +108,8 @@ public:
 
     // Text form: the whole text; an edit of the text as a whole.
     std::u16string Text() const;
+    // The whole text in UTF-8, as a page or another program outside shows it.
+    std::string Utf8Text() const;
     void SetText(std::u16string_view text);
     // A line written straight into a byte-per-character text: BeginNarrowLine gives
     // room for at most `maxBytes` bytes at its end, or null when the text cannot take a

@@ -17,7 +17,20 @@ bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Runs of ASCII, the bulk of any source, are copied a run at a time: a character
+        // appended at a time costs more than the translation itself in WebAssembly.
+        std::size_t end = i;
+        while (end < text.size() && text[end] < 0x80) ++end;
+        if (end > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end),
+                      out.begin() + static_cast<std::ptrdiff_t>(at));
+            i = end;
+            if (i == text.size()) break;
+        }
         char32_t cp = text[i];
         if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -26,6 +39,7 @@ std::string ToUtf8(std::u16string_view text) {
             cp = 0xFFFD;
         }
         utf8::unchecked::append(cp, std::back_inserter(out));
+        ++i;
     }
     return out;
 }

@@ -92,6 +92,7 @@ struct Session {
     bool hasUserSource = false, hasUserDestination = false;
     std::string output, errorList, report, message;
     std::string sourceText, outputText;  // the two texts as UTF-8, lines ended by CR LF
+    std::vector<int> lineStarts;          // where each source line's translation starts
 };
 
 Session& TheSession() {
@@ -155,6 +156,7 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
     session.message.clear();
     session.sourceText.clear();
     session.outputText.clear();
+    session.lineStarts.clear();
     try {
         web::FillListings(session);
         LineList source, translation, errors;
@@ -162,13 +164,12 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         web::PageHost host;
         Translator translator({source, translation, session.sourceListing, session.destinationListing, errors},
                               session.line.options, host);
-        std::vector<int> starts;
-        translator.RecordLineStarts(&starts);
+        translator.RecordLineStarts(&session.lineStarts);
         translator.TranslateSource();
         session.output = translation.EncodedBytes();
         session.errorList = errors.EncodedBytes();
-        session.sourceText = ToUtf8(source.Text());
-        session.outputText = ToUtf8(translation.Text());
+        session.sourceText = source.Utf8Text();
+        session.outputText = translation.Utf8Text();
 
         std::string& json = session.report;
         json = "{\"entries\":[";
@@ -182,9 +183,7 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         const Translator::VerificationCounts& counts = translator.Verification();
         json += "],\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
                 ",\"verified\":" + std::to_string(counts.verified) + ",\"differing\":" + std::to_string(counts.differing) +
-                ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + ",\"lineStarts\":[";
-        for (std::size_t i = 0; i < starts.size(); ++i) json += (i ? "," : "") + std::to_string(starts[i]);
-        json += "]}";
+                ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + "}";
         return translator.ErrorCount() > 0 || counts.differing > 0 ? 1 : 0;
     } catch (const FileError& error) {
         session.message = ToUtf8(error.Message());
@@ -200,9 +199,12 @@ EMSCRIPTEN_KEEPALIVE std::size_t mnemora_output_size() { return TheSession().out
 // Its error list as --error-list writes it.
 EMSCRIPTEN_KEEPALIVE const char* mnemora_error_list() { return TheSession().errorList.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t mnemora_error_list_size() { return TheSession().errorList.size(); }
-// Its entries, verification counts and where each source line's translation starts,
-// as JSON (UTF-8, NUL-ended).
+// Its entries and verification counts as JSON (UTF-8, NUL-ended).
 EMSCRIPTEN_KEEPALIVE const char* mnemora_report() { return TheSession().report.c_str(); }
+// The line of the translation where each source line's translation starts, one 32-bit
+// number a source line: a million lines are a million numbers, too many to write as JSON.
+EMSCRIPTEN_KEEPALIVE const int* mnemora_line_starts() { return TheSession().lineStarts.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_line_starts_count() { return TheSession().lineStarts.size(); }
 // The source as read and its translation, as text to show (UTF-8, lines ended by CR LF).
 EMSCRIPTEN_KEEPALIVE const char* mnemora_source_text() { return TheSession().sourceText.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t mnemora_source_text_size() { return TheSession().sourceText.size(); }

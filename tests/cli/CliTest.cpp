@@ -147,6 +147,7 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         {{"--dump", "samples"}, "mnemora-cli: --dump takes source-listing, dest-listing or sample, not 'samples'"},
         {{"--sample", "a.asm"}, "mnemora-cli: --sample takes no FILE"},
         {{"--pad"}, "mnemora-cli: option '--pad' needs a value"},
+        {{"a.asm", "b.asm", "-o"}, "mnemora-cli: option '-o' needs a value"},
         {{"--target", "z80"}, "mnemora-cli: --target takes m80 or zilog, not 'z80'"},
         {{"--check-listings", "a.asm"}, "mnemora-cli: --check-listings checks the listings only; it takes no FILE"},
     };

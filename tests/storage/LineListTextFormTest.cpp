@@ -114,6 +114,24 @@ TEST(LineListTextForm, WideCharactersWidenTheStoreWithoutChangingLines) {
     EXPECT_EQ(list.Text(), u"");
 }
 
+// The text in UTF-8 is what the browser page shows: the same characters whether the
+// store holds them as Windows-1252 bytes or widened, a lone surrogate as U+FFFD.
+TEST(LineListTextForm, Utf8TextHoldsTheSameCharactersInEitherStore) {
+    const struct {
+        std::u16string line;
+        std::string utf8;
+    } cases[] = {
+        {u"MVI A,0 ; Pr\u00fcfung \u20ac\u0081", "MVI A,0 ; Pr\xC3\xBC" "fung \xE2\x82\xAC\xC2\x81\r\n"},
+        {u"DB '\U0001F600' \u0100", "DB '\xF0\x9F\x98\x80' \xC4\x80\r\n"},
+        {std::u16string(u"x\xD800y"), "x\xEF\xBF\xBDy\r\n"},
+    };
+    for (const auto& c : cases) {
+        LineList list;
+        list.Add(c.line);
+        EXPECT_EQ(list.Utf8Text(), c.utf8);
+    }
+}
+
 TEST(LineListTextForm, AppendLinesAddsEachLineWhole) {
     struct Case {
         std::u16string start;

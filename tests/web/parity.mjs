@@ -5,7 +5,7 @@
 // mnemora-cli itself (translation, error list, and the status it gives as exit code).
 //   node tests/web/parity.mjs WEB_MODULE_JS MNEMORA_CLI
 import { createRequire } from 'node:module';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, existsSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -85,6 +85,17 @@ for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) 
   expectSame(`${name} status`, Buffer.from([result.status]), Buffer.from([errors ? 1 : 0]));
 }
 setListing(1, null);
+
+// Options mnemora-cli refuses are refused in the same words (the parser's exceptions are
+// caught inside the module, as they are natively).
+for (const args of [['--bogus', 'in.asm'], ['--target=foo', 'in.asm'], ['--append-tabs', 'x', 'in.asm'], ['in.asm', '--pad']]) {
+  const native = spawnSync(cli, args, { encoding: 'utf8' });
+  const status = setOptions(args);
+  const message = engine.UTF8ToString(engine._mnemora_message());
+  ++checked;
+  if (status !== 2 || native.status !== 2 || !native.stderr.startsWith(`mnemora-cli: ${message}\n`))
+    failures.push(`options ${args.join(' ')}: web ${status} ${JSON.stringify(message)}, cli ${native.status} ${JSON.stringify(native.stderr)}`);
+}
 
 // The corpus programs, under the option sets of the equivalence proof, against the CLI.
 const work = mkdtempSync(path.join(tmpdir(), 'mnemora-web-'));

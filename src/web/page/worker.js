@@ -67,7 +67,8 @@ onmessage = async ({ data: message }) => {
   const outputText = shownText(copyOut(engine, engine._mnemora_output_text(), engine._mnemora_output_text_size()));
   const report = JSON.parse(engine.UTF8ToString(engine._mnemora_report()));
   // A typed array crosses to the page at once, where a million numbers one by one would not.
-  report.lineStarts = Int32Array.from(report.lineStarts);
+  const starts = engine._mnemora_line_starts() >> 2;
+  report.lineStarts = engine.HEAP32.slice(starts, starts + engine._mnemora_line_starts_count());
   postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report },
     [output.buffer, errorList.buffer, sourceText.bytes.buffer, sourceText.starts.buffer,
       outputText.bytes.buffer, outputText.starts.buffer, report.lineStarts.buffer]);
