@@ -263,27 +263,43 @@ function show(index) {
   }
   sourceView.set(result.sourceText, sourceFlags);
   outputView.set(result.outputText, outputFlags);
-  const list = $('errorList');
-  const items = document.createDocumentFragment();
-  report.entries.forEach((problem, k) => {
-    const item = document.createElement('li');
-    const link = document.createElement('a');
-    link.href = '#';
-    link.dataset.entry = String(k);
-    const kind = document.createElement('span');
-    kind.className = `kind ${problem.kind}`;
-    kind.textContent = kKinds[problem.kind];
-    link.append(`line ${problem.line}: `, kind, ` ${problem.text}`);
-    item.appendChild(link);
-    items.appendChild(item);
-  });
-  list.replaceChildren(items);
+  showEntries(report.entries);
   state.problems = report.entries.map((problem, k) => ({ ...problem, k })).filter((p) => p.kind !== 'note')
     .sort((a, b) => a.line - b.line);
   state.problemAt = -1;
   const errors = report.entries.filter((p) => p.kind !== 'note').length;
   $('errorCount').textContent = `(${errors} ${errors === 1 ? 'error' : 'errors'}, ${report.entries.length - errors} notes)`;
   $('downloadButton').disabled = $('downloadErrorsButton').disabled = $('copyButton').disabled = false;
+}
+
+// The error list, a few hundred entries a frame: thousands of entries laid out at once
+// would hold the page still for half a second. A newer list stops an older one.
+let entriesShown = 0;
+function showEntries(entries) {
+  const list = $('errorList');
+  list.replaceChildren();
+  const generation = ++entriesShown;
+  let next = 0;
+  const addSome = () => {
+    if (generation !== entriesShown) return;
+    const items = document.createDocumentFragment();
+    for (const end = Math.min(entries.length, next + 300); next < end; ++next) {
+      const problem = entries[next];
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.href = '#';
+      link.dataset.entry = String(next);
+      const kind = document.createElement('span');
+      kind.className = `kind ${problem.kind}`;
+      kind.textContent = kKinds[problem.kind];
+      link.append(`line ${problem.line}: `, kind, ` ${problem.text}`);
+      item.appendChild(link);
+      items.appendChild(item);
+    }
+    list.appendChild(items);
+    if (next < entries.length) requestAnimationFrame(addSome);
+  };
+  addSome();
 }
 
 // Selects a source line and its translation.
@@ -331,12 +347,13 @@ async function translateAll() {
   const select = $('fileSelect');
   select.replaceChildren();
   let failed = 0;
+  const warnings = [];
   for (const file of state.files) {
     $('progress').removeAttribute('value');
     $('progress').max = Math.max(1, file.lineEstimate);
     setStatus(`Translating ${file.name}…`);
     const result = await engine.call({
-      type: 'translate', args, bytes: file.bytes,
+      type: 'translate', args, source: file.blob,
       sourceListing: state.listings.source, destinationListing: state.listings.destination,
     });
     if (result.status === 3) {
@@ -349,6 +366,7 @@ async function translateAll() {
       setStatus(`${file.name}: ${result.message}`, true);
       continue;
     }
+    if (result.nulAt >= 0) warnings.push(nulWarning(file.name, result.nulAt));
     state.results.push({ name: file.name, outputName: outputNameOf(file.name), result });
     select.add(new Option(file.name, String(state.results.length - 1)));
   }
@@ -364,37 +382,22 @@ async function translateAll() {
     : '';
   if (!failed) setStatus(`Translated ${state.results.length} file${state.results.length > 1 ? 's' : ''}: ` +
     `${errors ? errors + ' errors' : 'no translation errors'}.${state.results.length === 1 ? verified : ''}`);
-}
-
-// Text ends at its first NUL, as everywhere in the program; a file with one before its
-// end (not UTF-16, where NULs are half of every ASCII character) is likely no source.
-function nulWarning(name, bytes) {
-  const utf16 = bytes.length >= 2 && ((bytes[0] === 0xFF && bytes[1] === 0xFE) || (bytes[0] === 0xFE && bytes[1] === 0xFF));
-  const nul = utf16 ? -1 : bytes.indexOf(0);
-  return nul < 0 ? '' : `${name} holds a NUL byte at byte ${nul} (is it a binary file?): only the text before it is translated.`;
-}
-
-async function addFiles(fileList) {
-  const files = [];
-  const warnings = [];
-  for (const file of fileList) {
-    let bytes;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (error) {
-      warnings.push(`${file.name} cannot be read: ${error.message}`);
-      continue;
-    }
-    const warning = nulWarning(file.name, bytes);
-    if (warning) warnings.push(warning);
-    files.push({ name: file.name, bytes, lineEstimate: Math.ceil(bytes.length / 24) });
-  }
-  if (files.length) {
-    state.files = files;
-    setBusy(false);
-    await translateAll();
-  }
   if (warnings.length) setStatus(warnings.join(' '), true);
+}
+
+// Text ends at its first NUL, as everywhere in the program; the worker tells where a
+// file holds one before its end, which makes it likely no source.
+function nulWarning(name, at) {
+  return `${name} holds a NUL byte at byte ${at} (is it a binary file?): only the text before it is translated.`;
+}
+
+// The files are read by the worker, so that a large one never crosses the page's thread.
+async function addFiles(fileList) {
+  const files = Array.from(fileList, (file) => ({ name: file.name, blob: file, lineEstimate: Math.ceil(file.size / 24) }));
+  if (!files.length) return;
+  state.files = files;
+  setBusy(false);
+  await translateAll();
 }
 
 // ---------------------------------------------------------------------------------
@@ -529,7 +532,7 @@ $('pasteCloseButton').addEventListener('click', () => $('pasteDialog').close());
 $('pasteTranslateButton').addEventListener('click', () => {
   const text = $('pasteText').value;
   $('pasteDialog').close();
-  state.files = [{ name: 'pasted.asm', bytes: new TextEncoder().encode(text), lineEstimate: text.split('\n').length }];
+  state.files = [{ name: 'pasted.asm', blob: new Blob([text]), lineEstimate: text.split('\n').length }];
   translateAll();
 });
 $('downloadButton').addEventListener('click', () => {

@@ -1,6 +1,6 @@
 // The page's worker: runs the engine (MnemoraModule, defined before this script in the
 // same worker) off the main thread, so that a long translation never freezes the page.
-// Messages in: {type: 'translate', id, args, bytes, sourceListing, destinationListing},
+// Messages in: {type: 'translate', id, args, source (a Blob), sourceListing, destinationListing},
 // {type: 'dump', id, args, what}, {type: 'check', id, args, sourceListing,
 // destinationListing}. Out: {type: 'progress', lines} while translating, and
 // {type: 'done', id, ...} with the result.
@@ -56,7 +56,16 @@ onmessage = async ({ data: message }) => {
     postMessage({ type: 'done', id: message.id, report });
     return;
   }
-  const status = withBytes(engine, message.bytes, (at, size) => engine._mnemora_translate(at, size));
+  let bytes;
+  try {
+    bytes = new Uint8Array(await message.source.arrayBuffer());
+  } catch (error) {
+    postMessage({ type: 'done', id: message.id, status: 2, message: `cannot be read: ${error.message}` });
+    return;
+  }
+  const nulAt = nulOffset(bytes);
+  const status = withBytes(engine, bytes, (at, size) => engine._mnemora_translate(at, size));
+  bytes = null;
   if (status === 2) {
     postMessage({ type: 'done', id: message.id, status, message: engine.UTF8ToString(engine._mnemora_message()) });
     return;
@@ -69,10 +78,17 @@ onmessage = async ({ data: message }) => {
   // A typed array crosses to the page at once, where a million numbers one by one would not.
   const starts = engine._mnemora_line_starts() >> 2;
   report.lineStarts = engine.HEAP32.slice(starts, starts + engine._mnemora_line_starts_count());
-  postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report },
+  postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report, nulAt },
     [output.buffer, errorList.buffer, sourceText.bytes.buffer, sourceText.starts.buffer,
       outputText.bytes.buffer, outputText.starts.buffer, report.lineStarts.buffer]);
 };
+
+// Where a file holds a NUL byte, or -1: text ends there (a file in UTF-16, where NULs are
+// half of every ASCII character, is read whole).
+function nulOffset(bytes) {
+  const utf16 = bytes.length >= 2 && ((bytes[0] === 0xFF && bytes[1] === 0xFE) || (bytes[0] === 0xFE && bytes[1] === 0xFF));
+  return utf16 ? -1 : bytes.indexOf(0);
+}
 
 // A text to show (UTF-8, lines ended by CR LF) and where each line starts, the end of
 // the text last: the page decodes only the lines in view, and its thread never holds a
