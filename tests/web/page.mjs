@@ -7,8 +7,9 @@
 // state go to build/screenshots/web-*.png.
 //   node tests/web/page.mjs PAGE_HTML MNEMORA_CLI
 import { createRequire } from 'node:module';
-import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { execFileSync, spawnSync as run } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -18,6 +19,50 @@ const [pagePath, cli] = process.argv.slice(2);
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = path.join(root, 'build/screenshots');
 mkdirSync(shots, { recursive: true });
+
+const work = mkdtempSync(path.join(tmpdir(), 'mnemora-page-'));
+const generated = (lines, name) => {
+  const file = path.join(work, name);
+  writeFileSync(file, execFileSync(path.join(path.dirname(cli), 'gen8080'), ['1', String(lines)], { maxBuffer: 1 << 30 }));
+  return file;
+};
+const statusIs = (page, start) => page.waitForFunction((s) => document.getElementById('status').textContent.startsWith(s),
+  start, { timeout: 300000, polling: 100 });
+// The lines wholly in a text's window, as their numbers.
+const linesInView = (page, id) => page.$$eval(`#${id} .row`, (rows) => {
+  const view = rows[0].closest('.view');
+  const top = view.getBoundingClientRect().top + view.clientTop, bottom = top + view.clientHeight;
+  return rows.filter((row) => {
+    const box = row.getBoundingClientRect();
+    return box.top >= top - 0.5 && box.bottom <= bottom + 0.5;
+  }).map((row) => Number(row.firstChild.textContent));
+});
+
+// The members of a zip file that stores them (no compression), each checked against
+// its CRC-32.
+function unzip(bytes) {
+  const crc32 = (data) => {
+    let c = 0xFFFFFFFF;
+    for (const b of data) {
+      c ^= b;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    }
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const members = new Map();
+  let at = 0;
+  while (bytes.readUInt32LE(at) === 0x04034b50) {
+    const method = bytes.readUInt16LE(at + 8), crc = bytes.readUInt32LE(at + 14), size = bytes.readUInt32LE(at + 18);
+    const nameLength = bytes.readUInt16LE(at + 26), extraLength = bytes.readUInt16LE(at + 28);
+    const name = bytes.subarray(at + 30, at + 30 + nameLength).toString('utf8');
+    const data = bytes.subarray(at + 30 + nameLength + extraLength, at + 30 + nameLength + extraLength + size);
+    if (method !== 0 || crc32(data) !== crc) throw new Error(`zip member ${name}: method ${method}, CRC ${crc}`);
+    members.set(name, data);
+    at += 30 + nameLength + extraLength + size;
+  }
+  if (bytes.readUInt32LE(at) !== 0x02014b50) throw new Error('zip: no central directory after the members');
+  return members;
+}
 
 const failures = [];
 function expect(condition, what) {
@@ -67,7 +112,7 @@ try {
   // The download has mnemora-cli's bytes.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
   const downloaded = readFileSync(await download.path());
-  const expected = spawnSync(cli, ['--verify', '--comment-column=48', '--pad=1', '-q', '-o', '-', source]).stdout;
+  const expected = run(cli, ['--verify', '--comment-column=48', '--pad=1', '-q', '-o', '-', source]).stdout;
   expect(Buffer.compare(downloaded, expected) === 0, 'the downloaded translation has mnemora-cli\'s bytes');
   expect(download.suggestedFilename() === 'value_names.mac', `download name: ${download.suggestedFilename()}`);
 
@@ -94,6 +139,92 @@ try {
   expect(await page.$eval('#status', (s) => s.classList.contains('error')), 'a binary file is told as an error');
   await page.screenshot({ path: path.join(shots, 'web-binary.png') });
 
+  // A file that cannot be decoded is named with the reason, and what was shown stays.
+  await page.setInputFiles('#fileInput', { name: 'ok.asm', mimeType: 'text/plain', buffer: Buffer.from('\tMOV\tA,B\r\n') });
+  await statusIs(page, 'Translated');
+  await page.setInputFiles('#fileInput', { name: 'broken.asm', mimeType: 'text/plain',
+    buffer: Buffer.from('\xEF\xBB\xBF\tMOV\tA,B\r\n\xFF\r\n', 'latin1') });
+  await statusIs(page, 'broken.asm:');
+  expect((await page.textContent('#status')).includes('ill-formed UTF-8 at byte 13'),
+    `an undecodable file names the byte: ${await page.textContent('#status')}`);
+  expect(await page.textContent('#sourceTitle') === 'Source: ok.asm', 'the translation shown before stays');
+
+  // A long translation shows its progress and can be cancelled; nothing shown changes,
+  // and the next translation runs.
+  await page.setInputFiles('#fileInput', generated(3000000, 'long.asm'));
+  await page.waitForFunction(() => document.getElementById('progress').value > 0, null, { polling: 50 });
+  expect(await page.isVisible('#cancelButton'), 'Cancel is offered while translating');
+  await page.screenshot({ path: path.join(shots, 'web-progress.png') });
+  await page.click('#cancelButton');
+  await statusIs(page, 'Cancelled');
+  expect(await page.textContent('#sourceTitle') === 'Source: ok.asm', 'a cancelled translation changes nothing shown');
+  expect(!(await page.isVisible('#cancelButton')) && !(await page.isVisible('#progress')), 'Cancel and progress go');
+
+  // Several files translate one after another and download as one zip.
+  const several = ['value_names.asm', 'ext_value_names.asm'].map((f) => path.join(root, 'tests/cases', f));
+  await page.setInputFiles('#fileInput', several);
+  await statusIs(page, 'Translated 2 files');
+  const [zipped] = await Promise.all([page.waitForEvent('download'), page.click('#downloadAllButton')]);
+  const members = unzip(readFileSync(await zipped.path()));
+  expect(zipped.suggestedFilename() === 'translations.zip', `zip name: ${zipped.suggestedFilename()}`);
+  for (const file of several) {
+    const name = path.basename(file, '.asm') + '.mac';
+    const cliBytes = run(cli, ['-x', '--verify', '--comment-column=48', '--pad=1', '-q', '-o', '-', file]).stdout;
+    expect(members.has(name) && Buffer.compare(members.get(name), cliBytes) === 0, `zip member ${name} has mnemora-cli's bytes`);
+  }
+
+  // The translation goes to the clipboard as shown.
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#copyButton');
+  await statusIs(page, 'The translation is on the clipboard');
+  const clipboard = await page.evaluate(() => navigator.clipboard.readText());
+  const shownText = run(cli, ['-x', '--verify', '--comment-column=48', '--pad=1', '-q', '-o', '-', several[0]]).stdout
+    .toString('latin1');
+  expect(clipboard === shownText, 'the clipboard holds the translation');
+
+  // The keys scroll a text a line or a page at a time, and the other text follows to the
+  // paired line.
+  await page.setInputFiles('#fileInput', generated(3000, 'scrolled.asm'));
+  await statusIs(page, 'Translated');
+  await page.focus('#sourceView');
+  for (const key of ['PageDown', 'PageDown', 'ArrowDown', 'ArrowDown', 'ArrowUp']) await page.keyboard.press(key);
+  await page.waitForTimeout(200);
+  const sourceLines = await linesInView(page, 'sourceView');
+  const pairedTop = await page.evaluate((line) => state.results[state.shown].result.report.lineStarts[line], sourceLines[0]);
+  const outputLines = await linesInView(page, 'outputView');
+  expect(sourceLines[0] === 2 * (sourceLines.length - 1) + 1, `two pages and a line down: top ${sourceLines[0]} of ${sourceLines.length} shown`);
+  expect(outputLines[0] === pairedTop, `the translation follows to line ${pairedTop}: ${outputLines[0]}`);
+  await page.focus('#outputView');
+  await page.keyboard.press('End');
+  await page.waitForTimeout(200);
+  const lastSource = (await linesInView(page, 'sourceView')).at(-1);
+  expect(lastSource > 2900, `End in the translation brings the source near its end: ${lastSource}`);
+
+  // A listing of the user's: named, shown, checked, and used.
+  const listing = path.join(root, 'tests/cases/verify_differences.otl');
+  await page.setInputFiles('#destinationListingInput', listing);
+  await page.waitForFunction(() => document.getElementById('listingNames').textContent.includes('verify_differences.otl'));
+  await page.click('#checkListingsButton');
+  await statusIs(page, 'Checked');
+  const checked = await page.textContent('#status');
+  expect(checked.startsWith('Checked 119 of 119 row pairs; 3 of them do not encode the same: row 16 with $ = X: 8080 FE n=X vs Z80 D6 n=X'),
+    `the listing check names the faulty rows: ${checked}`);
+  await page.click('#viewListingsButton');
+  await page.waitForSelector('#listingDialog[open]');
+  const listed = await page.textContent('#listingText');
+  expect(/ 16 +CPI \$ +sub \$/.test(listed), 'the listings are shown row by row, the user\'s row 16 beside CPI');
+  await page.screenshot({ path: path.join(shots, 'web-listings.png') });
+  await page.click('#listingCloseButton');
+  const withListing = path.join(root, 'tests/cases/verify_differences.asm');
+  await page.setInputFiles('#fileInput', withListing);
+  await statusIs(page, 'Translated');
+  const [listingDownload] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const listingExpected = run(cli, ['-x', '--verify', '--comment-column=48', '--pad=1', '--dest-listing', listing, '-q',
+    '-o', '-', withListing]).stdout;
+  expect(Buffer.compare(readFileSync(await listingDownload.path()), listingExpected) === 0,
+    'a translation with the user\'s listing has mnemora-cli\'s bytes');
+  await page.click('#builtinListingsButton');
+
   // Dark mode, a phone and a wide screen.
   await page.emulateMedia({ colorScheme: 'dark' });
   await page.screenshot({ path: path.join(shots, 'web-dark.png') });
@@ -116,10 +247,26 @@ try {
     expect(serious.length === 0, `accessibility (${scheme}): ${serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`).join('; ')}`);
   }
 
+  // A 200 MB source translates and shows to its last line (a text this long is drawn on a
+  // spacer shorter than its lines would need).
+  const huge = generated(12200000, 'huge.asm');
+  const hugeBytes = readFileSync(huge);
+  let hugeLines = 0;
+  for (let at = hugeBytes.indexOf(10); at >= 0; at = hugeBytes.indexOf(10, at + 1)) ++hugeLines;
+  await page.setInputFiles('#fileInput', huge);
+  await statusIs(page, 'Translated');
+  await page.focus('#sourceView');
+  await page.keyboard.press('End');
+  await page.waitForTimeout(200);
+  const hugeEnd = (await linesInView(page, 'sourceView')).at(-1);
+  expect(hugeEnd === hugeLines - 1, `End shows the last of ${hugeLines} lines: ${hugeEnd}`);
+  await page.screenshot({ path: path.join(shots, 'web-200mb.png') });
+
   expect(requests.length === 0, `requests that left the page: ${requests.join(' ')}`);
   expect(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
 } finally {
   await browser.close();
+  rmSync(work, { recursive: true, force: true });
 }
 
 if (failures.length) {

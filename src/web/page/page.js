@@ -113,6 +113,10 @@ function saveOptions() {
 // A text shown a screenful at a time, so that a million lines cost no more than fifty
 
 const kRowHeight = 18;
+// Browsers cap an element's height (Firefox near 17.9 million pixels, Chromium near 33.5
+// million); a longer text is drawn on a shorter spacer whose scroll position stands for
+// a proportionally larger one.
+const kMaxSpacerHeight = 15000000;
 const kUtf8 = new TextDecoder('utf-8');
 
 class LineView {
@@ -125,10 +129,24 @@ class LineView {
     this.flags = new Map();  // line -> kind
     this.selected = new Set();
     this.frame = 0;
+    // The top line this text was moved to to follow the other one: its scroll event then
+    // is an echo, not the user's, and must not move the other text back (which, with keys
+    // pressed faster than frames are drawn, would undo some of them).
+    this.echo = -1;
     element.addEventListener('scroll', () => {
       this.schedule();
-      onScroll(this);
+      const echo = this.echo;
+      this.echo = -1;
+      if (this.topLine() !== echo) onScroll(this);
     });
+    element.addEventListener('keydown', (event) => this.key(event));
+    // On a scaled spacer a wheel step would skip lines: it moves the text itself instead.
+    element.addEventListener('wheel', (event) => {
+      if (!this.scaled() || event.ctrlKey || Math.abs(event.deltaY) < Math.abs(event.deltaX)) return;
+      event.preventDefault();
+      const step = event.deltaMode === 1 ? kRowHeight : event.deltaMode === 2 ? this.element.clientHeight : 1;
+      this.scrollToPosition(this.position() + event.deltaY * step);
+    }, { passive: false });
     new ResizeObserver(() => this.schedule()).observe(element);
   }
 
@@ -147,19 +165,45 @@ class LineView {
     this.text = text;
     this.flags = flags;
     this.selected = new Set();
-    this.spacer.style.height = `${this.lineCount * kRowHeight}px`;
+    this.spacer.style.height = `${Math.min(this.lineCount * kRowHeight, kMaxSpacerHeight)}px`;
     this.element.scrollTop = 0;
     this.schedule();
   }
 
-  topLine() { return Math.floor(this.element.scrollTop / kRowHeight); }
-  scrollToLine(line) { this.element.scrollTop = line * kRowHeight; }
+  // The text's scroll range and the spacer's; they differ only for very long texts.
+  scaled() { return this.lineCount * kRowHeight > kMaxSpacerHeight; }
+  ratio() {
+    const view = this.element.clientHeight;
+    const spacer = Math.max(1, Math.min(this.lineCount * kRowHeight, kMaxSpacerHeight) - view);
+    return Math.max(1, (this.lineCount * kRowHeight - view) / spacer);
+  }
+  // Where the top of the window is in the whole text, in pixels.
+  position() { return this.element.scrollTop * this.ratio(); }
+  scrollToPosition(y) { this.element.scrollTop = Math.max(0, y) / this.ratio(); }
+  topLine() { return Math.floor(this.position() / kRowHeight + 1e-6); }
+  scrollToLine(line) { this.scrollToPosition(line * kRowHeight); }
+  followTo(line) {
+    this.scrollToLine(line);
+    this.echo = this.topLine();
+  }
+  visibleLines() { return Math.max(1, Math.floor(this.element.clientHeight / kRowHeight)); }
+
+  // The keys move a line, a page, or to either end, on a scaled spacer as on any other.
+  key(event) {
+    if (event.altKey || event.metaKey || event.shiftKey) return;
+    const top = this.topLine(), page = Math.max(1, this.visibleLines() - 1);
+    const target = { ArrowDown: top + 1, ArrowUp: top - 1, PageDown: top + page, PageUp: top - page,
+      Home: 0, End: this.lineCount }[event.key];
+    if (target === undefined || (event.ctrlKey && event.key !== 'Home' && event.key !== 'End')) return;
+    event.preventDefault();
+    this.scrollToLine(Math.max(0, Math.min(target, this.lineCount - this.visibleLines() + 1)));
+  }
 
   // Selects lines and brings the first into view (a few lines below the top).
   select(first, count) {
     this.selected = new Set(Array.from({ length: count }, (_, k) => first + k));
-    const visible = Math.floor(this.element.clientHeight / kRowHeight);
-    if (first < this.topLine() || first >= this.topLine() + visible - 1) this.scrollToLine(Math.max(0, first - 3));
+    const top = this.topLine();
+    if (first < top || first >= top + this.visibleLines() - 1) this.scrollToLine(Math.max(0, first - 3));
     this.schedule();
   }
 
@@ -169,14 +213,17 @@ class LineView {
 
   render() {
     this.frame = 0;
+    // Rows sit where the spacer is scrolled to, offset by the text's position within
+    // its top line, so that they line up with the scroll position on any spacer.
+    const position = this.position(), scroll = this.element.scrollTop;
     const first = Math.max(0, this.topLine() - 5);
-    const last = Math.min(this.lineCount, first + Math.ceil(this.element.clientHeight / kRowHeight) + 10);
+    const last = Math.min(this.lineCount, first + this.visibleLines() + 12);
     const rows = document.createDocumentFragment();
     for (let line = first; line < last; ++line) {
       const row = document.createElement('div');
       row.className = 'row' + (this.flags.has(line) ? ' ' + this.flags.get(line) : '') +
         (this.selected.has(line) ? ' selected' : '');
-      row.style.top = `${line * kRowHeight}px`;
+      row.style.top = `${Math.round(scroll + line * kRowHeight - position)}px`;
       const number = document.createElement('span');
       number.className = 'no';
       number.textContent = String(line);
@@ -200,13 +247,11 @@ const state = {
   busy: false,
 };
 
-let syncing = false;
 const sourceView = new LineView($('sourceView'), (view) => follow(view, outputView));
 const outputView = new LineView($('outputView'), (view) => follow(view, sourceView));
 
 // Scrolls the other text to the line paired with this one's top line.
 function follow(view, other) {
-  if (syncing) return;
   const shown = state.results[state.shown];
   if (!shown || !shown.result.report) return;
   const starts = shown.result.report.lineStarts;
@@ -223,9 +268,7 @@ function follow(view, other) {
     }
     target = low;
   }
-  syncing = true;
-  other.scrollToLine(target);
-  requestAnimationFrame(() => { syncing = false; });
+  other.followTo(target);
 }
 
 function setStatus(text, isError = false) {
@@ -307,10 +350,9 @@ function selectLine(line) {
   const report = state.results[state.shown].result.report;
   const start = report.lineStarts[line] ?? 0;
   const end = line + 1 < report.lineStarts.length ? report.lineStarts[line + 1] : outputView.lineCount;
-  syncing = true;
   sourceView.select(line, 1);
   outputView.select(start, Math.max(1, end - start));
-  requestAnimationFrame(() => { syncing = false; });
+  for (const view of [sourceView, outputView]) view.echo = view.topLine();
 }
 
 function nextProblem(step) {
@@ -338,16 +380,15 @@ function setBusy(busy) {
   $('progress').hidden = !busy;
 }
 
+// Translates the chosen files one after another. What was shown stays until at least one
+// file has translated: a cancel or files that cannot be read change nothing.
 async function translateAll() {
   if (!state.files.length) return;
   saveOptions();
   const args = argumentsOf(readOptions());
   setBusy(true);
-  state.results = [];
-  const select = $('fileSelect');
-  select.replaceChildren();
-  let failed = 0;
-  const warnings = [];
+  const results = [];
+  const problems = [];  // files that could not be read, and files that hold a NUL
   for (const file of state.files) {
     $('progress').removeAttribute('value');
     $('progress').max = Math.max(1, file.lineEstimate);
@@ -362,27 +403,28 @@ async function translateAll() {
       return;
     }
     if (result.status === 2) {
-      ++failed;
-      setStatus(`${file.name}: ${result.message}`, true);
+      problems.push(`${file.name}: ${result.message}`);
       continue;
     }
-    if (result.nulAt >= 0) warnings.push(nulWarning(file.name, result.nulAt));
-    state.results.push({ name: file.name, outputName: outputNameOf(file.name), result });
-    select.add(new Option(file.name, String(state.results.length - 1)));
+    if (result.nulAt >= 0) problems.push(nulWarning(file.name, result.nulAt));
+    results.push({ name: file.name, outputName: outputNameOf(file.name), result });
   }
   setBusy(false);
-  $('files').hidden = state.results.length < 2;
-  $('downloadAllButton').hidden = state.results.length < 2;
-  if (!state.results.length) return;
-  show(0);
-  const report = state.results[0].result.report;
-  const errors = state.results.reduce((n, r) => n + r.result.report.entries.filter((p) => p.kind !== 'note').length, 0);
-  const verified = report.verify
-    ? ` Verified ${report.verified} translated lines, ${report.differing} of them differ; ${report.notVerifiable} could not be verified.`
-    : '';
-  if (!failed) setStatus(`Translated ${state.results.length} file${state.results.length > 1 ? 's' : ''}: ` +
-    `${errors ? errors + ' errors' : 'no translation errors'}.${state.results.length === 1 ? verified : ''}`);
-  if (warnings.length) setStatus(warnings.join(' '), true);
+  let summary = '';
+  if (results.length) {
+    state.results = results;
+    $('fileSelect').replaceChildren(...results.map((r, k) => new Option(r.name, String(k))));
+    $('files').hidden = $('downloadAllButton').hidden = results.length < 2;
+    show(0);
+    const report = results[0].result.report;
+    const errors = results.reduce((n, r) => n + r.result.report.entries.filter((p) => p.kind !== 'note').length, 0);
+    const verified = report.verify && results.length === 1
+      ? ` Verified ${report.verified} translated lines, ${report.differing} of them differ; ${report.notVerifiable} could not be verified.`
+      : '';
+    summary = `Translated ${results.length} file${results.length > 1 ? 's' : ''}: ` +
+      `${errors ? errors + ' errors' : 'no translation errors'}.${verified}`;
+  }
+  setStatus([summary, ...problems].filter(Boolean).join(' '), problems.length > 0);
 }
 
 // Text ends at its first NUL, as everywhere in the program; the worker tells where a
