@@ -240,6 +240,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     bool appendTabs = false;
     opterr = 0;
     optind = 0;  // a fresh scan, also when called more than once in a process
+    // Only the last word can lack its value (any word after an option is its value);
+    // kept before getopt, which may move the files behind it.
+    const std::string lastWord = argc > 1 ? argv[argc - 1] : "";
     for (;;) {
         const int code = getopt_long(argc, argv, ":o:qhx", kLongOptions, nullptr);
         if (code == -1) break;
@@ -273,9 +276,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case kVerify: line.options.Verify = true; break;
             case kCheckListings: line.checkListings = true; break;
             case ':':
-                // Only the last word can lack its value (any word after an option is its
-                // value), and it is still last: getopt moves the files before it later.
-                throw UsageError(std::string("option '") + argv[argc - 1] + "' needs a value");
+                throw UsageError("option '" + lastWord + "' needs a value");
             default:
                 throw UsageError(RefusedOption(argc, argv));
         }
