@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "platform/FileAccess.h"
+#include "platform/FilePaths.h"
 
 #include <getopt.h>
 #include <unistd.h>
@@ -291,7 +292,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     if (line.output && inputs > 1) throw UsageError("--output takes only one FILE");
     if (line.errorList && inputs > 1) throw UsageError("--error-list takes only one FILE");
     const auto toStandardOutput = [](const std::string& path) {
-        return path == "-" || platform::StreamDescriptor(path) == STDOUT_FILENO;
+        return path == "-" || platform::StreamDescriptor(platform::PathFromUtf8(path)) == STDOUT_FILENO;
     };
     const bool translationToStandardOutput =
         line.output ? toStandardOutput(*line.output) : line.sample || line.files.empty() || line.files[0] == "-";

@@ -21,6 +21,10 @@
 #include "engine/TranslationCheck.h"
 #include "engine/Translator.h"
 #include "platform/FileAccess.h"
+#include "platform/FilePaths.h"
+#ifdef _WIN32
+#include "platform/WindowsConsole.h"
+#endif
 #include "storage/FileError.h"
 #include "storage/LineList.h"
 #include "storage/StretchReader.h"
@@ -127,16 +131,21 @@ void WriteToStandardOutput(const LineList& list) {
     out.Write(list);
 }
 
+// Paths as given on the command line, in UTF-8 (on Windows converted from the wide
+// arguments).
+fs::path PathOf(const std::string& argument) { return platform::PathFromUtf8(argument); }
+
 // Two paths name the same file: the same inode (through links, "..", hard links), or
 // the same absolute path for files that do not exist yet.
-bool SameFile(const fs::path& a, const fs::path& b) {
+bool SameFile(const std::string& first, const std::string& second) {
+    const fs::path a = PathOf(first), b = PathOf(second);
     std::error_code ec;
     if (fs::equivalent(a, b, ec)) return true;
     return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
 // Streams such as standard output are written, never replaced, so they may repeat.
-bool IsStream(const std::string& path) { return path == "-" || platform::StreamDescriptor(path) >= 0; }
+bool IsStream(const std::string& path) { return path == "-" || platform::StreamDescriptor(PathOf(path)) >= 0; }
 
 struct Listings {
     LineList source;
@@ -151,7 +160,7 @@ struct Source {
     bool FromFile() const { return !sample && file != "-"; }
     std::string Name() const { return sample ? "<sample>" : FromFile() ? file : "<stdin>"; }
     std::unique_ptr<StretchReader> Reader() const {
-        if (FromFile()) return std::make_unique<StretchReader>(file);
+        if (FromFile()) return std::make_unique<StretchReader>(PathOf(file));
         return std::make_unique<StretchReader>(STDIN_FILENO, u"standard input");
     }
 };
@@ -176,7 +185,7 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     if (output == "-")
         writer.emplace();
     else
-        writer.emplace(output);
+        writer.emplace(PathOf(output));
     LineList translation;
     LineList errorList;
     Translator translator({sourceText, translation, listings.source, listings.destination, errorList}, line.options,
@@ -222,13 +231,13 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
         if (*line.errorList == "-")
             WriteToStandardOutput(errorList);
         else
-            errorList.SaveToFile(*line.errorList);
+            errorList.SaveToFile(PathOf(*line.errorList));
     }
 }
 
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
     const std::string output =
-        line.output.value_or(source.FromFile() ? fs::path(source.file).replace_extension(".mac").string() : "-");
+        line.output.value_or(source.FromFile() ? platform::Utf8FromPath(PathOf(source.file).replace_extension(".mac")) : "-");
     // No output may replace an input or the other output; checked before anything is
     // written.
     if (source.FromFile() && !IsStream(output) && SameFile(source.file, output)) {
@@ -320,8 +329,8 @@ int Run(int argc, char** argv) {
     Listings listings;
     try {
         FillBuiltinListings(listings.source, listings.destination, line.options.Target);
-        if (line.sourceListing) listings.source.LoadFromFile(*line.sourceListing);
-        if (line.destListing) listings.destination.LoadFromFile(*line.destListing);
+        if (line.sourceListing) listings.source.LoadFromFile(PathOf(*line.sourceListing));
+        if (line.destListing) listings.destination.LoadFromFile(PathOf(*line.destListing));
         if (line.dump == Dump::Sample) {
             LineList sample;
             FillBuiltinSample(sample);
@@ -350,7 +359,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace mnemora::cli
 
-int main(int argc, char** argv) {
+namespace {
+int Main(int argc, char** argv) {
     try {
         return mnemora::cli::Run(argc, argv);
     } catch (const std::bad_alloc&) {
@@ -358,3 +368,23 @@ int main(int argc, char** argv) {
         return mnemora::cli::kFailure;
     }
 }
+}  // namespace
+
+#ifdef _WIN32
+// The C runtime expands wildcards in the arguments (mnemora-cli *.asm), as a POSIX shell
+// would and Windows shells do not; a quoted "*.asm" stays as it is.
+extern "C" {
+int _dowildcard = -1;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    mnemora::platform::PrepareStandardStreams();
+    std::vector<std::string> words = mnemora::platform::Utf8Arguments(argc, argv);
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    return Main(argc, arguments.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

@@ -1,10 +1,16 @@
-// The file operations the text storage needs, on POSIX: a whole-file read that others
-// may share but no writer may interrupt, and a replacement of a file that never leaves
-// it half-written. Sharing rules are advisory locks (flock): a reader holds a shared
-// lock, a writer an exclusive one, and neither waits for the other.
+// The file operations the text storage needs: a whole-file read that others may share
+// but no writer may interrupt, and a replacement of a file that never leaves it
+// half-written. Files are C runtime descriptors on every system. On POSIX the sharing
+// rules are advisory locks (flock): a reader holds a shared lock, a writer an exclusive
+// one, and neither waits for the other. On Windows they are share modes: a reader lets
+// others read, a writer lets no one else in; either finds the other's file "in use".
+// Error codes are errno values; on Windows, a Windows error without an errno of the
+// same meaning is kWindowsErrorBase plus its code.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -17,6 +23,7 @@ namespace mnemora::platform {
 // The operating system's description of an error code, without trailing blanks and
 // full stops, ready to stand inside a sentence of our own.
 std::string ErrorText(int code);
+constexpr int kWindowsErrorBase = 0x10000;
 
 // Opens a file for reading (a shared lock, no folder). Returns the descriptor, or minus
 // the error code. Without `mayWait` the open itself never blocks (a FIFO without a
@@ -36,15 +43,17 @@ int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end);
 bool WriteAll(int fd, std::string_view bytes);
 
 // Replaces a file atomically: the content goes to an unnamed temporary file in the
-// target's folder (a short hidden name where the file system has no unnamed files),
-// which is flushed to disk, named and renamed over the target. Until Commit succeeds
-// the target is exactly as it was, and a replacer destroyed without a successful
-// Commit leaves nothing behind; so does SIGINT, SIGTERM or SIGHUP while it writes.
+// target's folder (a short hidden name where the file system has no unnamed files, and
+// on Windows), which is flushed to disk, named and renamed over the target. Until
+// Commit succeeds the target is exactly as it was, and a replacer destroyed without a
+// successful Commit leaves nothing behind; so does SIGINT, SIGTERM or SIGHUP while it
+// writes (on Windows Ctrl+C, Ctrl+Break and closing the console).
 // A symbolic link is followed (the file it names is replaced, the link stays). An
 // existing file keeps its permission bits, less set-user-ID and set-group-ID, and its
 // owner and group where the process may set them. A target that is no regular file
 // (/dev/null, a pipe, a FIFO, a terminal) is written directly and blocking, and
-// /dev/stdout, /dev/stderr and /dev/fd/N are the descriptors they name.
+// /dev/stdout, /dev/stderr and /dev/fd/N are the descriptors they name. On Windows an
+// existing file keeps its attributes and security (ReplaceFileW).
 class FileReplacer {
 public:
     explicit FileReplacer(std::filesystem::path target);
@@ -64,7 +73,11 @@ public:
     int Error() const { return error_; }
 
 private:
+#ifdef _WIN32
+    int OpenTemporary();
+#else
     int OpenTemporary(mode_t mode, const struct stat* old);
+#endif
     void Discard();
 
     std::filesystem::path target_;
@@ -78,7 +91,7 @@ private:
 };
 
 // The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names, or
-// -1 for any other path.
+// -1 for any other path (always on Windows, where such paths name nothing).
 int StreamDescriptor(const std::filesystem::path& path);
 
 }  // namespace mnemora::platform

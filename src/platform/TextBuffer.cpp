@@ -3,6 +3,10 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+// Mappings that grow in place are Linux's (and need its GNU declarations).
+#if defined(__linux__) && defined(MREMAP_MAYMOVE)
+#define MNEMORA_GROWN_MAPPINGS 1
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +15,10 @@
 namespace mnemora::buffer_memory {
 namespace {
 
-#if defined(__linux__)
+#ifdef MNEMORA_GROWN_MAPPINGS
 // From this size on a buffer gets a mapping of its own, in whole huge pages, which
-// Linux grows in place (mremap). Elsewhere (WebAssembly has no such mapping) every
-// buffer lives on the heap.
+// Linux grows in place (mremap). Elsewhere (WebAssembly, Windows, macOS) every buffer
+// lives on the heap.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMapped = 2 * kHugePage;
 
@@ -41,7 +45,7 @@ void* GrowMapped(void* block, std::size_t oldBytes, std::size_t used, std::size_
 }  // namespace
 
 void* Grow(void* block, std::size_t oldBytes, std::size_t used, std::size_t& bytes) {
-#if defined(__linux__)
+#ifdef MNEMORA_GROWN_MAPPINGS
     if (IsMapped(bytes)) return GrowMapped(block, oldBytes, used, bytes);
 #else
     (void)oldBytes;
@@ -53,7 +57,7 @@ void* Grow(void* block, std::size_t oldBytes, std::size_t used, std::size_t& byt
 }
 
 void Free(void* block, std::size_t bytes) {
-#if defined(__linux__)
+#ifdef MNEMORA_GROWN_MAPPINGS
     if (IsMapped(bytes)) {
         ::munmap(block, bytes);
         return;

@@ -1,6 +1,7 @@
 #include "storage/FileError.h"
 
 #include "platform/FileAccess.h"
+#include "platform/FilePaths.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -11,7 +12,7 @@ std::u16string DisplayPath(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     if (ec) full = path;
-    return FromUtf8Lenient(full.lexically_normal().string());
+    return FromUtf8Lenient(platform::Utf8FromPath(full.lexically_normal()));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/FileAccess.h"
+#include "platform/FilePaths.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -38,15 +38,27 @@ private:
     int fd_;
 };
 
-// The file a chain of symbolic links ends at; the path itself when it is no link.
-fs::path FollowLinks(fs::path path) {
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec) break;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
+// fsync, or on systems where fsync leaves the data in the drive's cache (macOS) the
+// call that empties that cache too.
+bool FlushToDisk(int fd) {
+#ifdef F_FULLFSYNC
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+    return ::fsync(fd) == 0;
+}
+
+// Gives an unnamed file (O_TMPFILE) a name; only reached where such files exist.
+bool NameUnnamedFile([[maybe_unused]] int fd, [[maybe_unused]] const fs::path& name) {
+#ifdef O_TMPFILE
+#ifdef AT_EMPTY_PATH
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+#endif
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+#else
+    errno = ENOTSUP;
+    return false;
+#endif
 }
 
 mode_t NewFileMode() {
@@ -107,21 +119,6 @@ void ForgetTemporary(int& slot) {
     if (slot >= 0) gTemporaries[slot].used.store(false);
     slot = -1;
 }
-
-// A short hidden name in `folder` that no file has yet: it must fit beside names of
-// any length the file system allows.
-fs::path FreshTemporaryName(const fs::path& folder, int attempt) {
-    static std::atomic<unsigned> counter{0};
-    const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long mixed =
-        (now ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ (counter.fetch_add(1) * 0x9E3779B9ull) ^
-         static_cast<unsigned long long>(attempt)) % 2176782336ull;  // six base-36 digits
-    char digits[8] = {};
-    std::to_chars(digits, digits + 6, mixed, 36);
-    return folder / (std::string(".mnemora-") + digits);
-}
-
-fs::path FolderOf(const fs::path& target) { return target.parent_path().empty() ? fs::path(".") : target.parent_path(); }
 
 }  // namespace
 
@@ -262,10 +259,15 @@ int FileReplacer::Open() {
 
 int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
     const fs::path folder = FolderOf(target_);
+#ifdef O_TMPFILE
     // An unnamed file is named at the end through /proc/self/fd (or, for root, its
     // descriptor); without /proc a process that is not root could not name it.
     const bool canName = ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0;
     if (canName) tempFd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    // Systems without unnamed files (macOS, the BSDs) always take the named way.
+    const bool canName = false;
+#endif
     if (!canName || (tempFd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))) {
         // No unnamed files here: a named one, removed on every way out.
         for (int attempt = 0; attempt < 100 && tempFd_ < 0; ++attempt) {
@@ -314,7 +316,7 @@ FileReplacer::CommitResult FileReplacer::Commit() {
         return CommitResult::Ok;
     }
     if (tempFd_ < 0) return CommitResult::WriteFailed;
-    if (::fsync(tempFd_) != 0) {
+    if (!FlushToDisk(tempFd_)) {
         error_ = errno;
         Discard();
         return CommitResult::WriteFailed;
@@ -323,12 +325,10 @@ FileReplacer::CommitResult FileReplacer::Commit() {
     // rename(2) does, atomically.
     if (temp_.empty()) {
         const fs::path folder = FolderOf(target_);
-        const std::string self = "/proc/self/fd/" + std::to_string(tempFd_);
         for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
             const fs::path name = FreshTemporaryName(folder, attempt);
             signalSlot_ = RememberTemporary(name);
-            if (::linkat(tempFd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (NameUnnamedFile(tempFd_, name)) {
                 temp_ = name;
                 break;
             }
