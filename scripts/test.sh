@@ -17,6 +17,10 @@ node tests/web/parity.mjs build/web/mnemora-web.js build/bin/mnemora-cli
 # The page in Debian's chromium, headless (screenshots in build/screenshots/web-*.png).
 bash scripts/ensure-packages.sh chromium
 node tests/web/page.mjs build/web/mnemora.html build/bin/mnemora-cli
+# mnemora-cli for Windows, cross-built and packed, against the Linux build under wine.
+bash scripts/windows.sh
+bash scripts/ensure-packages.sh wine wine64
+node tests/windows/wine.mjs build-windows/bin build/bin/mnemora-cli
 # The Debian package, built and checked (contents, lintian, AppStream, desktop entry).
 bash scripts/package.sh
 # A minute of fuzzing per target, then the same suite again under AddressSanitizer and
