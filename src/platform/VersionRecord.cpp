@@ -1,6 +1,11 @@
 #include "platform/VersionRecord.h"
 
+// The record is an ELF note; a system without ELF (macOS, Windows) has no record to
+// read, and the program says so as for any file without one.
+#if __has_include(<elf.h>)
 #include <elf.h>
+#define MNEMORA_READS_ELF 1
+#endif
 
 #include <cstring>
 #include <fstream>
@@ -11,6 +16,7 @@
 namespace mnemora::platform {
 namespace {
 
+#ifdef MNEMORA_READS_ELF
 std::uint32_t Align4(std::uint32_t n) { return (n + 3u) & ~3u; }
 
 template <class T>
@@ -63,6 +69,9 @@ std::optional<std::string> ReadVersionData(const std::filesystem::path& path) {
     if (file[EI_CLASS] == ELFCLASS32) return FindInSections<Elf32_Ehdr, Elf32_Shdr>(file);
     return std::nullopt;
 }
+#else
+std::optional<std::string> ReadVersionData(const std::filesystem::path&) { return std::nullopt; }
+#endif
 
 }  // namespace
 
