@@ -2,16 +2,52 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/MnemoraApplication.h"
+#include "app/StartArguments.h"
 #include "app/VersionModule.h"
 #include "ui/MnemoraDisplay.h"
 #include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
 
+namespace {
+
+// Answers --help and --version, or refuses the words; -1 when the program runs.
+int Answer(const mnemora::StartArguments& start) {
+    using Action = mnemora::StartArguments::Action;
+    if (start.action == Action::Help) {
+        std::fputs(mnemora::kStartHelpText, stdout);
+        return 0;
+    }
+    if (start.action == Action::Version) {
+        std::printf("mnemora %d.%d.%d (build %d)\n", MNEMORA_VERSION_MAJOR, MNEMORA_VERSION_MINOR,
+                    MNEMORA_VERSION_RELEASE, MNEMORA_VERSION_BUILD);
+        return 0;
+    }
+    if (start.action == Action::Refuse) {
+        std::fprintf(stderr, "mnemora: %s\nTry 'mnemora --help'.\n", start.refusal.c_str());
+        return 2;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace mnemora;
+    // Help and version need no display: answered before Qt looks for one.
+    if (const std::vector<std::string> words(argv + 1, argv + argc); AsksHelpOrVersion(words))
+        return Answer(ReadStartArguments(words));
     MnemoraApplication application(argc, argv);
+    QStringList qtLeft = QCoreApplication::arguments();  // Qt's own options taken out
+    std::vector<std::string> words;
+    for (qsizetype i = 1; i < qtLeft.size(); ++i) words.push_back(qtLeft[i].toStdString());
+    const StartArguments start = ReadStartArguments(words);
+    if (const int status = Answer(start); status >= 0) return status;
     LoadVersionInfo();
     QApplication::setApplicationName(QStringLiteral("Z80 Mnemora"));
     QApplication::setDesktopFileName(QStringLiteral("z80mnemora"));
@@ -31,8 +67,8 @@ int main(int argc, char** argv) {
     main.show();
     // "mnemora FILE" (as a desktop opens a file with it) opens FILE as the source once
     // the event loop runs, where an error is shown like any other.
-    if (argc > 1) {
-        const QString file = QString::fromLocal8Bit(argv[1]);
+    if (!start.file.empty()) {
+        const QString file = QString::fromStdString(start.file);
         QTimer::singleShot(0, &main, [&main, file] { main.OpenDroppedFile(file); });
     }
     const int status = QApplication::exec();
