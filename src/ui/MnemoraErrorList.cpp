@@ -1,6 +1,7 @@
 #include "ui/MnemoraErrorList.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -24,6 +25,7 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
     ErrorList.SetText(u"Memo1");
     ErrorView = new MemoBinding(ui_->mm_ErrorList, ErrorList, this);
     ui_->mm_ErrorList->viewport()->installEventFilter(this);
+    ui_->mm_ErrorList->installEventFilter(this);
     connect(ui_->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -50,12 +52,19 @@ int Tdlg_ErrorList::LineOfEntry(const QString& entry) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// A double click on an entry that names a line closes the list and shows that line.
+// A double click on an entry that names a line, or Enter on it, closes the list and
+// shows that line.
 bool Tdlg_ErrorList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->mm_ErrorList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const int line = LineOfEntry(ui_->mm_ErrorList->cursorForPosition(at).block().text());
-        if (line >= 0) {
+    QPlainTextEdit* list = ui_->mm_ErrorList;
+    QTextCursor entry;
+    if (watched == list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        entry = list->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (watched == list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) entry = list->textCursor();
+    }
+    if (!entry.isNull()) {
+        if (const int line = LineOfEntry(entry.block().text()); line >= 0) {
             ChosenLine = line;
             accept();
             return true;

@@ -162,6 +162,37 @@ TEST_F(DailyWork, EachFileQuestionGetsAFreshDialogThatLeavesNothingBehind) {
     EXPECT_EQ(main.dlg_LoadSourceFile->directory().absolutePath(), Q(dir.path()));
 }
 
+// The error list is read, not edited: keys move through it, Enter on an entry shows its
+// line as a double click does, and the entries are set in a fixed-pitch font so that
+// the TABs of quoted lines line up.
+TEST_F(DailyWork, TheErrorListIsReadWithTheKeyboard) {
+    test::WriteBytes(dir / "prog.asm", "\tMVI\tA,1\r\n\tFOO\r\n\tMVI\tA,1\r\n\tBAR\r\n");
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    ui.cb_ShowFiles->setChecked(false);
+    main.bb_StartClick();
+    ASSERT_EQ(errors.ErrorList.Count(), 2);
+    QPlainTextEdit* list = errors.ui()->mm_ErrorList;
+    EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+    const QString before = list->toPlainText();
+    WhileModal(
+        [&](QWidget* modal) {
+            if (modal != &errors) return;
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClicks(list, QStringLiteral("x "));
+            QTest::keyClick(list, Qt::Key_Delete);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        },
+        [&] { main.bb_ShowErrorsClick(); });
+    EXPECT_EQ(list->toPlainText(), before);
+    EXPECT_EQ(errors.ErrorList.Count(), 2);
+    EXPECT_FALSE(errors.isVisible());
+    EXPECT_EQ(output.ui()->mm_Source->textCursor().blockNumber(), 3);
+    EXPECT_EQ(output.ui()->mm_Dest->textCursor().selectedText(), QStringLiteral("\tBAR"));
+    output.hide();
+}
+
 TEST_F(DailyWork, TheErrorListCannotStayMinimised) {
     EXPECT_FALSE(errors.windowFlags() & Qt::WindowMinimizeButtonHint);
     main.show();
