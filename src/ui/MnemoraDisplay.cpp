@@ -161,6 +161,7 @@ void Tfrm_OutputFiles::KeepOnScreen() {
 void Tfrm_OutputFiles::FormCreate() {
     ui_->bb_SaveOutput->setEnabled(false);
     ShowSourceFile(QStringLiteral("<INTERNAL>"));
+    MarkSourceSaved();
     ui_->mm_Dest->setFocus();
 }
 

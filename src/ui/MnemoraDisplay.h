@@ -35,6 +35,9 @@ public:
 
     // Shows a path in lbl_SourceFile, shortened in the middle when it does not fit.
     void ShowSourceFile(const QString& path);
+    // Whether the source was edited in the window since it was opened or saved.
+    bool SourceEdited() const { return SourceText.Revision() != savedSourceRevision_; }
+    void MarkSourceSaved() { savedSourceRevision_ = SourceText.Revision(); }
     // Offers or withholds the save-translation command.
     void EnableSaveOutput(bool enabled);
 
@@ -66,6 +69,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::uint64_t savedSourceRevision_ = 0;
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
     void SetUpMemoMenu();
     // Both texts in `font`, each keeping its colour.

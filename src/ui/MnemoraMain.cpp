@@ -333,11 +333,11 @@ void Tfrm_Main::FormClose() {
     SourceHistory.SaveToFile(HistoryFile.toStdU16String());
 }
 
-// Closing asks first about a translation not saved yet, as opening another source
-// does; then it writes the history at once; during a run the program ends when the
+// Closing asks first about a translation not saved yet and about edits to the source,
+// as opening another source does; then it writes the history at once; during a run the program ends when the
 // run returns.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
-    if (!closed_ && !running_ && UnsavedDataFlag && !KeepUnsavedTranslation()) {
+    if (!closed_ && !running_ && ((UnsavedDataFlag && !KeepUnsavedTranslation()) || !KeepSourceEdits())) {
         event->ignore();
         return;
     }
@@ -424,6 +424,15 @@ bool Tfrm_Main::KeepUnsavedTranslation() {
     }
 }
 
+bool Tfrm_Main::KeepSourceEdits() {
+    if (!frm_OutputFiles->SourceEdited()) return true;
+    switch (ConfirmSave(QStringLiteral("edited source"))) {
+        case QMessageBox::Yes: return SaveSourceAs();
+        case QMessageBox::No: return true;
+        default: return false;
+    }
+}
+
 // Adds a path to the history unless it is there already, and shows it in the box.
 void Tfrm_Main::RememberSourceFile(const QString& path) {
     if (ListContains(path, SourceHistory)) return;
@@ -450,12 +459,14 @@ void Tfrm_Main::OpenSourceFile(const QString& path) {
                   ToQColor(StatusColour::Teal));
     SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
     RememberSourceFile(path);
+    frm_OutputFiles->MarkSourceSaved();
     UnsavedDataFlag = false;
 }
 
 void Tfrm_Main::bb_LoadSourceFileClick() {
     if (running_) return;
     if (UnsavedDataFlag && !KeepUnsavedTranslation()) return;
+    if (!KeepSourceEdits()) return;
     dlg_LoadSourceFile->setDirectory(SourceDir);
     const std::optional<QString> path = CurrentDialogs().ChooseFile(*dlg_LoadSourceFile);
     if (!path) return;
@@ -465,10 +476,15 @@ void Tfrm_Main::bb_LoadSourceFileClick() {
 
 void Tfrm_Main::bb_SaveSourceFileClick() {
     if (running_) return;
+    SaveSourceAs();
+}
+
+bool Tfrm_Main::SaveSourceAs() {
     dlg_SaveSourceFile->setDirectory(SourceDir);
     const std::optional<QString> path = CurrentDialogs().ChooseFile(*dlg_SaveSourceFile);
-    if (!path) return;
+    if (!path) return false;
     frm_OutputFiles->SourceText.SaveToFile(path->toStdU16String());
+    frm_OutputFiles->MarkSourceSaved();
     RememberSourceFile(*path);
     frm_OutputFiles->ShowSourceFile(*path);
     frm_OutputFiles->EnableSaveOutput(false);
@@ -476,6 +492,7 @@ void Tfrm_Main::bb_SaveSourceFileClick() {
     ui_->bb_ShowErrors->setEnabled(true);
     SetActionLine(QStringLiteral("Source File Saved."), ToQColor(StatusColour::Teal));
     SourceDir = FolderOf(*path);
+    return true;
 }
 
 void Tfrm_Main::cbx_SourceFileCloseUp() {
@@ -488,6 +505,7 @@ void Tfrm_Main::cbx_SourceFileCloseUp() {
     if (entry.compare(LoadSourceFileName, Qt::CaseInsensitive) != 0 && !LoadSourceFileName.isEmpty() &&
         frm_OutputFiles->OutputText.Count() > 0 && UnsavedDataFlag && !KeepUnsavedTranslation())
         return;
+    if (!KeepSourceEdits()) return;
     OpenSourceFile(entry);
 }
 
@@ -522,6 +540,7 @@ void Tfrm_Main::OpenDroppedFile(const QString& path, QWidget* droppedOn) {
         }
     }
     if (UnsavedDataFlag && !KeepUnsavedTranslation()) return;
+    if (!KeepSourceEdits()) return;
     LoadSourceFileName = file.absoluteFilePath();
     OpenSourceFile(file.absoluteFilePath());
 }

@@ -112,6 +112,11 @@ private:
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();
+    // Asks before edits typed into the source are lost; false when the user cancels,
+    // also the save dialog.
+    bool KeepSourceEdits();
+    // Saves the source under a name the user chooses; false when cancelled.
+    bool SaveSourceAs();
     void RememberSourceFile(const QString& path);
     // The six buttons of the file selection area.
     std::vector<QWidget*> FileButtons() const;

@@ -308,6 +308,56 @@ TEST_F(Commands, AnUnsavedTranslationIsProtected) {
     EXPECT_EQ(output.SourceText.Count(), 4);
 }
 
+// Edits typed into the source are not lost without a question: opening a file (the same
+// one too) or closing asks; Cancel, or cancelling the save dialog, keeps them; Yes saves
+// them under a name; No drops them.
+TEST_F(Commands, EditsToTheSourceAreNotLostWithoutAQuestion) {
+    const std::string first = Source("first.asm", "\tNOP\r\n");
+    const std::string second = Source("second.asm", "\tRET\r\n");
+    Open(first);
+    QPlainTextEdit* source = output.ui()->mm_Source;
+    const auto type = [&] {
+        source->moveCursor(QTextCursor::End);
+        source->insertPlainText(QStringLiteral("\tHLT"));
+    };
+    type();
+    const std::u16string edited = output.SourceText.Text();
+
+    dialogs.answers.push_back(QMessageBox::Cancel);
+    main.bb_LoadSourceFileClick();
+    EXPECT_EQ(dialogs.questions.back(), QStringLiteral("OK to save edited source?"));
+    dialogs.answers.push_back(QMessageBox::Yes);
+    dialogs.files.push_back(std::nullopt);  // the save dialog, cancelled
+    main.bb_LoadSourceFileClick();
+    EXPECT_EQ(output.SourceText.Text(), edited);
+
+    dialogs.answers.push_back(QMessageBox::Yes);
+    dialogs.files.push_back(Q(dir / "edited.asm"));
+    dialogs.files.push_back(QString::fromStdString(second));
+    main.bb_LoadSourceFileClick();
+    EXPECT_EQ(test::ReadBytes(dir / "edited.asm"), "\tNOP\r\n\tHLT");
+    EXPECT_EQ(output.SourceText.Text(), u"\tRET\r\n");
+
+    // Re-opening the same file from the list asks too; No drops the edit.
+    type();
+    ui.cbx_SourceFile->setCurrentIndex(main.SourceHistory.IndexOf(QString::fromStdString(second).toStdU16String()));
+    dialogs.answers.push_back(QMessageBox::No);
+    main.cbx_SourceFileCloseUp();
+    EXPECT_EQ(output.SourceText.Text(), u"\tRET\r\n");
+    EXPECT_FALSE(output.SourceEdited());
+
+    // Closing asks; Cancel keeps the program open.
+    main.show();
+    type();
+    dialogs.answers.push_back(QMessageBox::Cancel);
+    main.close();
+    EXPECT_TRUE(main.isVisible());
+    dialogs.answers.push_back(QMessageBox::No);
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(dialogs.questions.size(), 6u);
+}
+
 TEST_F(Commands, SavingTheSourceKeepsTheTranslation) {
     Open(Source("prog.asm", kProgram));
     main.bb_StartClick();
