@@ -237,12 +237,19 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
     QScrollBar* source = vertical ? from->verticalScrollBar() : from->horizontalScrollBar();
     QScrollBar* target = vertical ? to->verticalScrollBar() : to->horizontalScrollBar();
     const bool fromSource = from == ui_->mm_Source;
-    connect(source, &QScrollBar::valueChanged, this, [this, target, vertical, fromSource](int value) {
+    const auto follow = [this, target, vertical, fromSource](int value) {
         if (following_ || !ScrollTogether1->isChecked()) return;
         following_ = true;
         target->setValue(!vertical ? value : fromSource ? OutputLineOf(value) : SourceLineOf(value));
         following_ = false;
-    });
+    };
+    connect(source, &QScrollBar::valueChanged, this, follow);
+    // A text that scrolls itself (keys, a search, a selection) sets its scroll bar with
+    // the bar's signals blocked; it tells of the scroll in an update request instead.
+    if (vertical)
+        connect(from, &QPlainTextEdit::updateRequest, this, [source, follow](const QRect&, int dy) {
+            if (dy != 0) follow(source->value());
+        });
 }
 
 void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines) {

@@ -272,6 +272,22 @@ TEST_F(DailyWork, TheTextsScrollTogetherLinePairedByLine) {
     EXPECT_EQ(translation->value(), 200);
     translation->setValue(300);
     EXPECT_EQ(source->value(), 150);
+    // Keys scroll the other text too, either way.
+    QPlainTextEdit* dest = output.ui()->mm_Dest;
+    QApplication::setActiveWindow(&output);
+    dest->setFocus();
+    const auto paired = [&] { return std::min(source->maximum(), output.SourceLineOf(translation->value())); };
+    for (int i = 0; i < 3; ++i) QTest::keyClick(dest, Qt::Key_PageDown);
+    EXPECT_GT(translation->value(), 300);
+    EXPECT_EQ(source->value(), paired());
+    QTest::keyClick(dest, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GE(translation->value(), translation->maximum() - 1);
+    EXPECT_EQ(source->value(), paired());
+    output.ui()->mm_Source->setFocus();
+    QTest::keyClick(output.ui()->mm_Source, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(source->value(), 0);
+    EXPECT_EQ(translation->value(), 0);
+    translation->setValue(300);
     output.ScrollTogether1->setChecked(false);
     source->setValue(10);
     EXPECT_EQ(translation->value(), 300);
