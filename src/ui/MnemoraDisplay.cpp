@@ -116,6 +116,12 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
     edit(QStringLiteral("Select All"), QKeySequence::SelectAll, &QPlainTextEdit::selectAll)
         ->setObjectName(QStringLiteral("SelectAll1"));
     pm_MemoMenu->addSeparator();
+    // The main window holds these keys for every window of the program; the menu names them.
+    pm_MemoMenu->addAction(QStringLiteral("Next Problem\tF8"), this, [this] { GoToProblem(1); })
+        ->setObjectName(QStringLiteral("NextProblem1"));
+    pm_MemoMenu->addAction(QStringLiteral("Previous Problem\tShift+F8"), this, [this] { GoToProblem(-1); })
+        ->setObjectName(QStringLiteral("PreviousProblem1"));
+    pm_MemoMenu->addSeparator();
     ScrollTogether1 = pm_MemoMenu->addAction(QStringLiteral("Scroll Together"));
     ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
     ScrollTogether1->setCheckable(true);
@@ -254,6 +260,9 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
 
 void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines) {
     lineStarts_ = std::move(lineStarts);
+    flagged_ = flaggedLines;
+    std::sort(flagged_.begin(), flagged_.end());
+    flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat flagged;
     flagged.setBackground(FlaggedLineColour(palette()));
@@ -302,6 +311,21 @@ void Tfrm_OutputFiles::GoToSourceLine(int line) {
     select(ui_->mm_Source, line);
     select(ui_->mm_Dest, OutputLineOf(line));
     following_ = false;
+}
+
+bool Tfrm_OutputFiles::GoToProblem(int step) {
+    if (flagged_.empty()) return false;
+    const int current = ui_->mm_Source->textCursor().blockNumber();
+    int line = 0;
+    if (step > 0) {
+        const auto next = std::upper_bound(flagged_.begin(), flagged_.end(), current);
+        line = next != flagged_.end() ? *next : flagged_.front();
+    } else {
+        const auto next = std::lower_bound(flagged_.begin(), flagged_.end(), current);
+        line = next != flagged_.begin() ? *std::prev(next) : flagged_.back();
+    }
+    GoToSourceLine(line);
+    return true;
 }
 
 void Tfrm_OutputFiles::EnableSaveOutput(bool enabled) { ui_->bb_SaveOutput->setEnabled(enabled); }

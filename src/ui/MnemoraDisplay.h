@@ -51,6 +51,10 @@ public:
     int SourceLineOf(int outputLine) const;
     // Shows the window with source line `line` selected on both sides, in view.
     void GoToSourceLine(int line);
+    // Shows the next (step 1) or previous (step -1) flagged line after or before the
+    // source's current line, round at either end, as GoToSourceLine does; false when
+    // the last run flagged none.
+    bool GoToProblem(int step);
 
     QMenu* pm_MemoMenu = nullptr;
     QAction* ChangeFont1 = nullptr;
@@ -79,6 +83,7 @@ private:
 
     std::unique_ptr<Ui::Tfrm_OutputFiles> ui_;
     std::vector<int> lineStarts_;
+    std::vector<int> flagged_;  // the flagged source lines of the last run, in order
     bool following_ = false;
     bool shownBefore_ = false;
     int layoutWidth_ = 0;  // the width the window is laid out for

@@ -158,6 +158,17 @@ void Tfrm_Main::SetUpShortcuts() {
             frm_OutputFiles->bb_SaveOutputClick();
     });
     shortcut(QKeySequence::Quit, ui_->bb_CloseButton, [this] { close(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), ui_->bb_ShowErrors, [this] {
+        if (ui_->bb_ShowErrors->isEnabled() && !running_) bb_ShowErrorsClick();
+    });
+    // Next and previous problem, from any window: the output window shows each flagged
+    // line selected in both texts (its menu names the keys).
+    shortcut(QKeySequence(Qt::Key_F8), nullptr, [this] {
+        if (!running_) frm_OutputFiles->GoToProblem(1);
+    });
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), nullptr, [this] {
+        if (!running_) frm_OutputFiles->GoToProblem(-1);
+    });
 }
 
 Tfrm_Main::~Tfrm_Main() = default;

@@ -193,6 +193,34 @@ TEST_F(DailyWork, TheErrorListIsReadWithTheKeyboard) {
     output.hide();
 }
 
+// F8 and Shift+F8 go through the flagged lines from any window, round at either end,
+// selecting each in both texts; Ctrl+E shows the error list.
+TEST_F(DailyWork, KeysGoThroughTheProblems) {
+    test::WriteBytes(dir / "prog.asm", "\tMVI\tA,1\r\n\tFOO\r\n\tMVI\tA,1\r\n\tBAR\r\n\tNOP\r\n");
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    ui.cb_ShowFiles->setChecked(false);
+    main.bb_StartClick();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    std::vector<int> lines;
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F8, Qt::NoModifier}, {Qt::Key_F8, Qt::NoModifier},
+                                         {Qt::Key_F8, Qt::NoModifier}, {Qt::Key_F8, Qt::ShiftModifier}}) {
+        QTest::keyClick(QApplication::activeWindow(), key, modifiers);
+        lines.push_back(output.ui()->mm_Source->textCursor().blockNumber());
+        EXPECT_EQ(output.ui()->mm_Dest->textCursor().selectedText(),
+                  output.ui()->mm_Source->textCursor().selectedText());
+    }
+    EXPECT_EQ(lines, (std::vector<int>{1, 3, 1, 3}));
+    EXPECT_TRUE(output.isVisible());
+    bool listed = false;
+    WhileModal([&](QWidget* modal) { listed = listed || modal == &errors; errors.reject(); },
+               [&] { QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier); });
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(ui.bb_ShowErrors->toolTip().contains(QStringLiteral("Ctrl+E")));
+    output.hide();
+    main.hide();
+}
+
 TEST_F(DailyWork, TheErrorListCannotStayMinimised) {
     EXPECT_FALSE(errors.windowFlags() & Qt::WindowMinimizeButtonHint);
     main.show();
