@@ -400,7 +400,8 @@ TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
     for (QAction* action : output.pm_MemoMenu->actions())
         if (!action->isSeparator()) commands << action->text();
     EXPECT_EQ(commands, (QStringList{QStringLiteral("Change Font..."), QStringLiteral("Copy"), QStringLiteral("Paste"),
-                                     QStringLiteral("Select All"), QStringLiteral("Scroll Together")}));
+                                     QStringLiteral("Select All"), QStringLiteral("Next Problem\tF8"),
+                                     QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Scroll Together")}));
 }
 
 TEST_F(DailyWork, OptionsFontAndFoldersAreRememberedBetweenStarts) {
