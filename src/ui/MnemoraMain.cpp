@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -661,6 +662,11 @@ void Tfrm_Main::bb_StartClick() {
     SetActionLine(QStringLiteral("Translating..."), ToQColor(StatusColour::Green));
     QCoreApplication::processEvents();
 
+    // A new run of the same source keeps the place the user was reading.
+    QPlainTextEdit* sourceText = frm_OutputFiles->ui()->mm_Source;
+    const QTextCursor readingAt = sourceText->textCursor();
+    const int readingTop = sourceText->verticalScrollBar()->value();
+
     LineList& errors = dlg_ErrorList->ErrorList;
     errors.Clear();
     MainWindowHost host(*this);
@@ -681,6 +687,8 @@ void Tfrm_Main::bb_StartClick() {
     frm_OutputFiles->OutputView->Flush();
     frm_OutputFiles->ShowRunResults(std::move(lineStarts), host.Flagged);
     dlg_ErrorList->ErrorView->Flush();
+    sourceText->setTextCursor(readingAt);
+    sourceText->verticalScrollBar()->setValue(readingTop);
 
     // The list may hold notes after the error entries: Show Errors offers them too, but
     // only error entries count; verification failures are counted on their own.

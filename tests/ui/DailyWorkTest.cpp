@@ -315,10 +315,15 @@ TEST_F(DailyWork, TheTextsScrollTogetherLinePairedByLine) {
     QTest::keyClick(output.ui()->mm_Source, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(source->value(), 0);
     EXPECT_EQ(translation->value(), 0);
-    translation->setValue(300);
+    // A new run (F5) keeps the place: the source where it was, the translation beside it.
+    source->setValue(120);
+    main.bb_StartClick();
+    EXPECT_EQ(source->value(), 120);
+    EXPECT_EQ(translation->value(), output.OutputLineOf(120));
+    translation->setValue(200);
     output.ScrollTogether1->setChecked(false);
     source->setValue(10);
-    EXPECT_EQ(translation->value(), 300);
+    EXPECT_EQ(translation->value(), 200);
     output.ScrollTogether1->setChecked(true);
     output.hide();
 }
