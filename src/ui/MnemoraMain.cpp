@@ -138,6 +138,10 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     FormCreate(exeDir);
     SetUpShortcuts();
     setAcceptDrops(true);
+    sourceSettles_.setSingleShot(true);
+    sourceSettles_.setInterval(200);
+    connect(&sourceWatcher_, &QFileSystemWatcher::fileChanged, &sourceSettles_, qOverload<>(&QTimer::start));
+    connect(&sourceSettles_, &QTimer::timeout, this, &Tfrm_Main::SourceChangedOnDisk);
 }
 
 // The keys of daily work, each named in its control's tooltip.
@@ -472,7 +476,39 @@ void Tfrm_Main::OpenSourceFile(const QString& path) {
     SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
     RememberSourceFile(path);
     frm_OutputFiles->MarkSourceSaved();
+    WatchSource(path);
     UnsavedDataFlag = false;
+}
+
+void Tfrm_Main::WatchSource(const QString& path) {
+    if (!sourceWatcher_.files().isEmpty()) sourceWatcher_.removePaths(sourceWatcher_.files());
+    watchedSource_ = path;
+    sourceWatcher_.addPath(path);
+}
+
+void Tfrm_Main::SourceChangedOnDisk() {
+    if (watchedSource_.isEmpty()) return;
+    // A file replaced by a rename (as editors save) is watched no more: watched again.
+    if (!sourceWatcher_.files().contains(watchedSource_)) sourceWatcher_.addPath(watchedSource_);
+    if (!QFileInfo::exists(watchedSource_)) return;
+    if (running_) {
+        sourceSettles_.start();  // read once the run is over
+        return;
+    }
+    const QString name = watchedSource_.mid(FolderOf(watchedSource_).size());
+    if (frm_OutputFiles->SourceEdited() &&
+        CurrentDialogs().Ask(this, QStringLiteral("%1 changed on disk. Read it again and drop your edits?").arg(name)) !=
+            QMessageBox::Yes)
+        return;
+    frm_OutputFiles->SourceText.LoadFromFile(watchedSource_.toStdU16String(), ReadFrom::RegularFileOnly);
+    frm_OutputFiles->MarkSourceSaved();
+    SetActionLine(QStringLiteral("%1 changed on disk and was read again (%2 lines).")
+                      .arg(name)
+                      .arg(frm_OutputFiles->SourceText.Count()),
+                  ToQColor(StatusColour::Teal));
+    if (frm_OutputFiles->OutputText.Count() > 0)
+        SetStatusLine(QStringLiteral("The translation is of the old source; F5 translates again."),
+                      ToQColor(StatusColour::Maroon));
 }
 
 void Tfrm_Main::bb_LoadSourceFileClick() {
@@ -495,8 +531,12 @@ bool Tfrm_Main::SaveSourceAs() {
     dlg_SaveSourceFile->setDirectory(SourceDir);
     const std::optional<QString> path = CurrentDialogs().ChooseFile(*dlg_SaveSourceFile);
     if (!path) return false;
+    // The program's own save is no change from outside.
+    if (!sourceWatcher_.files().isEmpty()) sourceWatcher_.removePaths(sourceWatcher_.files());
+    watchedSource_.clear();
     frm_OutputFiles->SourceText.SaveToFile(path->toStdU16String());
     frm_OutputFiles->MarkSourceSaved();
+    WatchSource(*path);
     RememberSourceFile(*path);
     frm_OutputFiles->ShowSourceFile(*path);
     frm_OutputFiles->EnableSaveOutput(false);

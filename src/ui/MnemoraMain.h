@@ -2,8 +2,10 @@
 // options, the translation status and the commands.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -122,8 +124,16 @@ private:
     std::vector<QWidget*> FileButtons() const;
     void SetCommandButtonsEnabled(bool enabled);
     void ListingCommand(QFileDialog& dialog, const QString& title, LineList& listing, QLineEdit* nameField, bool save);
+    // Watches the source file opened or saved last, so that a change on disk is read.
+    void WatchSource(const QString& path);
+    // Reads the source again after it changed on disk: at once when it holds no edits,
+    // else when the user says so.
+    void SourceChangedOnDisk();
 
     std::unique_ptr<Ui::Tfrm_Main> ui_;
+    QFileSystemWatcher sourceWatcher_;
+    QString watchedSource_;
+    QTimer sourceSettles_;  // editors write a file in several steps
     MemoBinding* sourceListingView_ = nullptr;
     MemoBinding* destinationListingView_ = nullptr;
     ItemsBinding* historyView_ = nullptr;

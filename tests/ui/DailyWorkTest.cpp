@@ -344,6 +344,46 @@ public:
     int files = 0, questions = 0;
 };
 
+// A source changed on disk is read again: at once when it holds no edits (the status
+// says so, and that the translation is of the old text), else when the user says so.
+// Saving the source in the program is no change from outside.
+TEST_F(DailyWork, ASourceChangedOnDiskIsReadAgain) {
+    FixedAnswers answers;
+    UseDialogs(&answers);
+    test::WriteBytes(dir / "prog.asm", "\tNOP\r\n");
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    ui.cb_ShowFiles->setChecked(false);
+    main.bb_StartClick();
+    // As an editor saves: a new file renamed over the old one.
+    test::WriteBytes(dir / "prog.tmp", "\tNOP\r\n\tHLT\r\n");
+    fs::rename(dir / "prog.tmp", dir / "prog.asm");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output.SourceText.Count() == 2; }, 3000));
+    EXPECT_EQ(ui.lbl_Action->text(), QStringLiteral("prog.asm changed on disk and was read again (2 lines)."));
+    EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("The translation is of the old source; F5 translates again."));
+    EXPECT_EQ(answers.questions, 0);
+
+    // With edits: the user is asked; No keeps them, even through a second change
+    // written in place.
+    output.ui()->mm_Source->moveCursor(QTextCursor::End);
+    output.ui()->mm_Source->insertPlainText(QStringLiteral("\tRET"));
+    answers.answer = QMessageBox::No;
+    test::WriteBytes(dir / "prog.asm", "\tDI\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.questions == 1; }, 3000));
+    EXPECT_TRUE(output.SourceEdited());
+    answers.answer = QMessageBox::Yes;
+    test::WriteBytes(dir / "prog.asm", "\tEI\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output.SourceText.Text() == u"\tEI\r\n"; }, 3000));
+    EXPECT_EQ(answers.questions, 2);
+
+    // The program's own save asks nothing and reads nothing again.
+    answers.file = Q(dir / "prog.asm");
+    main.bb_SaveSourceFileClick();
+    QTest::qWait(500);
+    EXPECT_EQ(answers.questions, 2);
+    EXPECT_EQ(ui.lbl_Action->text(), QStringLiteral("Source File Saved."));
+    UseDialogs(nullptr);
+}
+
 TEST_F(DailyWork, KeysDropsAndTheCommandLineOpenFiles) {
     FixedAnswers dialogs;
     UseDialogs(&dialogs);
