@@ -1,8 +1,12 @@
 #include "ui/Dialogs.h"
 
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui/UserSettings.h"
 
 namespace mnemora {
 namespace {
@@ -10,6 +14,19 @@ namespace {
 Dialogs realDialogs;
 Dialogs* current = &realDialogs;
 const char* const kOfferedName = "offeredFileName";
+const QString kDialogSizeKey = QStringLiteral("fileDialogSize");
+// Wide enough for the name, size, type and date columns of Qt's dialog.
+constexpr QSize kDialogSize(900, 560);
+
+// The size the user left the file dialogs at, or one that shows their columns; never
+// larger than the screen's work area.
+QSize FileDialogSize(const QWidget* parent) {
+    QSize size = UserSettings::Current().Value(kDialogSizeKey, kDialogSize).toSize();
+    if (!size.isValid()) size = kDialogSize;
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
+    return size;
+}
 
 }  // namespace
 
@@ -66,8 +83,11 @@ std::optional<QString> Dialogs::ChooseFile(QFileDialog& dialog) {
     fresh.setDirectory(dialog.directory());
     const QString previous = dialog.property(kOfferedName).toString();
     if (!previous.isEmpty()) fresh.selectFile(previous);
+    fresh.resize(FileDialogSize(dialog.parentWidget()));
     for (;;) {
-        if (fresh.exec() != QDialog::Accepted || fresh.selectedFiles().isEmpty()) return std::nullopt;
+        const int result = fresh.exec();
+        UserSettings::Current().SetValue(kDialogSizeKey, fresh.size());
+        if (result != QDialog::Accepted || fresh.selectedFiles().isEmpty()) return std::nullopt;
         QString path = fresh.selectedFiles().constFirst();
         if (!fresh.defaultSuffix().isEmpty() && QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).isDir())
             path += QLatin1Char('.') + fresh.defaultSuffix();

@@ -482,5 +482,29 @@ TEST_F(Commands, TheRealFileDialogAsksBeforeCreatingAFile) {
     EXPECT_FALSE(main.UnsavedDataFlag);
 }
 
+// The file dialogs open wide enough for their columns, and at the size the user left
+// them at the next time.
+TEST_F(Commands, TheFileDialogsShowTheirColumnsAndKeepTheirSize) {
+    UseDialogs(nullptr);
+    std::vector<QSize> sizes;
+    const auto cancel = [&] {
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            sizes.push_back(dialog->size());
+            if (sizes.size() == 1) dialog->resize(980, 610);
+            dialog->reject();
+        });
+    };
+    cancel();
+    main.bb_LoadSourceFileClick();
+    cancel();
+    output.bb_SaveOutputClick();
+    ASSERT_EQ(sizes.size(), 2u);
+    const QSize room = main.screen()->availableGeometry().size();
+    EXPECT_EQ(sizes[0], QSize(900, 560).boundedTo(room));
+    EXPECT_EQ(sizes[1], QSize(980, 610).boundedTo(room));
+}
+
 }  // namespace
 }  // namespace mnemora
