@@ -26,6 +26,8 @@ struct TranslationOptions {
     TargetAssembler Target = TargetAssembler::Macro80;
     // Encode each translated line on both sides and report those that differ.
     bool Verify = false;
+
+    bool operator==(const TranslationOptions&) const = default;
 };
 
 }  // namespace mnemora

@@ -138,6 +138,15 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     FormCreate(exeDir);
     SetUpShortcuts();
     setAcceptDrops(true);
+    // After the controls' own handlers, which set the options.
+    for (QAbstractButton* control : std::initializer_list<QAbstractButton*>{
+             ui_->cb_UpCase, ui_->cb_VarsToo, ui_->rb_FixedComment, ui_->cb_ExtendedSyntax, ui_->cb_Verify})
+        connect(control, &QAbstractButton::toggled, this, &Tfrm_Main::NoteChangedOptions);
+    for (QLineEdit* field : {ui_->edt_FixedTabPos, ui_->edt_AppendTab, ui_->edt_PadSpace})
+        connect(field, &QLineEdit::textChanged, this, &Tfrm_Main::NoteChangedOptions);
+    connect(ui_->cbx_Target, qOverload<int>(&QComboBox::currentIndexChanged), this, &Tfrm_Main::NoteChangedOptions);
+    for (QPlainTextEdit* listing : {ui_->mm_SourceOTL, ui_->mm_DestinationOTL})
+        connect(listing, &QPlainTextEdit::textChanged, this, &Tfrm_Main::NoteChangedOptions);
     sourceSettles_.setSingleShot(true);
     sourceSettles_.setInterval(200);
     connect(&sourceWatcher_, &QFileSystemWatcher::fileChanged, &sourceSettles_, qOverload<>(&QTimer::start));
@@ -480,6 +489,15 @@ void Tfrm_Main::OpenSourceFile(const QString& path) {
     UnsavedDataFlag = false;
 }
 
+void Tfrm_Main::NoteChangedOptions() {
+    if (running_ || frm_OutputFiles == nullptr || frm_OutputFiles->OutputText.Count() == 0) return;
+    if (Options == translatedWith_ && SourceListing.Revision() == translatedListings_[0] &&
+        DestinationListing.Revision() == translatedListings_[1])
+        return;
+    SetStatusLine(QStringLiteral("The options changed since this translation; F5 translates with them."),
+                  ToQColor(StatusColour::Maroon));
+}
+
 void Tfrm_Main::WatchSource(const QString& path) {
     if (!sourceWatcher_.files().isEmpty()) sourceWatcher_.removePaths(sourceWatcher_.files());
     watchedSource_ = path;
@@ -747,6 +765,9 @@ void Tfrm_Main::bb_StartClick() {
                           ui_->lbl_Status->palette().color(QPalette::WindowText));
     }
     if (errors.Count() > 0) ui_->bb_ShowErrors->setEnabled(true);
+    translatedWith_ = Options;
+    translatedListings_[0] = SourceListing.Revision();
+    translatedListings_[1] = DestinationListing.Revision();
     SetCommandButtonsEnabled(true);
     UnsavedDataFlag = frm_OutputFiles->OutputText.Count() > 0;
     if (ui_->cb_ShowFiles->isChecked()) bb_ShowTextClick();

@@ -124,6 +124,9 @@ private:
     std::vector<QWidget*> FileButtons() const;
     void SetCommandButtonsEnabled(bool enabled);
     void ListingCommand(QFileDialog& dialog, const QString& title, LineList& listing, QLineEdit* nameField, bool save);
+    // Says on the status line when the options or listings differ from those of the
+    // translation shown.
+    void NoteChangedOptions();
     // Watches the source file opened or saved last, so that a change on disk is read.
     void WatchSource(const QString& path);
     // Reads the source again after it changed on disk: at once when it holds no edits,
@@ -134,6 +137,9 @@ private:
     QFileSystemWatcher sourceWatcher_;
     QString watchedSource_;
     QTimer sourceSettles_;  // editors write a file in several steps
+    // What the translation shown was made with.
+    TranslationOptions translatedWith_;
+    std::uint64_t translatedListings_[2] = {0, 0};
     MemoBinding* sourceListingView_ = nullptr;
     MemoBinding* destinationListingView_ = nullptr;
     ItemsBinding* historyView_ = nullptr;

@@ -358,6 +358,25 @@ TEST_F(Commands, EditsToTheSourceAreNotLostWithoutAQuestion) {
     EXPECT_EQ(dialogs.questions.size(), 6u);
 }
 
+// A translation made with other options or listings than those set now says so.
+TEST_F(Commands, ChangedOptionsSayTheTranslationIsOld) {
+    Open(Source("prog.asm", kProgram));
+    ui.cb_ShowFiles->setChecked(false);
+    main.bb_StartClick();
+    const QString afterRun = ui.lbl_Status->text();
+    const QString old = QStringLiteral("The options changed since this translation; F5 translates with them.");
+    ui.cb_UpCase->click();
+    EXPECT_EQ(ui.lbl_Status->text(), old);
+    main.bb_StartClick();
+    EXPECT_EQ(ui.lbl_Status->text(), afterRun);
+    ui.ud_PadSpace->setValue(ui.ud_PadSpace->value() + 1);
+    EXPECT_EQ(ui.lbl_Status->text(), old);
+    main.bb_StartClick();
+    ui.mm_DestinationOTL->moveCursor(QTextCursor::End);
+    ui.mm_DestinationOTL->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(ui.lbl_Status->text(), old);
+}
+
 TEST_F(Commands, SavingTheSourceKeepsTheTranslation) {
     Open(Source("prog.asm", kProgram));
     main.bb_StartClick();
