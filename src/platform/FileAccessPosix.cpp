@@ -199,10 +199,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-FileReplacer::FileReplacer(fs::path target) : target_(std::move(target)) {}
-
-FileReplacer::~FileReplacer() { Discard(); }
-
 void FileReplacer::Discard() {
     if (tempFd_ >= 0) {
         ::close(tempFd_);
@@ -296,17 +292,6 @@ int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
         return code;
     }
     return 0;
-}
-
-bool FileReplacer::Write(std::string_view bytes) {
-    const int fd = direct_ ? targetFd_ : tempFd_;
-    if (fd < 0) {
-        error_ = EBADF;
-        return false;
-    }
-    if (WriteAll(fd, bytes)) return true;
-    error_ = errno;
-    return false;
 }
 
 FileReplacer::CommitResult FileReplacer::Commit() {

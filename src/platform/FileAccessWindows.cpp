@@ -179,10 +179,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-FileReplacer::FileReplacer(fs::path target) : target_(std::move(target)) {}
-
-FileReplacer::~FileReplacer() { Discard(); }
-
 void FileReplacer::Discard() {
     if (tempFd_ >= 0) {
         ::_close(tempFd_);
@@ -239,17 +235,6 @@ int FileReplacer::OpenTemporary() {
         return 0;
     }
     return EEXIST;
-}
-
-bool FileReplacer::Write(std::string_view bytes) {
-    const int fd = direct_ ? targetFd_ : tempFd_;
-    if (fd < 0) {
-        error_ = EBADF;
-        return false;
-    }
-    if (WriteAll(fd, bytes)) return true;
-    error_ = errno;
-    return false;
 }
 
 FileReplacer::CommitResult FileReplacer::Commit() {
