@@ -83,7 +83,13 @@ void Tdlg_ErrorList::showEvent(QShowEvent* event) {
             move(frame.topLeft());
         }
     }
-    ui_->OKBtn->setFocus();
+    // The entries take the keys when they lead to lines: the cursor stays on the entry
+    // chosen last, so the next one is a key away. OK stays the default button.
+    QPlainTextEdit* list = ui_->mm_ErrorList;
+    if (LineOfEntry(list->document()->firstBlock().text()) >= 0)
+        list->setFocus();
+    else
+        ui_->OKBtn->setFocus();
     ChosenLine = -1;
     QDialog::showEvent(event);
 }

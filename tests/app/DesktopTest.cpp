@@ -143,5 +143,51 @@ TEST_F(Desktop, AFileNamedOnTheCommandLineOpensAndAnErrorEntryLeadsToItsLine) {
     EXPECT_EQ(translation, "LOOP:\tfoo\tbar\t\t\t; c");  // the comment laid out again
 }
 
+// The keys of daily work on a real X server: F8 and Shift+F8 go from problem to problem,
+// Ctrl+E opens the error list, where Down and Enter lead to an entry's line; each line
+// is read back through the clipboard from the source text, which has the focus.
+TEST_F(Desktop, TheProblemKeysLeadFromLineToLine) {
+    ASSERT_EQ(::access("/usr/bin/xclip", X_OK), 0) << "xclip is missing (bash scripts/test.sh installs it)";
+    std::string program;
+    for (int i = 0; i < 120; ++i)
+        program += i == 30 ? "ONE:\tfoo\r\n" : i == 70 ? "TWO:\tbar\r\n" : i == 100 ? "THREE:\tbaz\r\n" : "\tNOP\r\n";
+    test::WriteBytes(dir / "prog.asm", program);
+    const auto started = Start({(dir / "prog.asm").string()});
+    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
+    ASSERT_FALSE(main.empty()) << "no main window appeared";
+    Xdotool({"windowfocus", "--sync", main});
+    Xdotool({"key", "F5"});
+    ASSERT_FALSE(WaitForWindow("^Source and Output Texts$").empty()) << "the translation was not shown";
+
+    // Each step selects another line than the one before.
+    std::string previous;
+    const auto selectedAfter = [&](const std::vector<std::string>& keys) {
+        std::string text;
+        for (const std::string& key : keys) Xdotool({"key", "--delay", "100", key});
+        for (int i = 0; i < 20 && (text.empty() || text == previous); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Xdotool({"key", "ctrl+c"});
+            text = OnDisplay("xclip", {"-o", "-selection", "clipboard"}).out;
+        }
+        previous = text;
+        return text;
+    };
+    EXPECT_EQ(selectedAfter({"F8"}), "ONE:\tfoo");
+    EXPECT_EQ(selectedAfter({"F8"}), "TWO:\tbar");
+    EXPECT_EQ(selectedAfter({"shift+F8"}), "ONE:\tfoo");
+    EXPECT_EQ(selectedAfter({"shift+F8"}), "THREE:\tbaz");  // round from the first to the last
+    Xdotool({"key", "ctrl+e"});
+    const std::string list = WaitForWindow("^List of translation errors$");
+    ASSERT_FALSE(list.empty()) << "Ctrl+E showed no error list";
+    // A click on the first entry (there is no window manager to give the list the
+    // focus), then Down and Enter lead to the second entry's line.
+    const std::string where = Xdotool({"getwindowgeometry", list}).out;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(where.c_str() + where.find("Position: ") + 10, "%d,%d", &x, &y), 2) << where;
+    Xdotool({"mousemove", "--sync", std::to_string(x + 60), std::to_string(y + 8)});
+    Xdotool({"click", "1"});
+    EXPECT_EQ(selectedAfter({"Down", "Return"}), "TWO:\tbar");
+}
+
 }  // namespace
 }  // namespace mnemora

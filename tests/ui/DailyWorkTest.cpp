@@ -177,7 +177,7 @@ TEST_F(DailyWork, TheErrorListIsReadWithTheKeyboard) {
     WhileModal(
         [&](QWidget* modal) {
             if (modal != &errors) return;
-            list->setFocus();
+            EXPECT_EQ(errors.focusWidget(), list);  // the entries take the keys
             QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
             QTest::keyClicks(list, QStringLiteral("x "));
             QTest::keyClick(list, Qt::Key_Delete);
