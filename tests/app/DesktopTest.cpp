@@ -59,10 +59,11 @@ protected:
     }
     test::ProcessResult Xdotool(const std::vector<std::string>& args) { return OnDisplay("xdotool", args); }
 
-    // The first window whose title matches, once it is shown at `position` (when given).
+    // The first window whose title matches, once it is shown at `position` (when given);
+    // a program built with the sanitizers on a busy machine may take half a minute.
     std::string WaitForWindow(const std::string& title, const std::string& position = {}) {
         std::string window;
-        for (int i = 0; i < 200 && window.empty(); ++i) {
+        for (int i = 0; i < 600 && window.empty(); ++i) {
             window = Trim(Xdotool({"search", "--onlyvisible", "--name", title}).out);
             if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
