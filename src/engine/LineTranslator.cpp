@@ -376,8 +376,10 @@ void LineTranslator<Char>::FindValueRows() {
         const std::size_t tab = pattern.find(u'\t');
         if (placeholder == npos || tab == npos || tab > placeholder) continue;
         const auto operand = static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
-        valueRows_[static_cast<std::size_t>(i)] =
-            Builtin8080Set().ValueOperands(std::u16string_view(pattern).substr(0, tab)) >> operand & 1;
+        // A user's row may put $ after any number of commas; no 8080 form has that many
+        // operands.
+        const auto takesValues = Builtin8080Set().ValueOperands(std::u16string_view(pattern).substr(0, tab));
+        valueRows_[static_cast<std::size_t>(i)] = operand < sizeof takesValues * 8 && (takesValues >> operand & 1);
     }
 }
 
