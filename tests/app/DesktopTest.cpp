@@ -39,7 +39,7 @@ protected:
         display = ":" + std::to_string(number);
         xserver = std::make_unique<test::BackgroundProcess>(
             "Xvfb", std::vector<std::string>{display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        for (int i = 0; i < 500 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+        for (int i = 0; i < 3000 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
