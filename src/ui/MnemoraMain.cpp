@@ -359,8 +359,8 @@ void Tfrm_Main::FormClose() {
 }
 
 // Closing asks first about a translation not saved yet and about edits to the source,
-// as opening another source does; then it writes the history at once; during a run the program ends when the
-// run returns.
+// as opening another source does; then it writes the history at once; during a run the
+// program ends when the run returns.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
     if (!closed_ && !running_ && ((UnsavedDataFlag && !KeepUnsavedTranslation()) || !KeepSourceEdits())) {
         event->ignore();
@@ -501,7 +501,7 @@ void Tfrm_Main::NoteChangedOptions() {
 void Tfrm_Main::WatchSource(const QString& path) {
     if (!sourceWatcher_.files().isEmpty()) sourceWatcher_.removePaths(sourceWatcher_.files());
     watchedSource_ = path;
-    sourceWatcher_.addPath(path);
+    if (!path.isEmpty()) sourceWatcher_.addPath(path);
 }
 
 void Tfrm_Main::SourceChangedOnDisk() {
@@ -549,9 +549,7 @@ bool Tfrm_Main::SaveSourceAs() {
     dlg_SaveSourceFile->setDirectory(SourceDir);
     const std::optional<QString> path = CurrentDialogs().ChooseFile(*dlg_SaveSourceFile);
     if (!path) return false;
-    // The program's own save is no change from outside.
-    if (!sourceWatcher_.files().isEmpty()) sourceWatcher_.removePaths(sourceWatcher_.files());
-    watchedSource_.clear();
+    WatchSource({});  // the program's own save is no change from outside
     frm_OutputFiles->SourceText.SaveToFile(path->toStdU16String());
     frm_OutputFiles->MarkSourceSaved();
     WatchSource(*path);

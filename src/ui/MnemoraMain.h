@@ -127,7 +127,8 @@ private:
     // Says on the status line when the options or listings differ from those of the
     // translation shown.
     void NoteChangedOptions();
-    // Watches the source file opened or saved last, so that a change on disk is read.
+    // Watches the source file opened or saved last, so that a change on disk is read;
+    // an empty path watches nothing.
     void WatchSource(const QString& path);
     // Reads the source again after it changed on disk: at once when it holds no edits,
     // else when the user says so.
