@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -28,6 +29,11 @@
 namespace mnemora {
 namespace {
 const QString kFontKey = QStringLiteral("output/font");
+const QString kSplitKey = QStringLiteral("output/split");
+const QString kSizeKey = QStringLiteral("output/size");
+// Beside the main window the texts need at least this width to be of use; with less
+// room the window overlaps the main window instead.
+constexpr int kNarrowestBeside = 640;
 
 // The font chosen at an earlier start, if the settings hold one that reads: a size and
 // weight that Qt's font dialog could give; underline and strike-out are no choice here.
@@ -48,10 +54,10 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     : QWidget(owner, Qt::Window), ui_(std::make_unique<Ui::Tfrm_OutputFiles>()) {
     ui_->setupUi(this);
     AdaptColoursToPalette(this);
-    layoutWidth_ = width();
-    for (QWidget* control : std::initializer_list<QWidget*>{ui_->Label4, ui_->bb_SaveOutput, ui_->btn_Close})
-        rightControls_.emplace_back(control, control->x());
     move(299, 251);
+    if (const QSize remembered = UserSettings::Current().Value(kSizeKey).toSize(); remembered.isValid())
+        resize(remembered.expandedTo(minimumSizeHint()));
+    SetUpSplit();
 
     UseEightColumnTabs(ui_->mm_Source);
     LetTabMoveFocus(ui_->mm_Source);
@@ -133,13 +139,26 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
     ui_->btn_Close->setToolTip(QStringLiteral("Close this window (Esc)"));
 }
 
-// Wider than laid out, the bar's controls keep their places; narrower (a small
-// screen), the heading and the buttons move left with the edge, so that Save and
-// Close stay in reach.
-void Tfrm_OutputFiles::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int shift = std::max(0, layoutWidth_ - width());
-    for (const auto& [control, x] : rightControls_) control->move(x - shift, control->y());
+// The two texts share the width in halves, each with its heading, until the user
+// moves the split; where it was left is kept for the next start.
+void Tfrm_OutputFiles::SetUpSplit() {
+    QSplitter* split = ui_->sp_Texts;
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    const int half = (width() - split->handleWidth()) / 2;
+    split->setSizes({width() - split->handleWidth() - half, half});
+    split->restoreState(UserSettings::Current().Value(kSplitKey).toByteArray());
+    connect(split, &QSplitter::splitterMoved, this,
+            [split] { UserSettings::Current().SetValue(kSplitKey, split->saveState()); });
+    // The file name is shortened to the room its label has, which the split decides,
+    // once it is shown.
+    ui_->lbl_SourceFile->installEventFilter(this);
+}
+
+bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->lbl_SourceFile && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        ShowSourceFile(sourceFile_);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
@@ -149,12 +168,26 @@ void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
     KeepOnScreen();
 }
 
+void Tfrm_OutputFiles::RememberSize() { UserSettings::Current().SetValue(kSizeKey, size()); }
+
+// Where the window as placed would cover the main window's status, it goes beside the
+// main window when the screen has room enough there; it always ends up on the screen.
 void Tfrm_OutputFiles::KeepOnScreen() {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
     const QScreen* screen = owner->screen();
     if (screen == nullptr) return;
-    const QRect room = screen->availableGeometry();
+    QRect room = screen->availableGeometry();
     QRect frame = frameGeometry();
+    if (const auto* main = qobject_cast<const Tfrm_Main*>(owner); main != nullptr && main->isVisible()) {
+        const QWidget* status = main->ui()->GroupBox4;
+        const QRect covered(status->mapToGlobal(QPoint(0, 0)), status->size());
+        const QRect beside(QPoint(main->frameGeometry().right() + 1, room.top()), room.bottomRight());
+        if (frame.intersects(covered) && beside.width() - (frame.width() - width()) >= kNarrowestBeside) {
+            room = beside;
+            move(beside.left(), pos().y());
+            frame = frameGeometry();
+        }
+    }
     if (room.contains(frame)) return;
     // The frame's borders stay as they are; the client area shrinks when it must.
     const QSize borders = frame.size() - size();
@@ -172,9 +205,11 @@ void Tfrm_OutputFiles::FormCreate() {
 }
 
 void Tfrm_OutputFiles::ShowSourceFile(const QString& path) {
+    sourceFile_ = path;
     QLabel* label = ui_->lbl_SourceFile;
     const QFontMetrics metrics(label->font());
-    const int room = label->width();
+    // Until it is shown the label has no width of its own yet: the name is kept whole.
+    const int room = label->isVisible() ? label->width() : QWIDGETSIZE_MAX;
     QString shown = path;
     if (metrics.horizontalAdvance(path) > room) {
         // Keep the file name whole; shorten the folder part in its middle.

@@ -38,6 +38,8 @@ public:
     // Whether the source was edited in the window since it was opened or saved.
     bool SourceEdited() const { return SourceText.Revision() != savedSourceRevision_; }
     void MarkSourceSaved() { savedSourceRevision_ = SourceText.Revision(); }
+    // Keeps the window's size for the next start.
+    void RememberSize();
     // Offers or withholds the save-translation command.
     void EnableSaveOutput(bool enabled);
 
@@ -70,12 +72,13 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::uint64_t savedSourceRevision_ = 0;
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
     void SetUpMemoMenu();
+    void SetUpSplit();
     // Both texts in `font`, each keeping its colour.
     void SetTextFont(const QFont& font);
     // Moves and if need be shrinks the window into the screen that shows the main window.
@@ -86,8 +89,7 @@ private:
     std::vector<int> flagged_;  // the flagged source lines of the last run, in order
     bool following_ = false;
     bool shownBefore_ = false;
-    int layoutWidth_ = 0;  // the width the window is laid out for
-    std::vector<std::pair<QWidget*, int>> rightControls_;  // and where the layout puts them
+    QString sourceFile_;  // as given, before it is shortened to fit
     QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
 };
 

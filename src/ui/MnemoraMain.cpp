@@ -18,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include "engine/BuiltinListings.h"
@@ -25,6 +26,7 @@
 #include "storage/FileError.h"
 #include "storage/TextRules.h"
 #include "ui/Dialogs.h"
+#include "ui/Anchoring.h"
 #include "ui/Colours.h"
 #include "ui/UserSettings.h"
 #include "ui/TextPanes.h"
@@ -84,6 +86,7 @@ const QString kTargetKey = QStringLiteral("options/target");
 const QString kVerifyKey = QStringLiteral("options/verify");
 const QString kSourceFolderKey = QStringLiteral("folders/source");
 const QString kListingFolderKey = QStringLiteral("folders/listing");
+const QString kMainSizeKey = QStringLiteral("main/size");
 const QString kBuiltinDestinationName = QStringLiteral("<INTERNAL Z80 SAMPLE>");
 
 void RememberSetting(const QString& key, const QVariant& value) { UserSettings::Current().SetValue(key, value); }
@@ -92,8 +95,8 @@ void RememberSetting(const QString& key, const QVariant& value) { UserSettings::
 Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& versionText)
     : QWidget(parent), ui_(std::make_unique<Ui::Tfrm_Main>()), versionText_(versionText) {
     ui_->setupUi(this);
-    setFixedSize(size());
     AdaptColoursToPalette(this);
+    SetUpResizing();
     move(0, 0);
 
     UseEightColumnTabs(ui_->mm_SourceOTL);
@@ -343,9 +346,34 @@ void Tfrm_Main::cb_VerifyClick(bool on) {
     RememberSetting(kVerifyKey, on);
 }
 
+void Tfrm_Main::SetUpResizing() {
+    setMinimumSize(size());
+    auto* anchoring = new Anchoring(this);
+    for (QWidget* field : {static_cast<QWidget*>(ui_->cbx_SourceFile), static_cast<QWidget*>(ui_->edt_SourceOTL),
+                           static_cast<QWidget*>(ui_->edt_DestOTL), static_cast<QWidget*>(ui_->lbl_Notice),
+                           static_cast<QWidget*>(ui_->GroupBox1)})
+        anchoring->Follow(field, kStretches, kStays);
+    for (QWidget* button : {ui_->bb_LoadSourceFile, ui_->bb_SaveSourceFile, ui_->bb_LoadSourceOTL,
+                            ui_->bb_SaveSourceOTL, ui_->bb_LoadDestinationOTL, ui_->bb_SaveDestinationOTL})
+        anchoring->Follow(button, kFollowsFarEdge, kStays);
+    anchoring->Follow(ui_->GroupBox2, kStretches, kStretches);
+    anchoring->Follow(ui_->mm_SourceOTL, Share{0, 0.5}, kStretches);
+    anchoring->Follow(ui_->mm_DestinationOTL, Share{0.5, 0.5}, kStretches);
+    anchoring->Follow(ui_->GroupBox3, kFollowsFarEdge, kStays);
+    anchoring->Follow(ui_->lbl_StatusHeading, kFollowsFarEdge, kFollowsFarEdge);
+    anchoring->Follow(ui_->GroupBox4, kFollowsFarEdge, kFollowsFarEdge);
+    const QSize remembered = UserSettings::Current().Value(kMainSizeKey).toSize();
+    if (!remembered.isValid()) return;
+    QSize room = remembered;
+    if (const QScreen* shown = screen()) room = room.boundedTo(shown->availableGeometry().size());
+    resize(room.expandedTo(minimumSize()));
+}
+
 void Tfrm_Main::FormClose() {
     if (closed_) return;
     closed_ = true;
+    RememberSetting(kMainSizeKey, size());
+    if (frm_OutputFiles != nullptr) frm_OutputFiles->RememberSize();
     RememberSetting(kSourceFolderKey, SourceDir);
     RememberSetting(kListingFolderKey, ListingDir);
     UserSettings::Current().Sync();

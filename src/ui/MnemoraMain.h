@@ -110,6 +110,9 @@ protected:
 private:
     void SetUpHistory(const QString& exeDir);
     void SetUpShortcuts();
+    // The window may grow beyond its designed size: the tables and the file fields take
+    // the room, the options and the status keep their size at the right.
+    void SetUpResizing();
     void RestoreOptions(const UserSettings& settings);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
     // Asks before an unsaved translation is lost; false when the user cancels.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "ui/Colours.h"
 #include "ui/ProgramWindowsFixture.h"
 #include "ui_MnemoraDisplay.h"
+#include "ui_MnemoraErrorList.h"
 #include "ui_MnemoraMain.h"
 
 namespace mnemora {
@@ -129,6 +131,64 @@ TEST(DarkPalette, KeepsTheWindowsHuesReadable) {
         Save(output, QStringLiteral("output-texts-window-after-run-dark.png"));
         Save(errors, QStringLiteral("error-list-window-after-run-dark.png"));
         errors.hide();
+        frm_Main = nullptr;
+        dlg_ErrorList = nullptr;
+        frm_OutputFiles = nullptr;
+    }
+    QApplication::setPalette(previous);
+}
+
+// The windows after translating a real program on a screen of a common size, given by
+// ctest in MNEMORA_TEST_SCREEN as "1366x768" or "1920x1080@2" (a scale factor): each
+// window whole on the screen, the translation beside the main window's status when the
+// screen has room for it there, each heading inside its pane and not cut; a picture of
+// the whole screen in both palettes.
+TEST(OnAScreen, NothingIsCutOffOrCovered) {
+    const QString screenName = qEnvironmentVariable("MNEMORA_TEST_SCREEN");
+    if (screenName.isEmpty()) GTEST_SKIP() << "ctest runs this on screens of given sizes";
+    const QPalette previous = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) QApplication::setPalette(DarkPalette());
+        test::OwnConfigFolder config;
+        test::TempDir dir;
+        Tfrm_Main main(nullptr, test::Q(dir.path()));
+        Tdlg_ErrorList errors(&main);
+        Tfrm_OutputFiles output(&main);
+        frm_Main = &main;
+        dlg_ErrorList = &errors;
+        frm_OutputFiles = &output;
+        main.show();
+        main.OpenSourceFile(QStringLiteral(MNEMORA_CORPUS_DIR "/sortlib.asm"));
+        main.ui()->cb_Verify->setChecked(true);
+        main.bb_StartClick();
+        output.GoToSourceLine(40);
+        QTest::qWait(50);
+
+        const QRect screen = main.screen()->availableGeometry();
+        const QStringList size = screenName.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('x'));
+        const double scale = screenName.contains(QLatin1Char('@')) ? screenName.section(QLatin1Char('@'), 1).toDouble() : 1;
+        EXPECT_EQ(screen.size(), QSize(qRound(size[0].toInt() / scale), qRound(size[1].toInt() / scale)));
+        ASSERT_TRUE(output.isVisible());
+        for (const QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&output)})
+            EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->objectName().toStdString();
+        const QWidget* status = main.ui()->GroupBox4;
+        const QRect statusOnScreen(status->mapToGlobal(QPoint(0, 0)), status->size());
+        if (screen.right() - main.frameGeometry().right() >= 640)
+            EXPECT_FALSE(output.frameGeometry().intersects(statusOnScreen));
+        Ui::Tfrm_OutputFiles& texts = *output.ui();
+        for (const QWidget* control : {static_cast<QWidget*>(texts.Label4), static_cast<QWidget*>(texts.bb_SaveOutput),
+                                       static_cast<QWidget*>(texts.btn_Close)}) {
+            const QRect placed(control->mapTo(texts.pn_OutputPane, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(texts.pn_OutputPane->rect().contains(placed)) << control->objectName().toStdString();
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->objectName().toStdString();
+        }
+
+        QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
+        const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1-%2.png")
+                                 .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")),
+                                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        EXPECT_TRUE(main.screen()->grabWindow(0).save(path)) << path.toStdString();
         frm_Main = nullptr;
         dlg_ErrorList = nullptr;
         frm_OutputFiles = nullptr;

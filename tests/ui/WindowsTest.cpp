@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QSplitter>
+#include <cstdlib>
 
 #include "support/TempDir.h"
 #include "ui/ProgramWindowsFixture.h"
@@ -37,7 +39,8 @@ protected:
 
 TEST_F(MainWindow, StartsInItsDefinedState) {
     EXPECT_EQ(window.size(), QSize(591, 502));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());  // cannot be resized
+    EXPECT_EQ(window.minimumSize(), QSize(591, 502));  // may grow, never shrink below its layout
+    EXPECT_GT(window.maximumWidth(), 591);
     EXPECT_EQ(window.pos(), QPoint(0, 0));
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ")));
     test::TempDir other;
@@ -116,6 +119,39 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(TextColour(ui.cb_UpCase), QColor(255, 0, 0));
     EXPECT_EQ(TextColour(ui.rb_FixedComment), QColor(128, 0, 128));  // inherits the options area's purple
     EXPECT_EQ(ui.bb_CloseButton->text(), QStringLiteral("&Close"));
+}
+
+// Grown, the window gives the room to the tables and the file fields; the options and
+// the status keep their size at the right, the status and its buttons at the bottom.
+TEST_F(MainWindow, GrowsIntoTheTablesAndFileFieldsAndRemembersItsSize) {
+    window.show();
+    window.resize(1200, 800);
+    QTest::qWait(10);
+    const int wider = 1200 - 591;
+    const int taller = 800 - 502;
+    EXPECT_EQ(ui.cbx_SourceFile->geometry(), QRect(79, 32, 465 + wider, 22));
+    EXPECT_EQ(ui.bb_SaveDestinationOTL->geometry(), QRect(566 + wider, 85, 23, 22));
+    EXPECT_EQ(ui.GroupBox2->geometry(), QRect(8, 119, 193 + wider, 375 + taller));
+    EXPECT_EQ(ui.GroupBox3->geometry(), QRect(207 + wider, 119, 381, 223));
+    EXPECT_EQ(ui.GroupBox4->geometry(), QRect(207 + wider, 370 + taller, 381, 124));
+    // The two tables share the width and meet where they met before.
+    EXPECT_EQ(ui.mm_SourceOTL->height(), 344 + taller);
+    EXPECT_EQ(ui.mm_DestinationOTL->geometry().left() - ui.mm_SourceOTL->geometry().right(), 100 - 94 + 1);
+    EXPECT_EQ(ui.mm_DestinationOTL->geometry().right(), ui.GroupBox2->width() - 3);
+    EXPECT_EQ(ui.lbl_StatusHeading->geometry().bottom(), ui.GroupBox4->geometry().top());  // as laid out
+    const QWidget* areas[] = {ui.GroupBox1, ui.GroupBox2, ui.GroupBox3, ui.GroupBox4};
+    for (const QWidget* area : areas) {
+        EXPECT_TRUE(window.rect().contains(area->geometry())) << area->objectName().toStdString();
+        for (const QWidget* other : areas)
+            if (other != area) EXPECT_FALSE(area->geometry().intersects(other->geometry())) << area->objectName().toStdString();
+    }
+    window.resize(300, 300);  // never below the layout
+    QTest::qWait(10);
+    EXPECT_EQ(window.size(), QSize(591, 502));
+    window.resize(700, 560);
+    window.close();
+    Tfrm_Main again(nullptr, Folder(dir));
+    EXPECT_EQ(again.size(), QSize(700, 560));
 }
 
 // Controls added to the original layout go into free space of the options and status
@@ -268,24 +304,63 @@ TEST(OutputWindow, StartsWithTheSampleAndNoTranslation) {
     EXPECT_EQ(ui.mm_Dest->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(window.ChangeFont1->text(), QStringLiteral("Change Font..."));
 
-    // The memos' widths: the strip and the translation keep theirs, the source takes the rest.
-    window.show();
-    QTest::qWait(10);
-    EXPECT_EQ(ui.mm_Dest->width(), 508);
-    EXPECT_EQ(ui.Panel3->width(), 14);
-    EXPECT_EQ(ui.Panel2->height(), 41);
-    window.resize(1227, 572);
-    QTest::qWait(10);
-    EXPECT_EQ(ui.mm_Dest->width(), 508);
-    EXPECT_EQ(ui.mm_Dest->geometry().right(), window.width() - 1);
-    EXPECT_EQ(ui.mm_Source->width(), 1227 - 508 - 14);
-
     ui.btn_Close->click();  // hides, never destroys
     EXPECT_FALSE(window.isVisible());
+}
 
-    window.ShowSourceFile(QStringLiteral("/home/someone/a/very/long/folder/name/that/goes/on/and/on/beyond/the/label/PROGRAM.ASM"));
-    EXPECT_TRUE(ui.lbl_SourceFile->text().endsWith(QStringLiteral("/PROGRAM.ASM")));
-    EXPECT_TRUE(ui.lbl_SourceFile->text().contains(QChar(0x2026)));
+// Each text is a pane with its own heading: the split gives both halves, follows the
+// window's width, keeps every heading inside its pane, and is kept for the next start.
+TEST(OutputWindow, SplitsItsWidthBetweenTwoPanesWithTheirHeadings) {
+    test::OwnConfigFolder config;
+    const QString longPath = QStringLiteral("/home/someone/a/very/long/folder/name/that/goes/on/and/on/beyond/the/label/PROGRAM.ASM");
+    const auto expectHeadingsInTheirPanes = [](Ui::Tfrm_OutputFiles& ui) {
+        const auto inside = [](const QWidget* control, const QWidget* pane) {
+            const QRect placed(control->mapTo(pane, QPoint(0, 0)), control->size());
+            return QRect(QPoint(0, 0), pane->size()).contains(placed);
+        };
+        for (const QWidget* control : {static_cast<QWidget*>(ui.Label4), static_cast<QWidget*>(ui.bb_SaveOutput),
+                                       static_cast<QWidget*>(ui.btn_Close)})
+            EXPECT_TRUE(inside(control, ui.pn_OutputPane)) << control->objectName().toStdString();
+        EXPECT_TRUE(inside(ui.lbl_SourceFile, ui.pn_SourcePane));
+        EXPECT_GE(ui.Label4->width(), ui.Label4->sizeHint().width());  // the heading is not cut
+        EXPECT_LE(ui.Label4->geometry().right(), ui.bb_SaveOutput->geometry().left());
+    };
+    {
+        Tfrm_OutputFiles window(nullptr);
+        Ui::Tfrm_OutputFiles& ui = *window.ui();
+        window.show();
+        window.resize(1027, 572);  // as designed, on a screen of any size
+        window.ShowSourceFile(longPath);
+        QTest::qWait(10);
+        EXPECT_LE(std::abs(ui.mm_Source->width() - ui.mm_Dest->width()), 1);
+        EXPECT_EQ(ui.mm_Source->width() + ui.mm_Dest->width() + ui.sp_Texts->handleWidth(), 1027);
+        EXPECT_EQ(ui.Panel2->height(), 41);
+        EXPECT_EQ(ui.Panel4->height(), 41);
+        expectHeadingsInTheirPanes(ui);
+        EXPECT_TRUE(ui.lbl_SourceFile->text().endsWith(QStringLiteral("/PROGRAM.ASM")));
+        EXPECT_TRUE(ui.lbl_SourceFile->text().contains(QChar(0x2026)));
+        EXPECT_LE(ui.lbl_SourceFile->fontMetrics().horizontalAdvance(ui.lbl_SourceFile->text()), ui.lbl_SourceFile->width());
+
+        window.resize(1827, 572);
+        QTest::qWait(10);
+        EXPECT_LE(std::abs(ui.mm_Source->width() - ui.mm_Dest->width()), 1);
+        expectHeadingsInTheirPanes(ui);
+        EXPECT_EQ(ui.lbl_SourceFile->text(), longPath);  // room enough now: shown whole
+
+        // Made as narrow as it goes, and with the split moved by the user.
+        window.resize(100, 572);
+        QTest::qWait(10);
+        expectHeadingsInTheirPanes(ui);
+        window.resize(780, 500);
+        ui.sp_Texts->setSizes({250, 780 - 250 - ui.sp_Texts->handleWidth()});
+        emit ui.sp_Texts->splitterMoved(250, 1);
+        window.RememberSize();
+    }
+    Tfrm_OutputFiles again(nullptr);
+    again.show();
+    QTest::qWait(10);
+    EXPECT_EQ(again.size(), QSize(780, 500));
+    EXPECT_EQ(again.ui()->mm_Source->width(), 250);
 }
 
 TEST(ErrorListWindow, StartsWithItsPlaceholderLine) {
