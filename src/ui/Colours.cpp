@@ -15,6 +15,11 @@ double RelativeLuminance(const QColor& colour) {
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
+// What each text role is drawn on.
+QPalette::ColorRole BackgroundOf(QPalette::ColorRole role) {
+    return role == QPalette::Text ? QPalette::Base : role == QPalette::ButtonText ? QPalette::Button : QPalette::Window;
+}
+
 }  // namespace
 
 bool IsDarkPalette(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
@@ -25,7 +30,7 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor ReadableOn(const QColor& colour, const QColor& background) {
-    constexpr double kWanted = 4.5;
+    constexpr double kWanted = kReadable;
     if (ContrastRatio(colour, background) >= kWanted) return colour;
     const bool lighter = background.lightness() < 128;
     QColor shade = colour.toHsl();
@@ -43,7 +48,7 @@ QColor TextColourFor(const QWidget* widget, const QColor& colour) {
 
 void AdaptColoursToPalette(QWidget* window) {
     const QPalette application = QApplication::palette();
-    if (!IsDarkPalette(application)) return;
+    const bool dark = IsDarkPalette(application);
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* widget : widgets) {
@@ -52,11 +57,16 @@ void AdaptColoursToPalette(QWidget* window) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
                 const QColor colour = palette.color(group, role);
-                if (colour == application.color(group, role)) continue;  // the desktop's own: readable already
-                const QColor background = palette.color(group, role == QPalette::Text ? QPalette::Base : QPalette::Window);
-                const QColor readable = ReadableOn(colour, background);
-                if (readable == colour) continue;
-                palette.setColor(group, role, readable);
+                const bool own = colour != application.color(group, role);
+                // The desktop's own colours are its choice, but many themes draw disabled
+                // text too faint to read; the windows' own hues stay as designed on a light
+                // background unless they cannot be read there at all.
+                const double wanted = group == QPalette::Disabled || (own && dark) ? kReadable
+                                      : own                                       ? kLegible
+                                                                                  : 0;
+                const QColor background = palette.color(group, BackgroundOf(role));
+                if (ContrastRatio(colour, background) >= wanted) continue;
+                palette.setColor(group, role, ReadableOn(colour, background));
                 changed = true;
             }
         if (changed) widget->setPalette(palette);

@@ -13,6 +13,11 @@ namespace mnemora {
 // A palette whose text background is dark (a dark desktop theme).
 bool IsDarkPalette(const QPalette& palette);
 
+// Contrast ratios: what body text needs to read well, and the least at which large
+// text can be read at all (both as WCAG counts them).
+inline constexpr double kReadable = 4.5;
+inline constexpr double kLegible = 3.0;
+
 // The contrast ratio of two colours by the WCAG formula: 1 to 21.
 double ContrastRatio(const QColor& a, const QColor& b);
 
@@ -25,7 +30,8 @@ QColor FlaggedLineColour(const QPalette& palette);
 
 // Under a dark palette, every text colour a window's controls set for themselves
 // becomes readable on its background (the same hue, lighter); under a light palette
-// the windows' own colours stay as they are.
+// the windows' own colours stay as they are unless they are not legible at all (a
+// silver notice), and disabled texts become readable under both.
 void AdaptColoursToPalette(QWidget* window);
 
 // A text colour for `widget`, adapted as above.

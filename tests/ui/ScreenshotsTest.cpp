@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
@@ -84,19 +85,38 @@ TEST_F(AfterARun, InTheLightPalette) {
     SaveAll({});
 }
 
-// Every text a window colours for itself reads at 4.5:1 at least on its background,
-// in the window's own hue.
-void ExpectReadable(QWidget* window) {
+// Every text reads on what it is drawn on (labels on the window, combo boxes and
+// buttons on their face, fields on their base), enabled or not: at `least` for the
+// colours of enabled controls, and disabled ones at 4.5:1 whatever the desktop draws.
+void ExpectReadable(QWidget* window, double least) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* widget : widgets) {
         if (!widget->isVisibleTo(window) || qobject_cast<QPlainTextEdit*>(widget->parentWidget())) continue;
         const QPalette& palette = widget->palette();
-        const bool text = qobject_cast<QPlainTextEdit*>(widget) != nullptr;
-        const QColor colour = palette.color(QPalette::Active, text ? QPalette::Text : QPalette::WindowText);
-        const QColor background = palette.color(QPalette::Active, text ? QPalette::Base : QPalette::Window);
-        EXPECT_GE(ContrastRatio(colour, background), 4.5) << widget->objectName().toStdString();
+        const QPalette::ColorGroup group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        // Check boxes, radio buttons and labels draw their text straight on the window.
+        const bool onWindow = qobject_cast<QCheckBox*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr;
+        const QColor colour = palette.color(group, onWindow ? QPalette::WindowText : widget->foregroundRole());
+        const QColor background = palette.color(group, onWindow ? QPalette::Window : widget->backgroundRole());
+        EXPECT_GE(ContrastRatio(colour, background), widget->isEnabled() ? least : kReadable)
+            << widget->objectName().toStdString() << (widget->isEnabled() ? "" : " (disabled)");
     }
+}
+
+// On a light desktop the design's own hues stay (teal and red read at 4.0 and 3.5:1);
+// a colour that could not be read at all there, the notice's silver, is darkened.
+TEST(LightPalette, EveryTextCanBeReadAndTheNoticeReadsWell) {
+    test::OwnConfigFolder config;
+    test::TempDir dir;
+    Tfrm_Main main(nullptr, QString::fromStdString(dir.path().string()));
+    Tdlg_ErrorList errors(&main);
+    Tfrm_OutputFiles output(&main);
+    for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output}) ExpectReadable(window, kLegible);
+    const QLabel* notice = main.ui()->lbl_Notice;
+    EXPECT_GE(ContrastRatio(notice->palette().color(QPalette::WindowText), notice->palette().color(QPalette::Window)),
+              kReadable);
+    EXPECT_EQ(main.ui()->lbl_Action->palette().color(QPalette::WindowText), QColor(0, 128, 128));
 }
 
 TEST(DarkPalette, KeepsTheWindowsHuesReadable) {
@@ -108,7 +128,7 @@ TEST(DarkPalette, KeepsTheWindowsHuesReadable) {
         Tfrm_Main main(nullptr, QString::fromStdString(dir.path().string()));
         Tdlg_ErrorList errors(&main);
         Tfrm_OutputFiles output(&main);
-        for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output}) ExpectReadable(window);
+        for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output}) ExpectReadable(window, kReadable);
         // The source text is navy: the same hue, lighter.
         const QColor source = output.ui()->mm_Source->palette().color(QPalette::Text);
         EXPECT_EQ(source.hue(), QColor(0, 0, 128).hue());
