@@ -78,6 +78,7 @@ public:
 
     void InvalidOpcode(int line, std::u16string_view sourceLine) override {
         ++errors_;
+        invalid_.push_back(line);
         Report(line, "error: invalid opcode: ", Trim(sourceLine));
     }
 
@@ -109,6 +110,10 @@ public:
                      fileName_.c_str(), counts.verified, counts.differing, counts.notVerifiable);
     }
 
+    // The lines of the invalid opcodes reported, in order.
+    const std::vector<int>& InvalidLines() const { return invalid_; }
+    const std::string& FileName() const { return fileName_; }
+
     int Errors() const { return errors_; }
 
 private:
@@ -124,6 +129,7 @@ private:
     int errors_ = 0;
     bool buffered_ = false;
     std::vector<std::pair<int, std::string>> held_;
+    std::vector<int> invalid_;
 };
 
 void WriteToStandardOutput(const LineList& list) {
@@ -235,6 +241,26 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     }
 }
 
+// Once after a run without extended syntax: how many of its invalid opcodes a run with
+// it reads, found by translating the source again (which standard input, read once,
+// cannot be).
+void PointToExtendedSyntax(const Source& source, const CommandLine& line, Listings& listings, const CliHost& host) {
+    const std::vector<int>& invalid = host.InvalidLines();
+    if (line.quiet || line.options.ExtendedSyntax || invalid.empty() || !(source.sample || source.FromFile())) return;
+    LineList whole;
+    if (source.sample)
+        FillBuiltinSample(whole);
+    else
+        source.Reader()->ReadWhole(whole);
+    const std::size_t read = LinesExtendedSyntaxReads(whole, listings.source, listings.destination, line.options, invalid).size();
+    if (read == 0) return;
+    const std::string counted = read < invalid.size() ? std::to_string(read) + " of the " + std::to_string(invalid.size()) + " invalid opcodes"
+                                : read == 1 ? "the invalid opcode"
+                                            : "all " + std::to_string(read) + " invalid opcodes";
+    std::fprintf(stderr, "%s: note: extended syntax (-x) reads %s; translate with -x\n", host.FileName().c_str(),
+                 counted.c_str());
+}
+
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
     const std::string output =
         line.output.value_or(source.FromFile() ? platform::Utf8FromPath(PathOf(source.file).replace_extension(".mac")) : "-");
@@ -266,6 +292,7 @@ int TranslateOne(const Source& source, const CommandLine& line, Listings& listin
     try {
         CliHost host(source.Name(), line.quiet);
         Translate(source, line, listings, output, host);
+        PointToExtendedSyntax(source, line, listings, host);
         return host.Errors() > 0 ? kInvalidOpcodes : kClean;
     } catch (const FileError& error) {
         PrintError(error.what());

@@ -1,6 +1,8 @@
 #include "engine/Translator.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "platform/CodePage1252.h"
 #include "storage/TextRules.h"
@@ -318,6 +320,44 @@ void Translator::ListEntries(const std::vector<std::pair<int, std::u16string>>& 
         entry_.append(separator).append(text);
         lists_.ErrorList.Add(entry_);
     }
+}
+
+namespace {
+
+// Collects the lines a run flags; passes every 4,096th line's message pass on.
+class FlaggedLinesHost : public SilentHost {
+public:
+    explicit FlaggedLinesHost(TranslationHost* pump) : pump_(pump) {}
+    void InvalidOpcode(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void NotTranslated(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void ProcessMessages() override {
+        if (pump_ != nullptr && (++lines_ & 4095) == 0) pump_->ProcessMessages();
+    }
+    std::vector<int> Flagged;
+
+private:
+    TranslationHost* pump_;
+    unsigned lines_ = 0;
+};
+
+}  // namespace
+
+std::vector<int> LinesExtendedSyntaxReads(LineList& source, LineList& sourceListing, LineList& destinationListing,
+                                          TranslationOptions options, const std::vector<int>& invalidLines,
+                                          TranslationHost* pump) {
+    if (invalidLines.empty()) return {};
+    options.ExtendedSyntax = true;
+    options.Verify = false;
+    LineList output, errors;
+    FlaggedLinesHost host(pump);
+    Translator translator({source, output, sourceListing, destinationListing, errors}, options, host);
+    translator.SetErrorEntries(false);
+    translator.TranslateSource();
+    std::sort(host.Flagged.begin(), host.Flagged.end());
+    std::vector<int> read;
+    std::set_difference(invalidLines.begin(), invalidLines.end(), host.Flagged.begin(), host.Flagged.end(),
+                        std::back_inserter(read));
+    return read;
 }
 
 }  // namespace mnemora

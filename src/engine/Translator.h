@@ -194,4 +194,12 @@ private:
     std::u16string difference_;
 };
 
+// Of `invalidLines` (0-based, in order), the invalid opcodes of a run without extended
+// syntax, those that a run with it reads: what points a user whose source needs extended
+// syntax to it. Translates the whole source silently, letting `pump` process messages
+// now and then when given; the lists are read, never changed.
+std::vector<int> LinesExtendedSyntaxReads(LineList& source, LineList& sourceListing, LineList& destinationListing,
+                                          TranslationOptions options, const std::vector<int>& invalidLines,
+                                          TranslationHost* pump = nullptr);
+
 }  // namespace mnemora

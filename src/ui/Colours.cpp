@@ -73,6 +73,10 @@ void AdaptColoursToPalette(QWidget* window) {
     }
 }
 
+QColor FoundTextColour(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(92, 80, 0) : QColor(255, 230, 110);
+}
+
 QColor FlaggedLineColour(const QPalette& palette) {
     return IsDarkPalette(palette) ? QColor(96, 32, 32) : QColor(255, 214, 214);
 }

@@ -28,6 +28,9 @@ QColor ReadableOn(const QColor& colour, const QColor& background);
 // The background of a flagged line (an invalid opcode, a translation that differs).
 QColor FlaggedLineColour(const QPalette& palette);
 
+// The background of a found word (every hit of the find bar).
+QColor FoundTextColour(const QPalette& palette);
+
 // Under a dark palette, every text colour a window's controls set for themselves
 // becomes readable on its background (the same hue, lighter); under a light palette
 // the windows' own colours stay as they are unless they are not legible at all (a

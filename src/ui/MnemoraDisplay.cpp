@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <optional>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMenu>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
@@ -15,9 +17,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/BuiltinSample.h"
 #include "ui/Dialogs.h"
+#include "ui/FindBar.h"
 #include "ui/TextPanes.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
@@ -31,6 +35,9 @@ namespace {
 const QString kFontKey = QStringLiteral("output/font");
 const QString kSplitKey = QStringLiteral("output/split");
 const QString kSizeKey = QStringLiteral("output/size");
+const QString kZoomKey = QStringLiteral("output/zoom");
+constexpr double kSmallestPoints = 4;
+constexpr double kLargestPoints = 72;
 // Beside the main window the texts need at least this width to be of use; with less
 // room the window overlaps the main window instead.
 constexpr int kNarrowestBeside = 640;
@@ -67,9 +74,12 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     SourceView = new MemoBinding(ui_->mm_Source, SourceText, this);
     OutputView = new MemoBinding(ui_->mm_Dest, OutputText, this);
 
+    // The font chosen at an earlier start, if any, at the size it was zoomed to.
+    chosenFont_ = RememberedFont().value_or(ui_->mm_Dest->font());
+    zoom_ = UserSettings::Current().Value(kZoomKey, 0).toInt();
+    ApplyTextFont();
     SetUpMemoMenu();
-    // The font chosen at an earlier start, if any.
-    if (const std::optional<QFont> remembered = RememberedFont()) SetTextFont(*remembered);
+    SetUpFinding();
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
     dlg_FontChange->setOption(QFontDialog::DontUseNativeDialog);
@@ -128,6 +138,34 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
     pm_MemoMenu->addAction(QStringLiteral("Previous Problem\tShift+F8"), this, [this] { GoToProblem(-1); })
         ->setObjectName(QStringLiteral("PreviousProblem1"));
     pm_MemoMenu->addSeparator();
+    // Keys of the whole window: each action belongs to the window as well as to the menu.
+    const auto command = [this](QAction*& action, const char* name, const QString& text,
+                                const QList<QKeySequence>& keys, auto handler) {
+        action = pm_MemoMenu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(keys);
+        action->setShortcutVisibleInContextMenu(true);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    command(Find1, "Find1", QStringLiteral("Find..."), {QKeySequence::Find},
+            [this] { ui_->pn_FindBar->OpenFor(menuPane_ != nullptr && pm_MemoMenu->isVisible() ? menuPane_ : FocusedText()); });
+    command(FindNext1, "FindNext1", QStringLiteral("Find Next"), {QKeySequence(Qt::Key_F3)}, [this] {
+        if (!ui_->pn_FindBar->FindAgain(1)) ui_->pn_FindBar->OpenFor(FocusedText());
+    });
+    command(FindPrevious1, "FindPrevious1", QStringLiteral("Find Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+            [this] {
+                if (!ui_->pn_FindBar->FindAgain(-1)) ui_->pn_FindBar->OpenFor(FocusedText());
+            });
+    command(GoToLine1, "GoToLine1", QStringLiteral("Go to Line..."), {QKeySequence(Qt::CTRL | Qt::Key_G)},
+            [this] { GoToLineClick(); });
+    pm_MemoMenu->addSeparator();
+    command(ZoomIn1, "ZoomIn1", QStringLiteral("Zoom In"),
+            {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { Zoom(1); });
+    command(ZoomOut1, "ZoomOut1", QStringLiteral("Zoom Out"), {QKeySequence::ZoomOut}, [this] { Zoom(-1); });
+    command(ZoomReset1, "ZoomReset1", QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+            [this] { Zoom(0); });
+    pm_MemoMenu->addSeparator();
     ScrollTogether1 = pm_MemoMenu->addAction(QStringLiteral("Scroll Together"));
     ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
     ScrollTogether1->setCheckable(true);
@@ -156,6 +194,13 @@ void Tfrm_OutputFiles::SetUpSplit() {
 }
 
 bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && (watched == ui_->mm_Source->viewport() || watched == ui_->mm_Dest->viewport())) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (const int delta = wheel->angleDelta().y(); delta != 0) Zoom(delta > 0 ? 1 : -1);
+            return true;
+        }
+    }
     if (watched == ui_->lbl_SourceFile && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         ShowSourceFile(sourceFile_);
     return QWidget::eventFilter(watched, event);
@@ -237,15 +282,30 @@ void Tfrm_OutputFiles::ChangeFont1Click() {
     chosen.setUnderline(false);
     chosen.setStrikeOut(false);
     if (chosen == shown) return;
-    SetTextFont(chosen);
+    // The size chosen is the size shown: the zoom starts again from it.
+    chosenFont_ = chosen;
+    zoom_ = 0;
+    ApplyTextFont();
     UserSettings::Current().SetValue(kFontKey, chosen.toString());
+    UserSettings::Current().SetValue(kZoomKey, zoom_);
 }
 
-void Tfrm_OutputFiles::SetTextFont(const QFont& font) {
+void Tfrm_OutputFiles::ApplyTextFont() {
+    QFont font = chosenFont_;
+    const double chosen = chosenFont_.pointSizeF();
+    zoom_ = std::clamp(zoom_, static_cast<int>(std::ceil(kSmallestPoints - chosen)),
+                       static_cast<int>(std::floor(kLargestPoints - chosen)));
+    font.setPointSizeF(chosen + zoom_);
     for (QPlainTextEdit* memo : {ui_->mm_Dest, ui_->mm_Source}) {
         memo->setFont(font);
         UseEightColumnTabs(memo);
     }
+}
+
+void Tfrm_OutputFiles::Zoom(int steps) {
+    zoom_ = steps == 0 ? 0 : zoom_ + steps;
+    ApplyTextFont();
+    UserSettings::Current().SetValue(kZoomKey, zoom_);
 }
 
 void Tfrm_OutputFiles::bb_SaveOutputClick() {
@@ -293,6 +353,37 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
         });
 }
 
+void Tfrm_OutputFiles::SetUpFinding() {
+    FindBar* bar = ui_->pn_FindBar;
+    bar->SetBusy([] { return frm_Main != nullptr && frm_Main->Running(); });
+    connect(bar, &FindBar::HitsChanged, this, &Tfrm_OutputFiles::ApplyMarks);
+    // Ctrl and the wheel zoom both texts, as in editors and browsers.
+    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) memo->viewport()->installEventFilter(this);
+}
+
+QPlainTextEdit* Tfrm_OutputFiles::FocusedText() const {
+    return ui_->mm_Dest->hasFocus() ? ui_->mm_Dest : ui_->mm_Source;
+}
+
+void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (pane == ui_->mm_Dest) marks = flagMarks_;
+    if (pane == ui_->pn_FindBar->Pane()) marks += ui_->pn_FindBar->HitMarks();
+    pane->setExtraSelections(marks);
+}
+
+void Tfrm_OutputFiles::GoToLineClick() {
+    const int last = std::max(0, SourceText.Count() - 1);
+    const QPlainTextEdit* text = FocusedText();
+    const int block = text->textCursor().blockNumber();
+    const int current = text == ui_->mm_Dest ? SourceLineOf(block) : block;
+    bool chosen = false;
+    const int line = QInputDialog::getInt(this, QStringLiteral("Go to Line"),
+                                          QStringLiteral("Source line (0 to %1, as numbered beside the texts):").arg(last),
+                                          std::clamp(current, 0, last), 0, last, 1, &chosen);
+    if (chosen) GoToSourceLine(line);
+}
+
 void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines) {
     lineStarts_ = std::move(lineStarts);
     flagged_ = flaggedLines;
@@ -312,7 +403,9 @@ void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::ve
             marks.append({cursor, flagged});
         }
     }
-    ui_->mm_Dest->setExtraSelections(marks);
+    flagMarks_ = marks;
+    if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
+    ApplyMarks(ui_->mm_Dest);
     ui_->mm_Dest->update();
 }
 

@@ -1,6 +1,8 @@
 // The output texts window: the source text and its translation side by side.
 #pragma once
 
+#include <QFont>
+#include <QTextEdit>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -60,6 +62,15 @@ public:
 
     QMenu* pm_MemoMenu = nullptr;
     QAction* ChangeFont1 = nullptr;
+    // Finding, going to a line and zooming, with the keys of editors; they act on the
+    // text that has the focus (the source when neither has it).
+    QAction* Find1 = nullptr;
+    QAction* FindNext1 = nullptr;
+    QAction* FindPrevious1 = nullptr;
+    QAction* GoToLine1 = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* ZoomReset1 = nullptr;
     // Keeps the two texts scrolled alike, pairing lines as the run wrote them.
     QAction* ScrollTogether1 = nullptr;
     QFontDialog* dlg_FontChange = nullptr;
@@ -78,9 +89,19 @@ private:
     std::uint64_t savedSourceRevision_ = 0;
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
     void SetUpMemoMenu();
+    void SetUpFinding();
+    // The text the keys act on: the one with the focus, else the source.
+    QPlainTextEdit* FocusedText() const;
+    // Draws a text's marks: the hits of the find bar, and in the translation the flagged lines.
+    void ApplyMarks(QPlainTextEdit* pane);
+    // Asks for a source line (numbered as beside the texts) and shows it.
+    void GoToLineClick();
+    // Makes the texts' font `steps` points larger (smaller when negative), or the
+    // chosen size again for 0; remembered.
+    void Zoom(int steps);
+    // The chosen font at the zoomed size in both texts.
+    void ApplyTextFont();
     void SetUpSplit();
-    // Both texts in `font`, each keeping its colour.
-    void SetTextFont(const QFont& font);
     // Moves and if need be shrinks the window into the screen that shows the main window.
     void KeepOnScreen();
 
@@ -91,6 +112,9 @@ private:
     bool shownBefore_ = false;
     QString sourceFile_;  // as given, before it is shortened to fit
     QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
+    QList<QTextEdit::ExtraSelection> flagMarks_;  // the flagged lines of the translation
+    QFont chosenFont_;                            // as chosen, before zooming
+    int zoom_ = 0;                                // points added to its size
 };
 
 }  // namespace mnemora

@@ -28,6 +28,20 @@ Tdlg_ErrorList::Tdlg_ErrorList(QWidget* owner)
     ui_->mm_ErrorList->installEventFilter(this);
     connect(ui_->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->bb_TranslateExtended, &QPushButton::clicked, this, [this] {
+        ExtendedSyntaxChosen = true;
+        accept();
+    });
+    listPlace_ = ui_->mm_ErrorList->geometry();
+}
+
+void Tdlg_ErrorList::ShowExtendedSyntaxHint(const QString& text) {
+    QWidget* hint = ui_->pn_ExtendedSyntaxHint;
+    ui_->lbl_ExtendedSyntaxHint->setText(text);
+    hint->setVisible(!text.isEmpty());
+    // The entries give up the top of their frame while the hint is shown.
+    const int top = text.isEmpty() ? 0 : hint->geometry().bottom() + 1 - listPlace_.top();
+    ui_->mm_ErrorList->setGeometry(listPlace_.adjusted(0, top, 0, 0));
 }
 
 Tdlg_ErrorList::~Tdlg_ErrorList() = default;
@@ -91,6 +105,7 @@ void Tdlg_ErrorList::showEvent(QShowEvent* event) {
     else
         ui_->OKBtn->setFocus();
     ChosenLine = -1;
+    ExtendedSyntaxChosen = false;
     QDialog::showEvent(event);
 }
 

@@ -28,6 +28,12 @@ public:
     // -1 when the list was closed otherwise.
     int ChosenLine = -1;
 
+    // Whether the user chose to translate again with extended syntax, which closes the list.
+    bool ExtendedSyntaxChosen = false;
+    // A line above the entries with a button that chooses extended syntax; an empty
+    // text hides it.
+    void ShowExtendedSyntaxHint(const QString& text);
+
     // The source line an entry names ("... at line N ..."), or -1.
     static int LineOfEntry(const QString& entry);
 
@@ -39,6 +45,7 @@ protected:
 private:
     std::unique_ptr<Ui::Tdlg_ErrorList> ui_;
     bool shownBefore_ = false;
+    QRect listPlace_;  // where the layout puts the entries
 };
 
 }  // namespace mnemora

@@ -137,6 +137,7 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     connect(ui_->bb_ShowText, &QPushButton::clicked, this, &Tfrm_Main::bb_ShowTextClick);
     connect(ui_->bb_ShowErrors, &QPushButton::clicked, this, &Tfrm_Main::bb_ShowErrorsClick);
     connect(ui_->bb_CloseButton, &QPushButton::clicked, this, &Tfrm_Main::bb_CloseButtonClick);
+    connect(ui_->lbl_ExtendedSyntaxHint, &QLabel::linkActivated, this, &Tfrm_Main::TranslateWithExtendedSyntax);
 
     FormCreate(exeDir);
     SetUpShortcuts();
@@ -511,6 +512,7 @@ void Tfrm_Main::OpenSourceFile(const QString& path) {
                       .arg(frm_OutputFiles->SourceText.Count()),
                   ToQColor(StatusColour::Teal));
     SetStatusLine(QStringLiteral("No translation started."), ToQColor(StatusColour::Maroon));
+    ShowExtendedSyntaxHint(0, 0);
     RememberSourceFile(path);
     frm_OutputFiles->MarkSourceSaved();
     WatchSource(path);
@@ -697,7 +699,10 @@ public:
         status_.assign(text);
         statusChanged_ = true;
     }
-    void InvalidOpcode(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void InvalidOpcode(int line, std::u16string_view) override {
+        Flagged.push_back(line);
+        Invalid.push_back(line);
+    }
     void NotTranslated(int line, std::u16string_view) override { Flagged.push_back(line); }
     void TranslationDiffers(int line, std::u16string_view) override { Flagged.push_back(line); }
     void ProcessMessages() override {
@@ -714,8 +719,10 @@ public:
         statusChanged_ = false;
     }
 
-    // The source lines of invalid opcodes and of translations that differ.
+    // The source lines of invalid opcodes and of translations that differ; of invalid
+    // opcodes alone.
     std::vector<int> Flagged;
+    std::vector<int> Invalid;
 
 private:
     Tfrm_Main& window_;
@@ -743,6 +750,7 @@ void Tfrm_Main::bb_StartClick() {
     running_ = true;
     SetCommandButtonsEnabled(false);
     ui_->bb_ShowErrors->setEnabled(false);
+    ShowExtendedSyntaxHint(0, 0);
     SetActionLine(QStringLiteral("Translating..."), ToQColor(StatusColour::Green));
     QCoreApplication::processEvents();
 
@@ -790,6 +798,11 @@ void Tfrm_Main::bb_StartClick() {
                               QStringLiteral(" lines verified."),
                           ui_->lbl_Status->palette().color(QPalette::WindowText));
     }
+    if (!Options.ExtendedSyntax && !host.Invalid.empty())
+        ShowExtendedSyntaxHint(static_cast<int>(LinesExtendedSyntaxReads(frm_OutputFiles->SourceText, SourceListing,
+                                                                          DestinationListing, Options, host.Invalid, &host)
+                                                    .size()),
+                               static_cast<int>(host.Invalid.size()));
     if (errors.Count() > 0) ui_->bb_ShowErrors->setEnabled(true);
     translatedWith_ = Options;
     translatedListings_[0] = SourceListing.Revision();
@@ -810,7 +823,28 @@ void Tfrm_Main::bb_ShowTextClick() {
 // A double-clicked entry closes the list and shows its line.
 void Tfrm_Main::bb_ShowErrorsClick() {
     dlg_ErrorList->exec();
-    if (dlg_ErrorList->ChosenLine >= 0) frm_OutputFiles->GoToSourceLine(dlg_ErrorList->ChosenLine);
+    if (dlg_ErrorList->ExtendedSyntaxChosen)
+        TranslateWithExtendedSyntax();
+    else if (dlg_ErrorList->ChosenLine >= 0)
+        frm_OutputFiles->GoToSourceLine(dlg_ErrorList->ChosenLine);
+}
+
+void Tfrm_Main::ShowExtendedSyntaxHint(int read, int invalid) {
+    const QString counted = read < invalid ? QStringLiteral("%1 of the %2 invalid opcodes").arg(read).arg(invalid)
+                            : read == 1    ? QStringLiteral("the invalid opcode")
+                                           : QStringLiteral("all %1 invalid opcodes").arg(read);
+    ui_->lbl_ExtendedSyntaxHint->setText(
+        QStringLiteral("Extended syntax reads %1: <a href=\"#extended\">translate with it</a>").arg(counted));
+    ui_->lbl_ExtendedSyntaxHint->setVisible(read > 0);
+    if (dlg_ErrorList == nullptr) return;
+    dlg_ErrorList->ShowExtendedSyntaxHint(read > 0 ? QStringLiteral("Extended syntax reads %1 below.").arg(counted)
+                                                   : QString());
+}
+
+void Tfrm_Main::TranslateWithExtendedSyntax() {
+    if (running_) return;
+    ui_->cb_ExtendedSyntax->setChecked(true);
+    bb_StartClick();
 }
 
 void Tfrm_Main::bb_CloseButtonClick() { close(); }

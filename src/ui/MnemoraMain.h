@@ -93,6 +93,8 @@ public slots:
     void bb_StartClick();
     void bb_ShowTextClick();
     void bb_ShowErrorsClick();
+    // Switches extended syntax on and translates again.
+    void TranslateWithExtendedSyntax();
     void bb_CloseButtonClick();
 
     // A file dropped on the window or named on the command line: a listing file
@@ -113,6 +115,9 @@ private:
     // The window may grow beyond its designed size: the tables and the file fields take
     // the room, the options and the status keep their size at the right.
     void SetUpResizing();
+    // After a run without extended syntax: how many of its `invalid` lines a run with
+    // it would read, told below the status line and above the error list (0 hides it).
+    void ShowExtendedSyntaxHint(int read, int invalid);
     void RestoreOptions(const UserSettings& settings);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner);
     // Asks before an unsaved translation is lost; false when the user cancels.

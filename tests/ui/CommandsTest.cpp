@@ -27,6 +27,7 @@
 #include "ui/ProgramWindows.h"
 #include "ui/ProgramWindowsFixture.h"
 #include "ui_MnemoraDisplay.h"
+#include "ui_MnemoraErrorList.h"
 #include "ui_MnemoraMain.h"
 
 namespace mnemora {
@@ -262,6 +263,42 @@ TEST_F(Commands, ShowErrorsShowsTheErrorListUntilItIsClosed) {
     EXPECT_EQ(shown, QStringLiteral("***ERROR*** Invalid Opcode at line   2 : \"COUNT EQU 10\"\n"
                                     "***ERROR*** Invalid Opcode at line   3 : \"\tFOO\"\n"));
     EXPECT_EQ(errors.ErrorList.Count(), 2);
+}
+
+// A run without extended syntax whose invalid opcodes extended syntax would read says
+// so below the status line (which keeps its own text) and above the error list, and
+// either place switches it on and translates again.
+TEST_F(Commands, InvalidOpcodesThatExtendedSyntaxReadsPointToIt) {
+    Open(Source("prog.asm", kProgram));  // COUNT EQU 10 wants extended syntax; FOO is no opcode at all
+    main.bb_StartClick();
+    EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("2 Translation Errors!"));
+    EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->isVisibleTo(&main));
+    EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->text().startsWith(QStringLiteral("Extended syntax reads 1 of the 2 invalid opcodes: ")));
+    Ui::Tdlg_ErrorList& list = *errors.ui();
+    EXPECT_TRUE(list.pn_ExtendedSyntaxHint->isVisibleTo(&errors));
+    EXPECT_FALSE(list.pn_ExtendedSyntaxHint->geometry().intersects(list.mm_ErrorList->geometry()));
+
+    emit ui.lbl_ExtendedSyntaxHint->linkActivated(QStringLiteral("#extended"));
+    EXPECT_TRUE(ui.cb_ExtendedSyntax->isChecked());
+    EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("1 Translation Errors!"));
+    EXPECT_FALSE(ui.lbl_ExtendedSyntaxHint->isVisibleTo(&main));
+    EXPECT_FALSE(list.pn_ExtendedSyntaxHint->isVisibleTo(&errors));
+    EXPECT_EQ(list.mm_ErrorList->geometry(), QRect(1, 1, 879, 498));
+
+    // The same from the error list's button.
+    ui.cb_ExtendedSyntax->setChecked(false);
+    main.bb_StartClick();
+    QTimer::singleShot(20, [&] { list.bb_TranslateExtended->click(); });
+    ui.bb_ShowErrors->click();
+    EXPECT_TRUE(ui.cb_ExtendedSyntax->isChecked());
+    EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("1 Translation Errors!"));
+
+    // Lines that extended syntax cannot read either point nowhere.
+    ui.cb_ExtendedSyntax->setChecked(false);
+    main.UnsavedDataFlag = false;
+    Open(Source("other.asm", "\tFOO\r\n"));
+    main.bb_StartClick();
+    EXPECT_FALSE(ui.lbl_ExtendedSyntaxHint->isVisibleTo(&main));
 }
 
 TEST_F(Commands, AnUnsavedTranslationIsProtected) {

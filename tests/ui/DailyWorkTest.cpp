@@ -10,6 +10,9 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -26,6 +29,7 @@
 
 #include "support/TempDir.h"
 #include "ui/Dialogs.h"
+#include "ui/FindBar.h"
 #include "ui/NumberedTextEdit.h"
 #include "ui/ProgramWindowsFixture.h"
 #include "ui_MnemoraDisplay.h"
@@ -446,7 +450,114 @@ TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
         if (!action->isSeparator()) commands << action->text();
     EXPECT_EQ(commands, (QStringList{QStringLiteral("Change Font..."), QStringLiteral("Copy"), QStringLiteral("Paste"),
                                      QStringLiteral("Select All"), QStringLiteral("Next Problem\tF8"),
-                                     QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Scroll Together")}));
+                                     QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Find..."),
+                                     QStringLiteral("Find Next"), QStringLiteral("Find Previous"),
+                                     QStringLiteral("Go to Line..."), QStringLiteral("Zoom In"),
+                                     QStringLiteral("Zoom Out"), QStringLiteral("Actual Size"),
+                                     QStringLiteral("Scroll Together")}));
+}
+
+// Ctrl+F finds in the text with the focus: every hit marked, Enter and F3 select the
+// next, Shift+F3 the one before (round at either end), the other text following to the
+// paired line; Esc closes the bar and leaves the hit selected.
+TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
+    std::string program;
+    for (int i = 0; i < 300; ++i) program += i == 20 || i == 150 || i == 280 ? "\tMVI\tA,1\r\n" : "\tNOP\r\n";
+    program += "\tFOO\r\n";
+    test::WriteBytes(dir / "prog.asm", program);
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    main.bb_StartClick();
+    Ui::Tfrm_OutputFiles& texts = *output.ui();
+    output.show();
+    QApplication::setActiveWindow(&output);
+    texts.mm_Source->setFocus();
+    QTest::keyClick(texts.mm_Source, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(texts.pn_FindBar->isVisible());
+    QLineEdit* field = texts.pn_FindBar->findChild<QLineEdit*>(QStringLiteral("edt_Find"));
+    QLabel* count = texts.pn_FindBar->findChild<QLabel*>(QStringLiteral("lbl_FindCount"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("mvi"));
+    EXPECT_EQ(texts.mm_Source->extraSelections().size(), 3);
+    const auto selectedLine = [&] { return texts.mm_Source->textCursor().blockNumber(); };
+    EXPECT_EQ(selectedLine(), 20);
+    EXPECT_EQ(texts.mm_Source->textCursor().selectedText(), QStringLiteral("MVI"));
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 3"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(selectedLine(), 150);
+    QTest::keyClick(field, Qt::Key_F3);
+    EXPECT_EQ(selectedLine(), 280);
+    EXPECT_EQ(count->text(), QStringLiteral("3 of 3"));
+    QTest::qWait(20);
+    // The translation follows to the paired line.
+    const int top = texts.mm_Dest->cursorForPosition(QPoint(0, 0)).blockNumber();
+    EXPECT_EQ(top, texts.mm_Source->cursorForPosition(QPoint(0, 0)).blockNumber());
+    QTest::keyClick(field, Qt::Key_F3);
+    EXPECT_EQ(selectedLine(), 20);  // round from the last to the first
+    QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(selectedLine(), 280);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(texts.pn_FindBar->isVisible());
+    EXPECT_TRUE(output.isVisible());  // Esc closed the bar, not the window
+    EXPECT_EQ(texts.mm_Source->textCursor().selectedText(), QStringLiteral("MVI"));
+    EXPECT_TRUE(texts.mm_Source->extraSelections().isEmpty());
+    // F3 with the bar closed finds the same word again.
+    QTest::keyClick(texts.mm_Source, Qt::Key_F3);
+    EXPECT_EQ(selectedLine(), 20);
+
+    // In the translation, the hits are marked beside its flagged line.
+    texts.mm_Dest->setFocus();
+    QTest::keyClick(texts.mm_Dest, Qt::Key_F, Qt::ControlModifier);
+    field->setText(QStringLiteral("nop"));
+    emit field->textEdited(field->text());
+    EXPECT_EQ(texts.mm_Dest->extraSelections().size(), 1 + 297);
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 297"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(texts.mm_Dest->extraSelections().size(), 1);
+    output.hide();
+}
+
+// Ctrl+G asks for a source line and shows it on both sides; Ctrl+plus, Ctrl+minus,
+// Ctrl and the wheel zoom both texts, Ctrl+0 brings the chosen size back, and the zoom
+// is kept for the next start.
+TEST_F(DailyWork, GoToLineAndZoom) {
+    std::string program;
+    for (int i = 0; i < 100; ++i) program += "\tMVI\tA," + std::to_string(i) + "\r\n";
+    test::WriteBytes(dir / "prog.asm", program);
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    main.bb_StartClick();
+    Ui::Tfrm_OutputFiles& texts = *output.ui();
+    output.show();
+    QApplication::setActiveWindow(&output);
+    texts.mm_Dest->setFocus();
+    WhileModal(
+        [](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->intMaximum(), 99);
+            dialog->setIntValue(64);
+            dialog->accept();
+        },
+        [&] { QTest::keyClick(texts.mm_Dest, Qt::Key_G, Qt::ControlModifier); });
+    EXPECT_EQ(texts.mm_Source->textCursor().blockNumber(), 64);
+    EXPECT_EQ(texts.mm_Dest->textCursor().selectedText(), QStringLiteral("\tld\ta,64"));
+
+    QApplication::setActiveWindow(&output);  // the offscreen platform does not give it back
+    const double chosen = texts.mm_Source->font().pointSizeF();
+    QTest::keyClick(texts.mm_Source, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(texts.mm_Source, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 2);
+    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), chosen + 2);
+    QWheelEvent wheel(QPointF(10, 10), texts.mm_Dest->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(texts.mm_Dest->viewport(), &wheel);
+    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 1);
+    for (int i = 0; i < 40; ++i) QTest::keyClick(texts.mm_Source, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), 4);  // no smaller than can be read
+    QTest::keyClick(texts.mm_Source, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(Tfrm_OutputFiles(nullptr).ui()->mm_Source->font().pointSizeF(), 5);
+    QTest::keyClick(texts.mm_Source, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), chosen);
+    output.hide();
 }
 
 TEST_F(DailyWork, OptionsFontAndFoldersAreRememberedBetweenStarts) {
