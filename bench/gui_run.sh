@@ -2,7 +2,8 @@
 # The desktop program's translate command over the built-in sample and a generated
 # 100,000-line source, with the windows shown: offscreen and on a real X server (Xvfb).
 # Prints the run's wall time beside mnemora-cli's on the same file and options, the
-# overhead per line, and the longest time the screen went without an update.
+# overhead per line, the longest time the screen went without an update and the longest
+# the window did not answer input, with the find bar and linked scrolling on and off.
 # Usage: bench/gui_run.sh        (build first: bash scripts/test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

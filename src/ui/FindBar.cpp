@@ -1,5 +1,6 @@
 #include "ui/FindBar.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -30,6 +31,9 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Fi
         if (busy_ && busy_()) return;
         Refresh();
     });
+    scanOn_.setSingleShot(true);
+    scanOn_.setInterval(0);
+    connect(&scanOn_, &QTimer::timeout, this, &FindBar::ScanSome);
 }
 
 FindBar::~FindBar() = default;
@@ -40,11 +44,12 @@ void FindBar::OpenFor(QPlainTextEdit* pane) {
     if (pane_ != pane) {
         if (pane_ != nullptr) {
             disconnect(pane_->document(), nullptr, this, nullptr);
-            marks_.clear();
+            hits_.clear();
             emit HitsChanged(pane_);
         }
         pane_ = pane;
         connect(pane_->document(), &QTextDocument::contentsChanged, this, [this] {
+            StopScan();
             if (isVisible()) textSettles_.start();
         });
     }
@@ -58,40 +63,80 @@ void FindBar::OpenFor(QPlainTextEdit* pane) {
 
 void FindBar::Close() {
     hide();
-    marks_.clear();
+    StopScan();
+    hits_.clear();
     if (pane_ == nullptr) return;
     emit HitsChanged(pane_);
     pane_->setFocus();
 }
 
 void FindBar::Refresh() {
+    StopScan();
     hits_.clear();
     moreHits_ = false;
-    marks_.clear();
-    const QString word = Word();
-    if (pane_ != nullptr && isVisible() && !word.isEmpty()) {
-        QTextCharFormat found;
-        found.setBackground(FoundTextColour(pane_->palette()));
-        const QTextDocument* document = pane_->document();
-        for (QTextBlock block = document->begin(); block.isValid() && !moreHits_; block = block.next()) {
-            const QString text = block.text();
-            for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-                 at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
-                if (static_cast<int>(hits_.size()) == kMostMarked) {
-                    moreHits_ = true;
-                    break;
-                }
-                const int start = block.position() + static_cast<int>(at);
-                hits_.push_back(start);
-                QTextCursor hit(pane_->document());
-                hit.setPosition(start);
-                hit.setPosition(start + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
-                marks_.append({hit, found});
-            }
-        }
+    if (pane_ != nullptr && isVisible() && !Word().isEmpty()) {
+        scanAt_ = pane_->document()->begin();
+        ScanSome();
+        return;
     }
     ShowCount();
     if (pane_ != nullptr) emit HitsChanged(pane_);
+}
+
+// Searches blocks for a few milliseconds, then lets the window go on; the hits found
+// so far are marked at once.
+void FindBar::ScanSome() {
+    constexpr qint64 kSliceNs = 8'000'000;
+    const QString word = Word();
+    QElapsedTimer slice;
+    slice.start();
+    for (int blocks = 0; scanAt_.isValid() && !moreHits_; scanAt_ = scanAt_.next(), ++blocks) {
+        if ((blocks & 255) == 255 && slice.nsecsElapsed() > kSliceNs) break;
+        const QString text = scanAt_.text();
+        for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
+            if (static_cast<int>(hits_.size()) == kMostCounted) {
+                moreHits_ = true;
+                break;
+            }
+            hits_.push_back(scanAt_.position() + static_cast<int>(at));
+        }
+    }
+    if (scanAt_.isValid() && !moreHits_) {
+        ui_->lbl_FindCount->setText(QStringLiteral("Finding..."));
+        scanOn_.start();
+    } else {
+        scanAt_ = QTextBlock();
+        ShowCount();
+    }
+    emit HitsChanged(pane_);
+}
+
+void FindBar::StopScan() {
+    scanOn_.stop();
+    scanAt_ = QTextBlock();
+}
+
+void FindBar::Forget() {
+    StopScan();
+    hits_.clear();
+    moreHits_ = false;
+    if (pane_ != nullptr) emit HitsChanged(pane_);
+}
+
+QList<QTextEdit::ExtraSelection> FindBar::HitMarks(int from, int to) const {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (pane_ == nullptr || !isVisible()) return marks;
+    QTextCharFormat found;
+    found.setBackground(FoundTextColour(pane_->palette()));
+    const int length = static_cast<int>(Word().size());
+    for (auto hit = std::lower_bound(hits_.begin(), hits_.end(), from); hit != hits_.end() && *hit < to; ++hit) {
+        QTextCursor cursor(pane_->document());
+        cursor.setPosition(*hit);
+        cursor.setPosition(*hit + length, QTextCursor::KeepAnchor);
+        marks.append({cursor, found});
+    }
+    return marks;
 }
 
 // As the word is typed, the first hit from where the pane's selection starts.
@@ -131,7 +176,8 @@ void FindBar::ShowCount() {
         count->setText(QStringLiteral("No hits"));
         return;
     }
-    const QString total = moreHits_ ? QLocale().toString(kMostMarked) + QLatin1Char('+') : QLocale().toString(static_cast<qlonglong>(hits_.size()));
+    const QString total = QLocale().toString(static_cast<qlonglong>(hits_.size())) +
+                          (moreHits_ ? QStringLiteral("+") : QString());
     const int start = pane_->textCursor().selectionStart();
     const auto at = std::lower_bound(hits_.begin(), hits_.end(), start);
     if (pane_->textCursor().hasSelection() && at != hits_.end() && *at == start)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -23,8 +24,8 @@ class FindBar : public QWidget {
     Q_OBJECT
 
 public:
-    // Hits beyond this many are found one by one but not all marked at once.
-    static constexpr int kMostMarked = 10000;
+    // Hits beyond this many are found one by one but not counted.
+    static constexpr int kMostCounted = 1000000;
 
     explicit FindBar(QWidget* parent = nullptr);
     ~FindBar() override;
@@ -41,10 +42,15 @@ public:
     void Close();
     // The pane the bar finds in (the last one it was opened for).
     QPlainTextEdit* Pane() const { return pane_; }
-    // The hits of the pane to draw, while the bar is open.
-    const QList<QTextEdit::ExtraSelection>& HitMarks() const { return marks_; }
-    // Finds the hits again, as after the pane's text changed.
+    // The hits of the pane that start between the document positions `from` and `to`,
+    // to draw while the bar is open: only what is in view is marked, so that a text
+    // with many hits carries few marks through its edits.
+    QList<QTextEdit::ExtraSelection> HitMarks(int from, int to) const;
+    // Finds the hits again, as after the pane's text changed: a long text a slice at a
+    // time, so that the window stays responsive.
     void Refresh();
+    // Forgets the hits until the next Refresh, as when the pane's text is replaced.
+    void Forget();
     // While `busy` says so (a translation writing the text), changes to the text are
     // not followed; the owner refreshes when it is done.
     void SetBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
@@ -58,6 +64,8 @@ protected:
 
 private:
     void FindFromCursor();
+    void ScanSome();
+    void StopScan();
     void ShowCount();
     QString Word() const;
 
@@ -65,8 +73,9 @@ private:
     QPlainTextEdit* pane_ = nullptr;
     std::vector<int> hits_;  // where each hit starts in the pane's document, in order
     bool moreHits_ = false;  // whether there are hits beyond those counted
-    QList<QTextEdit::ExtraSelection> marks_;
     QTimer textSettles_;
+    QTimer scanOn_;
+    QTextBlock scanAt_;  // the next block to search, while a scan is under way
     std::function<bool()> busy_;
 };
 

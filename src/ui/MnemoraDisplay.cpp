@@ -194,6 +194,9 @@ void Tfrm_OutputFiles::SetUpSplit() {
 }
 
 bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
+            if (watched == memo->viewport()) ApplyMarks(memo);
     if (event->type() == QEvent::Wheel && (watched == ui_->mm_Source->viewport() || watched == ui_->mm_Dest->viewport())) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
@@ -208,6 +211,8 @@ bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
 
 void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The marks follow what is in view, which a hidden window cannot tell.
+    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) ApplyMarks(memo);
     if (shownBefore_) return;
     shownBefore_ = true;
     KeepOnScreen();
@@ -357,8 +362,14 @@ void Tfrm_OutputFiles::SetUpFinding() {
     FindBar* bar = ui_->pn_FindBar;
     bar->SetBusy([] { return frm_Main != nullptr && frm_Main->Running(); });
     connect(bar, &FindBar::HitsChanged, this, &Tfrm_OutputFiles::ApplyMarks);
-    // Ctrl and the wheel zoom both texts, as in editors and browsers.
-    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) memo->viewport()->installEventFilter(this);
+    // Ctrl and the wheel zoom both texts, as in editors and browsers; the marks follow
+    // what is in view.
+    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) {
+        memo->viewport()->installEventFilter(this);
+        connect(memo, &QPlainTextEdit::updateRequest, this, [this, memo](const QRect&, int dy) {
+            if (dy != 0) ApplyMarks(memo);
+        });
+    }
 }
 
 QPlainTextEdit* Tfrm_OutputFiles::FocusedText() const {
@@ -366,10 +377,33 @@ QPlainTextEdit* Tfrm_OutputFiles::FocusedText() const {
 }
 
 void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
+    const QTextBlock first = pane->cursorForPosition(QPoint(0, 0)).block();
+    const QTextBlock last = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1)).block();
+    const int from = first.position();
+    const int to = last.position() + last.length();
     QList<QTextEdit::ExtraSelection> marks;
-    if (pane == ui_->mm_Dest) marks = flagMarks_;
-    if (pane == ui_->pn_FindBar->Pane()) marks += ui_->pn_FindBar->HitMarks();
+    if (pane == ui_->mm_Dest) {
+        QTextCharFormat flagged;
+        flagged.setBackground(FlaggedLineColour(palette()));
+        flagged.setProperty(QTextFormat::FullWidthSelection, true);
+        // The flagged source lines whose translation lines are in view.
+        const auto begin = std::lower_bound(flagged_.begin(), flagged_.end(), SourceLineOf(first.blockNumber()));
+        for (auto line = begin; line != flagged_.end() && OutputLineOf(*line) <= last.blockNumber(); ++line) {
+            const int end = *line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(*line + 1) : OutputLineOf(*line) + 1;
+            for (QTextBlock block = pane->document()->findBlockByNumber(OutputLineOf(*line));
+                 block.isValid() && block.blockNumber() < end; block = block.next())
+                marks.append({QTextCursor(block), flagged});
+        }
+    }
+    if (pane == ui_->pn_FindBar->Pane()) marks += ui_->pn_FindBar->HitMarks(from, to);
     pane->setExtraSelections(marks);
+}
+
+void Tfrm_OutputFiles::ForgetRunResults() {
+    lineStarts_.clear();
+    flagged_.clear();
+    if (ui_->pn_FindBar->Pane() == ui_->mm_Dest) ui_->pn_FindBar->Forget();
+    ApplyMarks(ui_->mm_Dest);
 }
 
 void Tfrm_OutputFiles::GoToLineClick() {
@@ -389,24 +423,8 @@ void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::ve
     flagged_ = flaggedLines;
     std::sort(flagged_.begin(), flagged_.end());
     flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextCharFormat flagged;
-    flagged.setBackground(FlaggedLineColour(palette()));
-    flagged.setProperty(QTextFormat::FullWidthSelection, true);
-    QTextDocument* document = ui_->mm_Dest->document();
-    for (const int line : flaggedLines) {
-        const int first = OutputLineOf(line);
-        const int end = line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(line + 1) : first + 1;
-        for (int block = first; block < end; ++block) {
-            QTextCursor cursor(document->findBlockByNumber(block));
-            if (cursor.isNull()) break;
-            marks.append({cursor, flagged});
-        }
-    }
-    flagMarks_ = marks;
     if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
     ApplyMarks(ui_->mm_Dest);
-    ui_->mm_Dest->update();
 }
 
 int Tfrm_OutputFiles::OutputLineOf(int sourceLine) const {

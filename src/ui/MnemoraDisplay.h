@@ -49,6 +49,8 @@ public:
     // stand for one source line), and the source lines to flag in the translation
     // (invalid opcodes, translations that differ).
     void ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines);
+    // Before a run replaces the translation: its marks and line pairs go.
+    void ForgetRunResults();
     // The translation line where source line `line` starts, and the source line a
     // translation line belongs to; line for line when no run says otherwise.
     int OutputLineOf(int sourceLine) const;
@@ -92,7 +94,9 @@ private:
     void SetUpFinding();
     // The text the keys act on: the one with the focus, else the source.
     QPlainTextEdit* FocusedText() const;
-    // Draws a text's marks: the hits of the find bar, and in the translation the flagged lines.
+    // Draws a text's marks where it is in view: the hits of the find bar, and in the
+    // translation the flagged lines (a mark is a cursor the text keeps up to date
+    // through every edit, so a text carries no more of them than it shows).
     void ApplyMarks(QPlainTextEdit* pane);
     // Asks for a source line (numbered as beside the texts) and shows it.
     void GoToLineClick();
@@ -112,7 +116,6 @@ private:
     bool shownBefore_ = false;
     QString sourceFile_;  // as given, before it is shortened to fit
     QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
-    QList<QTextEdit::ExtraSelection> flagMarks_;  // the flagged lines of the translation
     QFont chosenFont_;                            // as chosen, before zooming
     int zoom_ = 0;                                // points added to its size
 };

@@ -759,6 +759,8 @@ void Tfrm_Main::bb_StartClick() {
     const QTextCursor readingAt = sourceText->textCursor();
     const int readingTop = sourceText->verticalScrollBar()->value();
 
+    frm_OutputFiles->ForgetRunResults();
+    frm_OutputFiles->ui()->mm_Dest->ReserveLines(frm_OutputFiles->SourceText.Count() + 1);
     LineList& errors = dlg_ErrorList->ErrorList;
     errors.Clear();
     MainWindowHost host(*this);

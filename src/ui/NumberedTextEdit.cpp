@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
 
 namespace mnemora {
 
@@ -36,8 +37,13 @@ QString NumberedTextEdit::LineLabel(int block) const {
 // Room for the widest number the pane can show, and a little air.
 int NumberedTextEdit::GutterWidth() const {
     int digits = 1;
-    for (int largest = std::max(1, blockCount()); largest >= 10; largest /= 10) ++digits;
+    for (int largest = std::max({1, blockCount(), reservedLines_}); largest >= 10; largest /= 10) ++digits;
     return fontMetrics().horizontalAdvance(QLatin1Char('9')) * (digits + 1);
+}
+
+void NumberedTextEdit::ReserveLines(int lines) {
+    reservedLines_ = lines;
+    UpdateGutterWidth();
 }
 
 void NumberedTextEdit::UpdateGutterWidth() { setViewportMargins(GutterWidth(), 0, 0, 0); }

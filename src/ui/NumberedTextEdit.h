@@ -18,6 +18,9 @@ public:
     void SetLineLabels(std::function<QString(int block)> labels);
     QString LineLabel(int block) const;
     int GutterWidth() const;
+    // Makes the gutter wide enough for `lines` lines at once: a text that grows to that
+    // many then keeps its width, for a wider gutter lays the whole text out anew.
+    void ReserveLines(int lines);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,6 +34,7 @@ private:
 
     Gutter* gutter_;
     std::function<QString(int)> labels_;
+    int reservedLines_ = 0;
 };
 
 }  // namespace mnemora

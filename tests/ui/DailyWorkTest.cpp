@@ -247,6 +247,8 @@ TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
     ui.cb_Verify->click();
     ASSERT_EQ(errors.ErrorList.Count(), 2);
     auto* text = output.ui()->mm_Dest;
+    output.show();
+    QTest::qWait(10);
     std::set<int> marked;
     for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) marked.insert(mark.cursor.blockNumber());
     EXPECT_EQ(marked, (std::set<int>{1, 2}));
@@ -477,7 +479,22 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
     QLabel* count = texts.pn_FindBar->findChild<QLabel*>(QStringLiteral("lbl_FindCount"));
     EXPECT_EQ(QApplication::focusWidget(), field);
     QTest::keyClicks(field, QStringLiteral("mvi"));
-    EXPECT_EQ(texts.mm_Source->extraSelections().size(), 3);
+    // The hits in view are marked (those out of view once they come into it).
+    const auto expectHitsInViewMarked = [](QPlainTextEdit* pane, const QString& word) {
+        std::set<int> marked, inView;
+        for (const QTextEdit::ExtraSelection& mark : pane->extraSelections())
+            if (mark.cursor.hasSelection()) {
+                EXPECT_EQ(mark.cursor.selectedText().compare(word, Qt::CaseInsensitive), 0);
+                marked.insert(mark.cursor.blockNumber());
+            }
+        const int first = pane->cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int last = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1)).blockNumber();
+        for (int block = first; block <= last; ++block)
+            if (pane->document()->findBlockByNumber(block).text().contains(word, Qt::CaseInsensitive)) inView.insert(block);
+        EXPECT_FALSE(inView.empty());
+        EXPECT_EQ(marked, inView);
+    };
+    expectHitsInViewMarked(texts.mm_Source, QStringLiteral("mvi"));
     const auto selectedLine = [&] { return texts.mm_Source->textCursor().blockNumber(); };
     EXPECT_EQ(selectedLine(), 20);
     EXPECT_EQ(texts.mm_Source->textCursor().selectedText(), QStringLiteral("MVI"));
@@ -487,6 +504,7 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
     QTest::keyClick(field, Qt::Key_F3);
     EXPECT_EQ(selectedLine(), 280);
     EXPECT_EQ(count->text(), QStringLiteral("3 of 3"));
+    expectHitsInViewMarked(texts.mm_Source, QStringLiteral("mvi"));
     QTest::qWait(20);
     // The translation follows to the paired line.
     const int top = texts.mm_Dest->cursorForPosition(QPoint(0, 0)).blockNumber();
@@ -509,10 +527,21 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
     QTest::keyClick(texts.mm_Dest, Qt::Key_F, Qt::ControlModifier);
     field->setText(QStringLiteral("nop"));
     emit field->textEdited(field->text());
-    EXPECT_EQ(texts.mm_Dest->extraSelections().size(), 1 + 297);
     EXPECT_EQ(count->text(), QStringLiteral("1 of 297"));
+    expectHitsInViewMarked(texts.mm_Dest, QStringLiteral("nop"));
+    texts.mm_Dest->moveCursor(QTextCursor::End);  // the flagged line comes into view
+    QTest::qWait(10);
+    expectHitsInViewMarked(texts.mm_Dest, QStringLiteral("nop"));
+    const auto flaggedMarks = [&] {
+        int flagged = 0;
+        for (const QTextEdit::ExtraSelection& mark : texts.mm_Dest->extraSelections())
+            if (!mark.cursor.hasSelection()) ++flagged;
+        return flagged;
+    };
+    EXPECT_EQ(flaggedMarks(), 1);
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(texts.mm_Dest->extraSelections().size(), 1);
+    EXPECT_EQ(flaggedMarks(), 1);
     output.hide();
 }
 
