@@ -1,7 +1,8 @@
 // The program on a real X server (Xvfb): it starts with its main window where and as
 // large as it should be, "&Close" ends it with exit code 0, and the source history is
-// written beside the program; a file named on the command line opens, and an error
-// entry leads to its line.
+// written beside the program; a file named on the command line opens, an error entry
+// leads to its line, the problem keys go from line to line, and keys that scroll one
+// text scroll the other.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -188,6 +189,57 @@ TEST_F(Desktop, TheProblemKeysLeadFromLineToLine) {
     Xdotool({"mousemove", "--sync", std::to_string(x + 60), std::to_string(y + 8)});
     Xdotool({"click", "1"});
     EXPECT_EQ(selectedAfter({"Down", "Return"}), "TWO:\tbar");
+}
+
+// Keys that scroll the translation scroll the source with it: Ctrl+End and Ctrl+Home
+// in the translation take the source to its end and back to its start, and Page Down
+// moves both, as the first line of the source shows when read through the clipboard.
+TEST_F(Desktop, KeysThatScrollTheTranslationScrollTheSource) {
+    ASSERT_EQ(::access("/usr/bin/xclip", X_OK), 0) << "xclip is missing (bash scripts/test.sh installs it)";
+    std::string program;
+    for (int i = 0; i < 500; ++i) program += "\tMVI\tA," + std::to_string(i) + "\r\n";
+    test::WriteBytes(dir / "prog.asm", program);
+    const auto started = Start({(dir / "prog.asm").string()});
+    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
+    ASSERT_FALSE(main.empty()) << "no main window appeared";
+    Xdotool({"windowfocus", "--sync", main});
+    Xdotool({"key", "F5"});
+    const std::string texts = WaitForWindow("^Source and Output Texts$");
+    ASSERT_FALSE(texts.empty()) << "the translation was not shown";
+    Xdotool({"windowmove", "--sync", texts, "600", "0"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Below the panes' headings, a little in from the left edge of each pane.
+    const std::string sourceX = "680", translationX = std::to_string(600 + 1027 / 2 + 80), firstLineY = "52";
+    // The source line at the top of the source pane: a click there, the line selected
+    // with the keys and copied (each reading differs from the one before); then the
+    // translation gets the keys again. The pointer always moves, as --sync waits for it.
+    std::string lastRead;
+    const auto topSourceLine = [&] {
+        Xdotool({"mousemove", "--sync", sourceX, firstLineY});
+        Xdotool({"click", "1"});
+        Xdotool({"key", "--delay", "50", "Home", "shift+End", "ctrl+c"});
+        std::string line;
+        for (int i = 0; i < 20 && (line.empty() || line == lastRead); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            line = OnDisplay("xclip", {"-o", "-selection", "clipboard"}).out;
+        }
+        lastRead = line;
+        Xdotool({"mousemove", "--sync", translationX, firstLineY});
+        Xdotool({"click", "1"});
+        return line;
+    };
+    Xdotool({"mousemove", "--sync", translationX, firstLineY});
+    Xdotool({"click", "1"});
+    Xdotool({"key", "ctrl+End"});
+    const std::string atEnd = topSourceLine();
+    ASSERT_EQ(atEnd.rfind("\tMVI\tA,", 0), 0u) << atEnd;
+    EXPECT_GT(std::stoi(atEnd.substr(7)), 420) << atEnd;  // the end of the source is in view
+    Xdotool({"key", "ctrl+Home"});
+    EXPECT_EQ(topSourceLine(), "\tMVI\tA,0");
+    Xdotool({"key", "--delay", "50", "Next", "Next"});
+    const std::string paged = topSourceLine();
+    ASSERT_EQ(paged.rfind("\tMVI\tA,", 0), 0u) << paged;
+    EXPECT_GT(std::stoi(paged.substr(7)), 20) << paged;
 }
 
 }  // namespace
