@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <limits>
@@ -166,8 +167,11 @@ struct Source {
     bool FromFile() const { return !sample && file != "-"; }
     std::string Name() const { return sample ? "<sample>" : FromFile() ? file : "<stdin>"; }
     std::unique_ptr<StretchReader> Reader() const {
-        if (FromFile()) return std::make_unique<StretchReader>(PathOf(file));
-        return std::make_unique<StretchReader>(STDIN_FILENO, u"standard input");
+        auto reader = FromFile() ? std::make_unique<StretchReader>(PathOf(file))
+                                 : std::make_unique<StretchReader>(STDIN_FILENO, u"standard input");
+        if (const char* bytes = std::getenv("MNEMORA_STRETCH_BYTES"); bytes != nullptr && *bytes != '\0')
+            reader->SetStretchBytes(std::strtoull(bytes, nullptr, 10));
+        return reader;
     }
 };
 

@@ -46,7 +46,7 @@ StretchReader::~StretchReader() {
 
 void StretchReader::Fill() {
     const std::size_t before = pending_.size();
-    if (const int error = platform::ReadSome(fd_, pending_, kStretchBytes, end_)) {
+    if (const int error = platform::ReadSome(fd_, pending_, stretchBytes_, end_)) {
         if (!path_.empty()) throw FileError::CannotOpen(path_, error);
         throw FileError(u"Cannot read " + name_ + u". " + FromUtf8Lenient(platform::ErrorText(error)));
     }

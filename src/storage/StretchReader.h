@@ -7,6 +7,7 @@
 // an error rather than a shorter text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,10 @@ public:
     ~StretchReader();
     StretchReader(const StretchReader&) = delete;
     StretchReader& operator=(const StretchReader&) = delete;
+
+    // How many bytes a stretch should hold (a stretch of tiny ones shows in tests that
+    // no rule depends on where stretches end).
+    void SetStretchBytes(std::size_t bytes) { stretchBytes_ = std::max<std::size_t>(1, bytes); }
 
     // Replaces the content of `stretch` with the next lines; false, and `stretch`
     // empty, when none is left. Throws FileError as LoadFromFile does.
@@ -63,6 +68,7 @@ private:
     bool encodingKnown_ = false;
     FileEncoding encoding_ = FileEncoding::Windows1252;
     bool end_ = false;
+    std::size_t stretchBytes_ = kStretchBytes;
 };
 
 }  // namespace mnemora

@@ -1,12 +1,14 @@
 // Translation cases kept as data: tests/cases/NAME.asm is translated by mnemora-cli
 // (with the arguments in NAME.args, one per line, and the destination listing NAME.otl,
 // when those files exist) and must give exactly the bytes of NAME.mac and the error
-// list NAME.err (error entries, then notes).
+// list NAME.err (error entries, then notes); read from standard input a few bytes at
+// a time, each gives what its file gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -53,6 +55,48 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     const bool errors = expectedErrors.find("***ERROR***") != std::string::npos ||
                         expectedErrors.find("+++DIFFERS+++") != std::string::npos;
     EXPECT_EQ(run.exitCode, errors ? 1 : 0);
+}
+
+// No rule may depend on where the stretches of a streamed source end: each case read
+// seven bytes at a time, from its file and from standard input, gives what it gives
+// read in stretches of the usual size, with its own options and with extended syntax
+// and verification switched on and off.
+TEST_P(TranslationCase, GivesTheSameReadInTinyStretches) {
+    const fs::path base = fs::path(MNEMORA_CASES_DIR) / GetParam();
+    const std::string source = test::ReadBytes(base.string() + ".asm");
+    std::vector<std::string> own = CaseArguments(base.string() + ".args");
+    if (fs::exists(base.string() + ".otl")) own.push_back("--dest-listing=" + base.string() + ".otl");
+    const auto without = [&](std::vector<std::string> args, const std::string& option) {
+        args.erase(std::remove(args.begin(), args.end(), option), args.end());
+        return args;
+    };
+    for (const bool extended : {false, true})
+        for (const bool verify : {false, true}) {
+            std::vector<std::string> args = without(without(own, "--extended-syntax"), "-x");
+            args = without(args, "--verify");
+            if (extended) args.push_back("--extended-syntax");
+            if (verify) args.push_back("--verify");
+            SCOPED_TRACE((extended ? "extended syntax" : "designed syntax") + std::string(verify ? ", verified" : ""));
+            test::TempDir dir;
+            const auto run = [&](const std::string& name, const std::string& input, const std::string& from) {
+                std::vector<std::string> all = {name == "file" ? "MNEMORA_STRETCH_BYTES=" : "MNEMORA_STRETCH_BYTES=7",
+                                                MNEMORA_CLI};
+                all.insert(all.end(), args.begin(), args.end());
+                for (const std::string& extra : {std::string("-q"), std::string("-o"), (dir / (name + ".mac")).string(),
+                                                 std::string("--error-list"), (dir / (name + ".err")).string(), from})
+                    all.push_back(extra);
+                return test::RunProcess("/usr/bin/env", all, input);
+            };
+            const auto whole = run("file", {}, base.string() + ".asm");
+            ASSERT_LT(whole.exitCode, 2) << whole.err;
+            for (const auto& [name, input, from] : {std::tuple{"tiny", std::string(), base.string() + ".asm"},
+                                                    std::tuple{"input", source, std::string("-")}}) {
+                const auto stretched = run(name, input, from);
+                EXPECT_EQ(stretched.exitCode, whole.exitCode) << name << ": " << stretched.err;
+                EXPECT_EQ(test::ReadBytes(dir / (std::string(name) + ".mac")), test::ReadBytes(dir / "file.mac")) << name;
+                EXPECT_EQ(test::ReadBytes(dir / (std::string(name) + ".err")), test::ReadBytes(dir / "file.err")) << name;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslationCase, ::testing::ValuesIn(CaseNames()),
