@@ -5,14 +5,16 @@
 # Builds first when build/bin/mnemora-cli is missing; NAME arguments limit it to those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cli=build/bin/mnemora-cli
+cli=$PWD/build/bin/mnemora-cli
 [[ -x $cli ]] || { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j "$(nproc)" --target mnemora-cli; }
 names=("$@")
 if ((${#names[@]} == 0)); then
   for source in tests/cases/*.asm; do names+=("$(basename "$source" .asm)"); done
 fi
+# The cases run in their folder, so that an argument may name a listing of the case's own.
+cd tests/cases
 for name in "${names[@]}"; do
-  base=tests/cases/$name
+  base=$name
   args=()
   [[ -f $base.args ]] && mapfile -t args < <(grep -v '^$' "$base.args")
   [[ -f $base.otl ]] && args+=("--dest-listing=$base.otl")

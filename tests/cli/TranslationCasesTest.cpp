@@ -1,6 +1,7 @@
 // Translation cases kept as data: tests/cases/NAME.asm is translated by mnemora-cli
-// (with the arguments in NAME.args, one per line, and the destination listing NAME.otl,
-// when those files exist) and must give exactly the bytes of NAME.mac and the error
+// in that folder (with the arguments in NAME.args, one per line, which may name
+// listings of the case's own, and the destination listing NAME.otl, when those files
+// exist) and must give exactly the bytes of NAME.mac and the error
 // list NAME.err (error entries, then notes); read from standard input a few bytes at
 // a time, each gives what its file gives.
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     for (const std::string& extra : std::vector<std::string>{"-q", "-o", (dir / "out.mac").string(), "--error-list", (dir / "out.err").string(),
                                     base.string() + ".asm"})
         args.push_back(extra);
-    const auto run = test::RunProcess(MNEMORA_CLI, args);
+    const auto run = test::RunProcess(MNEMORA_CLI, args, {}, MNEMORA_CASES_DIR);
     ASSERT_LT(run.exitCode, 2) << run.err;
     EXPECT_EQ(test::ReadBytes(dir / "out.mac"), test::ReadBytes(base.string() + ".mac"));
     const std::string expectedErrors = test::ReadBytes(base.string() + ".err");
@@ -85,7 +86,7 @@ TEST_P(TranslationCase, GivesTheSameReadInTinyStretches) {
                 for (const std::string& extra : {std::string("-q"), std::string("-o"), (dir / (name + ".mac")).string(),
                                                  std::string("--error-list"), (dir / (name + ".err")).string(), from})
                     all.push_back(extra);
-                return test::RunProcess("/usr/bin/env", all, input);
+                return test::RunProcess("/usr/bin/env", all, input, MNEMORA_CASES_DIR);
             };
             const auto whole = run("file", {}, base.string() + ".asm");
             ASSERT_LT(whole.exitCode, 2) << whole.err;

@@ -71,11 +71,19 @@ const cases = path.join(root, 'tests/cases');
 for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) {
   const name = file.slice(0, -4);
   const base = path.join(cases, name);
-  const args = existsSync(base + '.args')
+  const given = existsSync(base + '.args')
     ? readFileSync(base + '.args', 'utf8').split('\n').filter((l) => l !== '')
     : [];
+  // Listings a case names in its arguments are the page's listings, loaded from the case's folder.
+  const listings = [null, existsSync(base + '.otl') ? readFileSync(base + '.otl') : null];
+  const args = given.filter((arg) => {
+    const named = /^--(source|dest)-listing=(.*)$/.exec(arg);
+    if (named) listings[named[1] === 'source' ? 0 : 1] = readFileSync(path.join(cases, named[2]));
+    return !named;
+  });
   if (setOptions(args) !== 0) throw new Error(`${name}: options refused: ${engine.UTF8ToString(engine._mnemora_message())}`);
-  setListing(1, existsSync(base + '.otl') ? readFileSync(base + '.otl') : null);
+  setListing(0, listings[0]);
+  setListing(1, listings[1]);
   const result = translate(readFileSync(base + '.asm'));
   const expectedErrors = readFileSync(base + '.err');
   expectSame(`${name}.mac`, result.output, readFileSync(base + '.mac'));
@@ -84,6 +92,7 @@ for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) 
   const errors = text.includes('***ERROR***') || text.includes('+++DIFFERS+++');
   expectSame(`${name} status`, Buffer.from([result.status]), Buffer.from([errors ? 1 : 0]));
 }
+setListing(0, null);
 setListing(1, null);
 
 // Options mnemora-cli refuses are refused in the same words (the parser's exceptions are

@@ -89,6 +89,11 @@ try {
     const files = { [file]: readFileSync(path.join(cases, file)) };
     const args = existsSync(path.join(cases, name + '.args'))
       ? readFileSync(path.join(cases, name + '.args'), 'utf8').split('\n').filter((l) => l !== '') : [];
+    // Listings the arguments name go beside the source, as they lie in the case's folder.
+    for (const arg of args) {
+      const named = /^--(?:source|dest)-listing=(.*)$/.exec(arg);
+      if (named) files[named[1]] = readFileSync(path.join(cases, named[1]));
+    }
     if (existsSync(path.join(cases, name + '.otl'))) {
       files[name + '.otl'] = readFileSync(path.join(cases, name + '.otl'));
       args.push('--dest-listing', name + '.otl');
