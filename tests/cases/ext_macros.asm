@@ -23,6 +23,7 @@ JUMP	MACRO	COND,TO
 	ENDM
 	IRPC	C,AB
 	DB	'&C'
+	MVI	A,C		; C is the parameter here, not the register
 	ENDM
 	SAVE	B
 HERE:	CLEAR

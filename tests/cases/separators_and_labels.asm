@@ -21,5 +21,7 @@ NEXT:
 LABEL::
 MSG:	DB	'Hello, world',0
 	fooz	bar ; unknown
+	BYTE EXT	X1	; one space makes the directive
+	BYTE	EXT X1	; a TAB does not
 	ENDIF
 	END

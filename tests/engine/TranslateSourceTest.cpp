@@ -109,6 +109,21 @@ TEST(TranslateSource, TellsWhichInvalidLinesExtendedSyntaxReads) {
                                          {}, &pump).empty());
 }
 
+// The line number of the progress text grows a digit at 10, 100 and 1000.
+TEST(TranslateSource, TheProgressTextCountsPastEachNewDigit) {
+    test::Workbench bench;
+    bench.Run(std::vector<std::u16string>(1001, u"\tNOP"));
+    std::vector<std::u16string> shown;
+    for (const std::u16string& call : bench.host.calls)
+        if (call.starts_with(u"action:")) shown.push_back(call.substr(7));
+    ASSERT_EQ(shown.size(), 1001u);
+    for (const int line : {0, 9, 10, 99, 100, 999, 1000}) {
+        const std::string digits = std::to_string(line);
+        EXPECT_EQ(shown[static_cast<std::size_t>(line)],
+                  u"Translating line " + std::u16string(digits.begin(), digits.end()) + u"...");
+    }
+}
+
 TEST(TranslateSource, AnEmptySourceOnlyResetsTheStatus) {
     test::Workbench bench;
     bench.outputText.Add(u"old");
