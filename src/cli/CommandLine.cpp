@@ -39,10 +39,12 @@ Output:
 Layout of the translation:
       --upper                upper-case the Z80 mnemonics and registers
       --upper-operands       upper-case the operands too (implies --upper)
-      --comment-column=N     start comments towards column N (default 48)
+      --comment-column=N     start comments towards column N: 32 to 96 in steps
+                             of 8 (default 48)
       --append-tabs=N        instead, put N+1 TABs between code and comment
-      --pad=N                put N spaces after the ";" of a comment (default 1)
-                             N is a whole number from 0 to 255.
+                             (N from 0 to 6)
+      --pad=N                put N spaces after the ";" of a comment (0 to 6,
+                             default 1)
 
 Sources written for other 8080 assemblers (Digital Research ASM/MAC, Intel
 ASM80, MACRO-80 with macros, AS, TASM):
@@ -195,12 +197,15 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-int ParseCount(const char* name, const char* text) {
+int ParseCount(const char* name, const char* text, OptionRange range) {
     int value = -1;
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, value);
-    if (*text == '\0' || error != std::errc() || stop != end || value < 0 || value > 255)
-        throw UsageError(std::string("--") + name + " takes a whole number from 0 to 255, not '" + text + "'");
+    if (*text == '\0' || error != std::errc() || stop != end || !range.Holds(value))
+        throw UsageError(std::string("--") + name + " takes a whole number from " + std::to_string(range.least) +
+                         " to " + std::to_string(range.most) +
+                         (range.step > 1 ? " in steps of " + std::to_string(range.step) : std::string()) + ", not '" +
+                         text + "'");
     return value;
 }
 
@@ -258,15 +263,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                 line.options.UpperCaseOperands = true;
                 break;
             case kCommentColumn:
-                line.options.FixedTabPos = ParseCount("comment-column", optarg);
+                line.options.FixedTabPos = ParseCount("comment-column", optarg, kCommentColumns);
                 commentColumn = true;
                 break;
             case kAppendTabs:
-                line.options.AppendTabs = ParseCount("append-tabs", optarg);
+                line.options.AppendTabs = ParseCount("append-tabs", optarg, kAppendedTabs);
                 line.options.FixedComment = false;
                 appendTabs = true;
                 break;
-            case kPad: line.options.PadSpaces = ParseCount("pad", optarg); break;
+            case kPad: line.options.PadSpaces = ParseCount("pad", optarg, kPaddingSpaces); break;
             case kSourceListing: line.sourceListing = optarg; break;
             case kDestListing: line.destListing = optarg; break;
             case kDump: line.dump = ParseDump(optarg); break;

@@ -66,21 +66,6 @@ bool Count(Translator::VerificationCounts& counts, TranslationCheck::Verdict ver
 
 }  // namespace
 
-Rgb ColourRgb(StatusColour colour) {
-    switch (colour) {
-        case StatusColour::Black: return {0, 0, 0};
-        case StatusColour::Maroon: return {128, 0, 0};
-        case StatusColour::Green: return {0, 128, 0};
-        case StatusColour::Navy: return {0, 0, 128};
-        case StatusColour::Purple: return {128, 0, 128};
-        case StatusColour::Teal: return {0, 128, 128};
-        case StatusColour::Silver: return {192, 192, 192};
-        case StatusColour::Red: return {255, 0, 0};
-        case StatusColour::Blue: return {0, 0, 255};
-    }
-    return {0, 0, 0};
-}
-
 void TranslationHost::InvalidOpcode(int, std::u16string_view) {}
 void TranslationHost::NotTranslated(int, std::u16string_view) {}
 void TranslationHost::Note(int, std::u16string_view) {}

@@ -21,12 +21,8 @@
 
 namespace mnemora {
 
+// The colours the engine gives the status line; a host draws them its own way.
 enum class StatusColour { Black, Maroon, Green, Navy, Purple, Teal, Silver, Red, Blue };
-
-struct Rgb {
-    std::uint8_t red, green, blue;
-};
-Rgb ColourRgb(StatusColour colour);
 
 // What the engine needs from whoever runs it: the action line, the status line, and a
 // pass of the host's message loop once per source line so that a window stays alive.

@@ -22,6 +22,21 @@ QPalette::ColorRole BackgroundOf(QPalette::ColorRole role) {
 
 }  // namespace
 
+QColor ToQColor(StatusColour colour) {
+    switch (colour) {
+        case StatusColour::Black: return {0, 0, 0};
+        case StatusColour::Maroon: return {128, 0, 0};
+        case StatusColour::Green: return {0, 128, 0};
+        case StatusColour::Navy: return {0, 0, 128};
+        case StatusColour::Purple: return {128, 0, 128};
+        case StatusColour::Teal: return {0, 128, 128};
+        case StatusColour::Silver: return {192, 192, 192};
+        case StatusColour::Red: return {255, 0, 0};
+        case StatusColour::Blue: return {0, 0, 255};
+    }
+    return {0, 0, 0};
+}
+
 bool IsDarkPalette(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
 
 double ContrastRatio(const QColor& a, const QColor& b) {

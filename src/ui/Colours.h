@@ -6,9 +6,14 @@
 #include <QColor>
 #include <QPalette>
 
+#include "engine/Translator.h"
+
 class QWidget;
 
 namespace mnemora {
+
+// A status colour as the windows draw it: the standard colour of its name.
+QColor ToQColor(StatusColour colour);
 
 // A palette whose text background is dark (a dark desktop theme).
 bool IsDarkPalette(const QPalette& palette);

@@ -40,11 +40,6 @@
 namespace mnemora {
 namespace {
 
-QColor ToQColor(StatusColour colour) {
-    const Rgb rgb = ColourRgb(colour);
-    return {rgb.red, rgb.green, rgb.blue};
-}
-
 const QString kPromptEntry = QStringLiteral("Select (or open) a source file...");
 // On Linux "*.*" would leave out every name without a dot; "*" lists every file.
 const QString kAllFiles = QStringLiteral("All files (*)");
@@ -123,9 +118,9 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     connect(ui_->edt_FixedTabPos, &QLineEdit::textChanged, this, &Tfrm_Main::edt_FixedTabPosChange);
     connect(ui_->edt_AppendTab, &QLineEdit::textChanged, this, &Tfrm_Main::edt_AppendTabChange);
     connect(ui_->edt_PadSpace, &QLineEdit::textChanged, this, &Tfrm_Main::edt_PadSpaceChange);
-    PairSpinner(ui_->edt_FixedTabPos, ui_->ud_FixedTabPos);
-    PairSpinner(ui_->edt_AppendTab, ui_->ud_AppendTab);
-    PairSpinner(ui_->edt_PadSpace, ui_->ud_PadSpace);
+    PairSpinner(ui_->edt_FixedTabPos, ui_->ud_FixedTabPos, kCommentColumns);
+    PairSpinner(ui_->edt_AppendTab, ui_->ud_AppendTab, kAppendedTabs);
+    PairSpinner(ui_->edt_PadSpace, ui_->ud_PadSpace, kPaddingSpaces);
     connect(ui_->cbx_SourceFile, qOverload<int>(&QComboBox::activated), this, &Tfrm_Main::cbx_SourceFileCloseUp);
     connect(ui_->bb_LoadSourceFile, &QToolButton::clicked, this, &Tfrm_Main::bb_LoadSourceFileClick);
     connect(ui_->bb_SaveSourceFile, &QToolButton::clicked, this, &Tfrm_Main::bb_SaveSourceFileClick);
@@ -193,7 +188,9 @@ Tfrm_Main::~Tfrm_Main() = default;
 
 // The numeric fields are read-only; their spinner writes its position into them, and
 // the arrow keys in a field step its spinner.
-void Tfrm_Main::PairSpinner(QLineEdit* field, QSpinBox* spinner) {
+void Tfrm_Main::PairSpinner(QLineEdit* field, QSpinBox* spinner, OptionRange range) {
+    spinner->setRange(range.least, range.most);
+    spinner->setSingleStep(range.step);
     spinner->findChild<QLineEdit*>()->setReadOnly(true);
     spinner->setFocusPolicy(Qt::NoFocus);
     connect(spinner, qOverload<int>(&QSpinBox::valueChanged), field,

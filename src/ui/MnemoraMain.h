@@ -119,7 +119,7 @@ private:
     // it would read, told below the status line and above the error list (0 hides it).
     void ShowExtendedSyntaxHint(int read, int invalid);
     void RestoreOptions(const UserSettings& settings);
-    void PairSpinner(QLineEdit* field, QSpinBox* spinner);
+    void PairSpinner(QLineEdit* field, QSpinBox* spinner, OptionRange range);
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();
     // Asks before edits typed into the source are lost; false when the user cancels,

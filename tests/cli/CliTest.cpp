@@ -135,7 +135,8 @@ TEST(Cli, LayoutOptionsReachTheEngine) {
         {{"--upper"}, "\tLD\tA,b\t\t\t; c\r\n"},
         {{"--upper-operands"}, "\tLD\tA,B\t\t\t; c\r\n"},
         {{"--comment-column", "32"}, "\tld\ta,b\t; c\r\n"},
-        {{"--comment-column=0"}, "\tld\ta,b\t; c\r\n"},
+        {{"--comment-column=96"}, "\tld\ta,b\t\t\t\t\t\t\t\t\t; c\r\n"},  // at column 88
+        {{"--append-tabs", "6"}, "\tld\ta,b\t\t\t\t\t\t\t; c\r\n"},
         {{"--append-tabs", "0", "--pad", "0"}, "\tld\ta,b\t;c\r\n"},
         {{"--pad=3"}, "\tld\ta,b\t\t\t;   c\r\n"},
     };
@@ -152,10 +153,15 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         std::string firstLine;
     };
     const std::vector<Case> cases = {
-        {{"--pad", "256"}, "mnemora-cli: --pad takes a whole number from 0 to 255, not '256'"},
-        {{"--pad=-1"}, "mnemora-cli: --pad takes a whole number from 0 to 255, not '-1'"},
-        {{"--append-tabs", "2x"}, "mnemora-cli: --append-tabs takes a whole number from 0 to 255, not '2x'"},
-        {{"--comment-column", ""}, "mnemora-cli: --comment-column takes a whole number from 0 to 255, not ''"},
+        {{"--pad", "7"}, "mnemora-cli: --pad takes a whole number from 0 to 6, not '7'"},
+        {{"--pad=-1"}, "mnemora-cli: --pad takes a whole number from 0 to 6, not '-1'"},
+        {{"--append-tabs", "2x"}, "mnemora-cli: --append-tabs takes a whole number from 0 to 6, not '2x'"},
+        {{"--comment-column", ""},
+         "mnemora-cli: --comment-column takes a whole number from 32 to 96 in steps of 8, not ''"},
+        {{"--comment-column=44"},
+         "mnemora-cli: --comment-column takes a whole number from 32 to 96 in steps of 8, not '44'"},
+        {{"--comment-column=104"},
+         "mnemora-cli: --comment-column takes a whole number from 32 to 96 in steps of 8, not '104'"},
         {{"--comment-column", "40", "--append-tabs", "1"},
          "mnemora-cli: --comment-column and --append-tabs exclude each other"},
         {{"-o", "x.mac", "a.asm", "b.asm"}, "mnemora-cli: --output takes only one FILE"},

@@ -95,6 +95,22 @@ for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) 
 setListing(0, null);
 setListing(1, null);
 
+// The page's number fields offer what the options take: each field's least, most and
+// step are accepted, and one step outside either end is refused.
+{
+  const page = readFileSync(path.join(root, 'src/web/page/mnemora.html'), 'utf8');
+  for (const [id, option] of [['commentColumn', '--comment-column'], ['appendTabs', '--append-tabs'], ['pad', '--pad']]) {
+    const field = new RegExp(`<input type="number" id="${id}" min="(\\d+)" max="(\\d+)" step="(\\d+)"`).exec(page);
+    if (!field) { failures.push(`page: no number field ${id} with min, max and step`); continue; }
+    const [least, most, step] = field.slice(1).map(Number);
+    for (const [value, taken] of [[least, true], [most, true], [least - step, false], [most + step, false]]) {
+      ++checked;
+      const status = spawnSync(cli, [`${option}=${value}`, '--dump', 'sample'], { encoding: 'utf8' }).status;
+      if ((status === 0) !== taken) failures.push(`page field ${id}: ${option}=${value} is ${status === 0 ? 'taken' : 'refused'}`);
+    }
+  }
+}
+
 // Options mnemora-cli refuses are refused in the same words (the parser's exceptions are
 // caught inside the module, as they are natively).
 for (const args of [['--bogus', 'in.asm'], ['--target=foo', 'in.asm'], ['--append-tabs', 'x', 'in.asm'], ['in.asm', '--pad']]) {
