@@ -129,10 +129,12 @@ int main(int argc, char** argv) {
                 last = moment;
             }
             qint64 busy = 0;
-            for (std::size_t turn = 1; turn < turns.size(); ++turn) busy = std::max(busy, turns[turn] - turns[turn - 1]);
+            for (std::size_t turn = 1; turn < turns.size(); ++turn)
+                busy = std::max(busy, turns[turn] - turns[turn - 1]);
             const int lines = output.SourceText.Count();
-            std::printf("%-24s %-24s %9d %10.3f %10.3f %12.2f %14.1f %14.1f\n", qPrintable(QFileInfo(source).fileName()),
-                        variant.name, lines, gui, cli, (gui - cli) * 1e6 / lines, gap / 1e6, busy / 1e6);
+            std::printf("%-24s %-24s %9d %10.3f %10.3f %12.2f %14.1f %14.1f\n",
+                        qPrintable(QFileInfo(source).fileName()), variant.name, lines, gui, cli,
+                        (gui - cli) * 1e6 / lines, gap / 1e6, busy / 1e6);
         }
     }
     return 0;

@@ -1,6 +1,5 @@
 #include "app/VersionModule.h"
 
-
 #include <string>
 #include <vector>
 

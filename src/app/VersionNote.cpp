@@ -29,10 +29,12 @@ constexpr std::uint32_t kOperatingSystem = 0x4;  // 32-bit Windows, as the recor
 // formats (Mach-O, PE) name sections otherwise; there the program carries no record.
 #ifdef __ELF__
 [[gnu::section(".note.z80mnemora.version"), gnu::used, gnu::aligned(4)]] const VersionNote kVersionNote = {
-    11, sizeof(VersionData), mnemora::platform::kVersionNoteType, "Z80Mnemora",
-    {sizeof(VersionData),
-     FixedVersionInfo{mnemora::platform::kFixedVersionSignature, 0x00010000, kMS, kLS, kMS, kLS, 0x3F, kSpecialBuild,
-                      kOperatingSystem, kApplication, 0, 0, 0}}};
+    11,
+    sizeof(VersionData),
+    mnemora::platform::kVersionNoteType,
+    "Z80Mnemora",
+    {sizeof(VersionData), FixedVersionInfo{mnemora::platform::kFixedVersionSignature, 0x00010000, kMS, kLS, kMS, kLS,
+                                           0x3F, kSpecialBuild, kOperatingSystem, kApplication, 0, 0, 0}}};
 #endif
 
 }  // namespace

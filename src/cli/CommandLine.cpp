@@ -281,10 +281,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case kTarget: line.options.Target = ParseTarget(optarg); break;
             case kVerify: line.options.Verify = true; break;
             case kCheckListings: line.checkListings = true; break;
-            case ':':
-                throw UsageError("option '" + lastWord + "' needs a value");
-            default:
-                throw UsageError(RefusedOption(argc, argv));
+            case ':': throw UsageError("option '" + lastWord + "' needs a value");
+            default: throw UsageError(RefusedOption(argc, argv));
         }
     }
     for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);

@@ -67,9 +67,7 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
-void PrintError(const std::string& message) {
-    std::fprintf(stderr, "mnemora-cli: %s\n", Printable(message).c_str());
-}
+void PrintError(const std::string& message) { std::fprintf(stderr, "mnemora-cli: %s\n", Printable(message).c_str()); }
 
 // Reports invalid opcodes as compiler-style diagnostics, in the order of the lines
 // they name; while checks run behind the translation, reports wait in a buffer.
@@ -100,7 +98,8 @@ public:
     // Writes the held reports of lines before `end`, in line order.
     void Flush(int end) {
         std::stable_sort(held_.begin(), held_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        const auto last = std::find_if(held_.begin(), held_.end(), [end](const auto& held) { return held.first >= end; });
+        const auto last =
+            std::find_if(held_.begin(), held_.end(), [end](const auto& held) { return held.first >= end; });
         for (auto report = held_.begin(); report != last; ++report) std::fputs(report->second.c_str(), stderr);
         held_.erase(held_.begin(), last);
     }
@@ -121,8 +120,10 @@ private:
     void Report(int line, const char* what, std::u16string_view text) {
         if (quiet_) return;
         std::string report = fileName_ + ":" + std::to_string(line + 1) + ": " + what + Printable(ToUtf8(text)) + "\n";
-        if (buffered_) held_.emplace_back(line, std::move(report));
-        else std::fputs(report.c_str(), stderr);
+        if (buffered_)
+            held_.emplace_back(line, std::move(report));
+        else
+            std::fputs(report.c_str(), stderr);
     }
 
     std::string fileName_;
@@ -256,18 +257,20 @@ void PointToExtendedSyntax(const Source& source, const CommandLine& line, Listin
         FillBuiltinSample(whole);
     else
         source.Reader()->ReadWhole(whole);
-    const std::size_t read = LinesExtendedSyntaxReads(whole, listings.source, listings.destination, line.options, invalid).size();
+    const std::size_t read =
+        LinesExtendedSyntaxReads(whole, listings.source, listings.destination, line.options, invalid).size();
     if (read == 0) return;
-    const std::string counted = read < invalid.size() ? std::to_string(read) + " of the " + std::to_string(invalid.size()) + " invalid opcodes"
-                                : read == 1 ? "the invalid opcode"
-                                            : "all " + std::to_string(read) + " invalid opcodes";
+    const std::string counted =
+        read < invalid.size() ? std::to_string(read) + " of the " + std::to_string(invalid.size()) + " invalid opcodes"
+        : read == 1           ? "the invalid opcode"
+                              : "all " + std::to_string(read) + " invalid opcodes";
     std::fprintf(stderr, "%s: note: extended syntax (-x) reads %s; translate with -x\n", host.FileName().c_str(),
                  counted.c_str());
 }
 
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
-    const std::string output =
-        line.output.value_or(source.FromFile() ? platform::Utf8FromPath(PathOf(source.file).replace_extension(".mac")) : "-");
+    const std::string output = line.output.value_or(
+        source.FromFile() ? platform::Utf8FromPath(PathOf(source.file).replace_extension(".mac")) : "-");
     // No output may replace an input or the other output; checked before anything is
     // written.
     if (source.FromFile() && !IsStream(output) && SameFile(source.file, output)) {
@@ -314,8 +317,8 @@ void WarnOfUnpairedRows(const Listings& listings) {
     const int destination = listings.destination.Count();
     if (source == destination) return;
     PrintError("warning: the source listing has " + std::to_string(source) + " rows and the destination listing " +
-               std::to_string(destination) + "; " + (source > destination ? "source" : "destination") +
-               " rows from " + std::to_string(std::min(source, destination)) +
+               std::to_string(destination) + "; " + (source > destination ? "source" : "destination") + " rows from " +
+               std::to_string(std::min(source, destination)) +
                " on have no partner (a source row without one is an invalid opcode)");
 }
 
@@ -326,16 +329,16 @@ int CheckListings(const CommandLine& line, const Listings& listings) {
     const std::vector<ListingRowFault> faults = CheckListingRows(listings.source, listings.destination, &checked);
     const std::string where = Printable(line.destListing.value_or(line.sourceListing.value_or("<built-in listings>")));
     for (const ListingRowFault& fault : faults) {
-        std::string pair = ToUtf8(listings.source.Strings(fault.row)) + " / " +
-                           ToUtf8(listings.destination.Strings(fault.row));
+        std::string pair =
+            ToUtf8(listings.source.Strings(fault.row)) + " / " + ToUtf8(listings.destination.Strings(fault.row));
         std::replace(pair.begin(), pair.end(), '\t', ' ');
         std::fprintf(stderr, "%s:%d: error: row %d (%s)%s: %s\n", where.c_str(), fault.row + 1, fault.row,
                      Printable(pair).c_str(),
                      fault.operand.empty() ? "" : (" with $ = " + Printable(ToUtf8(fault.operand))).c_str(),
                      Printable(ToUtf8(fault.difference)).c_str());
     }
-    std::fprintf(stderr, "%s: checked %d of %d row pairs, %zu of them do not encode the same\n", where.c_str(),
-                 checked, listings.source.Count(), faults.size());
+    std::fprintf(stderr, "%s: checked %d of %d row pairs, %zu of them do not encode the same\n", where.c_str(), checked,
+                 listings.source.Count(), faults.size());
     return faults.empty() ? kClean : kInvalidOpcodes;
 }
 

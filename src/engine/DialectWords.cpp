@@ -15,20 +15,20 @@ namespace {
 using WordSet = std::unordered_set<std::u16string_view>;
 
 const WordSet k8080Mnemonics = {
-    u"ACI",  u"ADC",  u"ADD",  u"ADI",  u"ANA",  u"ANI",  u"CALL", u"CC",  u"CM",  u"CMA",  u"CMC",  u"CMP",  u"CNC",
-    u"CNZ",  u"CP",   u"CPE",  u"CPI",  u"CPO",  u"CZ",   u"DAA",  u"DAD", u"DCR", u"DCX",  u"DI",   u"EI",   u"HLT",
-    u"IN",   u"INR",  u"INX",  u"JC",   u"JM",   u"JMP",  u"JNC",  u"JNZ", u"JP",  u"JPE",  u"JPO",  u"JZ",   u"LDA",
-    u"LDAX", u"LHLD", u"LXI",  u"MOV",  u"MVI",  u"NOP",  u"ORA",  u"ORI", u"OUT", u"PCHL", u"POP",  u"PUSH", u"RAL",
-    u"RAR",  u"RC",   u"RET",  u"RLC",  u"RM",   u"RNC",  u"RNZ",  u"RP",  u"RPE", u"RPO",  u"RRC",  u"RST",  u"RZ",
-    u"SBB",  u"SBI",  u"SHLD", u"SPHL", u"STA",  u"STAX", u"STC",  u"SUB", u"SUI", u"XCHG", u"XRA",  u"XRI",  u"XTHL",
+    u"ACI",  u"ADC",  u"ADD",  u"ADI",  u"ANA", u"ANI",  u"CALL", u"CC",  u"CM",  u"CMA",  u"CMC", u"CMP",  u"CNC",
+    u"CNZ",  u"CP",   u"CPE",  u"CPI",  u"CPO", u"CZ",   u"DAA",  u"DAD", u"DCR", u"DCX",  u"DI",  u"EI",   u"HLT",
+    u"IN",   u"INR",  u"INX",  u"JC",   u"JM",  u"JMP",  u"JNC",  u"JNZ", u"JP",  u"JPE",  u"JPO", u"JZ",   u"LDA",
+    u"LDAX", u"LHLD", u"LXI",  u"MOV",  u"MVI", u"NOP",  u"ORA",  u"ORI", u"OUT", u"PCHL", u"POP", u"PUSH", u"RAL",
+    u"RAR",  u"RC",   u"RET",  u"RLC",  u"RM",  u"RNC",  u"RNZ",  u"RP",  u"RPE", u"RPO",  u"RRC", u"RST",  u"RZ",
+    u"SBB",  u"SBI",  u"SHLD", u"SPHL", u"STA", u"STAX", u"STC",  u"SUB", u"SUI", u"XCHG", u"XRA", u"XRI",  u"XTHL",
 };
 
 const WordSet kDefiningWords = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"=", u".EQU", u".SET"};
 
 // Directives whose operands are values, where 8080 assemblers read register and
 // instruction names as numbers.
-const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",  u"DEFW", u"DS",   u"DEFS", u"ORG", u"IF", u"IFT",
-                                  u"IFE", u"IFF",  u"COND", u"EQU", u"SET",  u"DEFL", u"ASET", u"="};
+const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",   u"DEFW", u"DS",  u"DEFS", u"ORG",  u"IF", u"IFT",
+                                  u"IFE", u"IFF",  u"COND", u"EQU",  u"SET", u"DEFL", u"ASET", u"="};
 
 // Directives of assemblers from outside the CP/M and ISIS world whose 8080 sources
 // users bring: Alfred Arnold's AS and the table-driven TASM. These assemblers take a
@@ -36,16 +36,84 @@ const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",  u"DEFW", u"DS",   u"D
 // word of more than eight characters, such as ENDSECTION, cannot be looked up.)
 const WordSet kIndentedDirectives = {
     // AS
-    u"CPU", u"ERROR", u"WARNING", u"FATAL", u"MESSAGE", u"SHARED", u"ALIGN", u"BINCLUDE", u"FUNCTION",
-    u"CHARSET", u"CODEPAGE", u"SECTION", u"IFUSED", u"IFNUSED", u"IFEXIST", u"IFNEXIST",
-    u"IFSTR", u"IFNSTR", u"ELSEIF", u"SWITCH", u"CASE", u"ELSECASE", u"ENDCASE", u"WHILE", u"SHIFT",
-    u"SAVE", u"RESTORE", u"PHASE", u"DEPHASE", u"RELAXED", u"LISTING", u"NEWPAGE", u"PRTINIT", u"PRTEXIT",
-    u"OUTRADIX", u"RADIX", u"STRUCT", u"ENDS", u"UNION", u"ENDUNION", u"ENUM", u"NEXTENUM",
-    u"ENDENUM", u"PUSHV", u"POPV", u"MACEXP", u"PADDING", u"PACKING", u"DD", u"DQ", u"DT",
+    u"CPU",
+    u"ERROR",
+    u"WARNING",
+    u"FATAL",
+    u"MESSAGE",
+    u"SHARED",
+    u"ALIGN",
+    u"BINCLUDE",
+    u"FUNCTION",
+    u"CHARSET",
+    u"CODEPAGE",
+    u"SECTION",
+    u"IFUSED",
+    u"IFNUSED",
+    u"IFEXIST",
+    u"IFNEXIST",
+    u"IFSTR",
+    u"IFNSTR",
+    u"ELSEIF",
+    u"SWITCH",
+    u"CASE",
+    u"ELSECASE",
+    u"ENDCASE",
+    u"WHILE",
+    u"SHIFT",
+    u"SAVE",
+    u"RESTORE",
+    u"PHASE",
+    u"DEPHASE",
+    u"RELAXED",
+    u"LISTING",
+    u"NEWPAGE",
+    u"PRTINIT",
+    u"PRTEXIT",
+    u"OUTRADIX",
+    u"RADIX",
+    u"STRUCT",
+    u"ENDS",
+    u"UNION",
+    u"ENDUNION",
+    u"ENUM",
+    u"NEXTENUM",
+    u"ENDENUM",
+    u"PUSHV",
+    u"POPV",
+    u"MACEXP",
+    u"PADDING",
+    u"PACKING",
+    u"DD",
+    u"DQ",
+    u"DT",
     // TASM
-    u".ORG", u".DB", u".DW", u".BYTE", u".WORD", u".TEXT", u".BLOCK", u".EQU", u".END", u".MODULE", u".ECHO",
-    u".FILL", u".NOLIST", u".CHK", u".CODES", u".NOCODES", u".EJECT", u".PAGE", u".NOPAGE", u".LSFIRST",
-    u".MSFIRST", u".SET", u".EXPORT", u".CSEG", u".DSEG", u".TITLE",
+    u".ORG",
+    u".DB",
+    u".DW",
+    u".BYTE",
+    u".WORD",
+    u".TEXT",
+    u".BLOCK",
+    u".EQU",
+    u".END",
+    u".MODULE",
+    u".ECHO",
+    u".FILL",
+    u".NOLIST",
+    u".CHK",
+    u".CODES",
+    u".NOCODES",
+    u".EJECT",
+    u".PAGE",
+    u".NOPAGE",
+    u".LSFIRST",
+    u".MSFIRST",
+    u".SET",
+    u".EXPORT",
+    u".CSEG",
+    u".DSEG",
+    u".TITLE",
 };
 
 WordSet DialectDirectives() {
@@ -60,20 +128,77 @@ WordSet DialectDirectives() {
 
 // Listing titles, messages, module and file names: their operand is copied as written.
 const WordSet kFreeTextDirectives = {
-    u"TITLE",    u"$TITLE", u"SUBTTL", u".PRINTX", u"NAME",    u"PAGE",    u"EJECT", u"$EJECT",
-    u".COMMENT", u"INCLUDE", u"$INCLUDE", u"MACLIB", u".REQUEST", u"ERROR",  u"WARNING", u"FATAL",
-    u"MESSAGE",  u"BINCLUDE", u"CPU",    u".TEXT",  u".ECHO",   u".TITLE", u".MODULE",
+    u"TITLE",    u"$TITLE",   u"SUBTTL",   u".PRINTX", u"NAME",     u"PAGE",   u"EJECT",   u"$EJECT",
+    u".COMMENT", u"INCLUDE",  u"$INCLUDE", u"MACLIB",  u".REQUEST", u"ERROR",  u"WARNING", u"FATAL",
+    u"MESSAGE",  u"BINCLUDE", u"CPU",      u".TEXT",   u".ECHO",    u".TITLE", u".MODULE",
 };
 
 const WordSet kZ80ReservedWords = {
     // Mnemonics of the Z80 that the 8080 does not have.
-    u"LD", u"LDI", u"LDIR", u"LDD", u"LDDR", u"CPIR", u"CPD", u"CPDR", u"INC", u"DEC", u"EX", u"EXX", u"JR",
-    u"DJNZ", u"NEG", u"IM", u"RETI", u"RETN", u"RL", u"RLA", u"RR", u"RRA", u"RLCA", u"RRCA", u"SLA", u"SRA",
-    u"SRL", u"SLL", u"RLD", u"RRD", u"BIT", u"RES", u"INI", u"INIR", u"IND", u"INDR", u"OUTI", u"OTIR", u"OUTD",
-    u"OTDR", u"HALT", u"CCF", u"SCF", u"CPL", u"SBC",
+    u"LD",
+    u"LDI",
+    u"LDIR",
+    u"LDD",
+    u"LDDR",
+    u"CPIR",
+    u"CPD",
+    u"CPDR",
+    u"INC",
+    u"DEC",
+    u"EX",
+    u"EXX",
+    u"JR",
+    u"DJNZ",
+    u"NEG",
+    u"IM",
+    u"RETI",
+    u"RETN",
+    u"RL",
+    u"RLA",
+    u"RR",
+    u"RRA",
+    u"RLCA",
+    u"RRCA",
+    u"SLA",
+    u"SRA",
+    u"SRL",
+    u"SLL",
+    u"RLD",
+    u"RRD",
+    u"BIT",
+    u"RES",
+    u"INI",
+    u"INIR",
+    u"IND",
+    u"INDR",
+    u"OUTI",
+    u"OTIR",
+    u"OUTD",
+    u"OTDR",
+    u"HALT",
+    u"CCF",
+    u"SCF",
+    u"CPL",
+    u"SBC",
     // Registers and conditions the 8080 does not name.
-    u"AF", u"BC", u"DE", u"HL", u"IX", u"IY", u"IXH", u"IXL", u"IYH", u"IYL", u"I", u"R", u"NZ", u"Z", u"NC",
-    u"PO", u"PE", u"P",
+    u"AF",
+    u"BC",
+    u"DE",
+    u"HL",
+    u"IX",
+    u"IY",
+    u"IXH",
+    u"IXL",
+    u"IYH",
+    u"IYL",
+    u"I",
+    u"R",
+    u"NZ",
+    u"Z",
+    u"NC",
+    u"PO",
+    u"PE",
+    u"P",
 };
 
 // An open-addressing table of the word keys: a lookup is a multiplication and, as a
@@ -139,7 +264,8 @@ namespace {
 constexpr std::array<char, 128> kNameCharacters = [] {
     std::array<char, 128> table{};
     for (int c = 0; c < 128; ++c)
-        if (IsNameCharacter(static_cast<char16_t>(c))) table[c] = static_cast<char>(UpperAscii(static_cast<char16_t>(c)));
+        if (IsNameCharacter(static_cast<char16_t>(c)))
+            table[c] = static_cast<char>(UpperAscii(static_cast<char16_t>(c)));
     return table;
 }();
 

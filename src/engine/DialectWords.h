@@ -16,8 +16,8 @@ namespace mnemora {
 
 // A character that can stand in a name: letters, digits and $ . ? @ _.
 constexpr bool IsNameCharacter(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'$' ||
-           c == u'.' || c == u'?' || c == u'@' || c == u'_';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'$' || c == u'.' ||
+           c == u'?' || c == u'@' || c == u'_';
 }
 
 // Length of the name that starts at `from` (0 when none does, or when a digit starts
@@ -26,16 +26,16 @@ std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
 
 // What a word is; a word may be several of these.
 enum WordClass : unsigned {
-    kMnemonic8080 = 1,      // an 8080 mnemonic
-    kDialectDirective = 2,  // a single directive word of PseudoOps or of the other
-                            // dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
-    kDefiningWord = 4,      // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
-    kZ80Reserved = 8,       // a Z80 mnemonic, register or condition the 8080 leaves free
-    kOpensMacroBlock = 16,  // opens a block that ENDM closes: MACRO, REPT, IRP, IRPC
-    kTakesFreeText = 32,    // a directive whose operand is text or a file name, never an
-                            // expression: TITLE, SUBTTL, .PRINTX, NAME, PAGE, INCLUDE, ...
-    kTakesValues = 64,      // a directive whose operands are values: DB, DW, DS, ORG, IF,
-                            // EQU, SET, ...
+    kMnemonic8080 = 1,         // an 8080 mnemonic
+    kDialectDirective = 2,     // a single directive word of PseudoOps or of the other
+                               // dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
+    kDefiningWord = 4,         // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
+    kZ80Reserved = 8,          // a Z80 mnemonic, register or condition the 8080 leaves free
+    kOpensMacroBlock = 16,     // opens a block that ENDM closes: MACRO, REPT, IRP, IRPC
+    kTakesFreeText = 32,       // a directive whose operand is text or a file name, never an
+                               // expression: TITLE, SUBTTL, .PRINTX, NAME, PAGE, INCLUDE, ...
+    kTakesValues = 64,         // a directive whose operands are values: DB, DW, DS, ORG, IF,
+                               // EQU, SET, ...
     kIndentedDirective = 128,  // a directive of an assembler whose sources write labels
                                // in column 1 (AS, TASM): a directive after blanks, a name
                                // in column 1 (ERROR, SAVE, CASE, ...)

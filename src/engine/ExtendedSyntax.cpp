@@ -11,7 +11,6 @@
 namespace mnemora {
 namespace {
 
-
 void AssignUpper(std::u16string& out, std::u16string_view text) {
     out.resize(text.size());
     std::transform(text.begin(), text.end(), out.begin(), UpperAscii<char16_t>);
@@ -131,8 +130,8 @@ void StatementReader::SplitStatements(std::u16string_view line, const LineScan& 
                                       std::vector<std::u16string_view>& statements, std::vector<bool>* fromComment) {
     statements.clear();
     if (fromComment) fromComment->clear();
-    const bool commentBang = survey_.BangsSeparateStatements() && scan.semicolon != npos &&
-                             line.find(u'!', scan.semicolon) != npos;
+    const bool commentBang =
+        survey_.BangsSeparateStatements() && scan.semicolon != npos && line.find(u'!', scan.semicolon) != npos;
     // A "*" comment line or a "$" control line is whole: a "!" in it starts nothing.
     if (IsStarComment(line) || IsControlLine(line) || (scan.bang == npos && !commentBang)) {
         statements.push_back(line);
@@ -189,14 +188,16 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
     if (!name.text.empty() && name.text != u"=" && (end == code.size() || IsBlank(code[end]))) {
         const std::size_t next = SkipBlanks(code, end);
         // AS and TASM directives are names in column 1.
-        const bool keyword = (name.classes & kIndentedDirective) ? survey_.IsMacroName(name.text) : IsOperationWord(name);
+        const bool keyword =
+            (name.classes & kIndentedDirective) ? survey_.IsMacroName(name.text) : IsOperationWord(name);
         bool label = false;
         if (next == code.size()) {
             label = !keyword;
         } else {
             const Word after = ReadWord(code, next);
             const std::size_t afterEnd = next + after.text.size();
-            const bool alone = !after.text.empty() && (after.text == u"=" || afterEnd == code.size() || IsBlank(code[afterEnd]));
+            const bool alone =
+                !after.text.empty() && (after.text == u"=" || afterEnd == code.size() || IsBlank(code[afterEnd]));
             // A mnemonic or directive word is a label in front of a mnemonic, a word that
             // defines it, or data (Heathkit's "IN DB 'N',240Q").
             if (alone)
@@ -359,7 +360,8 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
         } else if (TrimStart(text).empty()) {
             continue;
         }
-        if (fromComment_[k]) note_(u"'!' in the comment starts a statement: " + std::u16string(TrimStart(statements_[k])));
+        if (fromComment_[k])
+            note_(u"'!' in the comment starts a statement: " + std::u16string(TrimStart(statements_[k])));
         if (out.size() <= count) out.emplace_back();
         TranslateStatement(text, ScanLine(text), out[count++]);
     }
@@ -369,8 +371,9 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
     }
     if (count > 1 && !splitNoted_) {
         splitNoted_ = true;
-        note_(u"statements separated by '!' are written on lines of their own; from here on, line numbers of the "
-              u"translation run ahead of the source's");
+        note_(
+            u"statements separated by '!' are written on lines of their own; from here on, line numbers of the "
+            u"translation run ahead of the source's");
     }
     return count;
 }
@@ -439,8 +442,10 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     // MACRO-80 needs ".Z80" to read Z80 mnemonics; Zilog assemblers know no such
     // directive, and the line stays as a comment.
     if (first.Is(".8080")) {
-        if (zilog) result.assign(u";").append(statement);
-        else result.assign(statement).replace(restAt, first.text.size(), u".Z80");
+        if (zilog)
+            result.assign(u";").append(statement);
+        else
+            result.assign(statement).replace(restAt, first.text.size(), u".Z80");
         return;
     }
     // SET is a Z80 instruction; Z80 assemblers take DEFL for a name that may be set again.
@@ -486,8 +491,8 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
     if (shape.label.empty()) return true;
     const auto named = Builtin8080Set().ValueOfName(shape.label);
     if (!named) return true;
-    const ValueName found{0, shape.label.size(), named->isRegister ? ValueNameKind::Register : ValueNameKind::Instruction,
-                          named->value};
+    const ValueName found{0, shape.label.size(),
+                          named->isRegister ? ValueNameKind::Register : ValueNameKind::Instruction, named->value};
     if (!Z80AssemblersReserve(shape.label, found.kind)) return true;
     problem_(UnrenamedNameProblem(shape.label, found));
     return false;
@@ -600,7 +605,8 @@ bool ExtendedTranslation::IsParameter(std::u16string_view word) const {
 bool ExtendedTranslation::MentionsParameter(std::u16string_view code) const {
     if (code.find(u'&') != npos) return true;
     bool found = false;
-    ForEachName(code, [&](std::size_t start, std::size_t length) { found = found || IsParameter(code.substr(start, length)); });
+    ForEachName(
+        code, [&](std::size_t start, std::size_t length) { found = found || IsParameter(code.substr(start, length)); });
     return found;
 }
 

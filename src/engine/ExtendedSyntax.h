@@ -49,7 +49,9 @@ public:
     bool IsMacroName(std::u16string_view word) const;
     // Whether the file defines a name (upper-cased) that 8080 assemblers would otherwise
     // read as a number: a label or symbol named like a register or an instruction.
-    bool DefinesValueName(std::u16string_view upperName) const { return definedValueNames_.count(std::u16string(upperName)) != 0; }
+    bool DefinesValueName(std::u16string_view upperName) const {
+        return definedValueNames_.count(std::u16string(upperName)) != 0;
+    }
     // The file writes "!" between statements: then "!" in a comment can start one.
     bool BangsSeparateStatements() const { return bangs_; }
     bool HasRenamings() const { return !renamings_.empty(); }
@@ -61,7 +63,7 @@ private:
     // A name the file defines; a macro parameter is a symbol only inside its macro.
     void Define(std::u16string_view name, int line, bool symbol = true);
 
-    std::unordered_set<std::u16string> macros_;  // upper-cased
+    std::unordered_set<std::u16string> macros_;             // upper-cased
     std::unordered_set<std::u16string> definedValueNames_;  // upper-cased
     std::map<std::u16string, Renaming> renamings_;
     bool bangs_ = false;

@@ -190,7 +190,8 @@ public:
             const long value = PlainNumber(TextView<Char>(digits, length));
             if (value >= 0) token.kind = Token::Number, token.number = value;
         } else if (names_.set != nullptr) {
-            if (const auto named = NumberOf(token.text, names_)) token.kind = Token::Number, token.number = named->value;
+            if (const auto named = NumberOf(token.text, names_))
+                token.kind = Token::Number, token.number = named->value;
         }
         return token;
     }
@@ -306,8 +307,10 @@ std::u16string DescribeEncoding(const Encoding<Char>& encoding, NameReading name
     }
     if (encoding.valueWidth == 0) return text;
     text.append(encoding.valueWidth == 1 ? u" n=" : u" nn=");
-    if constexpr (sizeof(Char) == 1) text.append(cp1252::Decode(encoding.value));
-    else text.append(encoding.value);
+    if constexpr (sizeof(Char) == 1)
+        text.append(cp1252::Decode(encoding.value));
+    else
+        text.append(encoding.value);
     if (names.set == nullptr) return text;
     std::u16string valued;
     ValueReader<Char> reader(encoding.value, {});
@@ -406,8 +409,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         if (restartOperand != (restartAt == 0)) fail("a restart operand goes with a first byte XX+rst");
         if (restartOperand && !set.restartMnemonics_.Contains(form.mnemonic))
             set.restartMnemonics_.Insert(form.mnemonic);
-        if (set.Find(form.mnemonic, form.operandCount, form.operands[0], form.operands[1]))
-            fail("the same form twice");
+        if (set.Find(form.mnemonic, form.operandCount, form.operands[0], form.operands[1])) fail("the same form twice");
         if (!set.mnemonics_.Contains(form.mnemonic)) set.mnemonics_.Insert(form.mnemonic);
         set.forms_.push_back(form);
         // Twice as many slots as forms at least, so that a probe ends soon.
@@ -423,8 +425,10 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
     if (mnemonicValues)
         for (const Form& form : set.forms_) {
             const NameValue* known = set.nameValues_.Find(form.mnemonic);
-            if (!known) set.nameValues_[form.mnemonic] = {form.opcode[0], false};
-            else if (!known->isRegister) set.nameValues_[form.mnemonic].value = std::min<int>(known->value, form.opcode[0]);
+            if (!known)
+                set.nameValues_[form.mnemonic] = {form.opcode[0], false};
+            else if (!known->isRegister)
+                set.nameValues_[form.mnemonic].value = std::min<int>(known->value, form.opcode[0]);
             set.hasNameValues_ = true;
         }
     return set;
@@ -580,8 +584,7 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) c
     std::array<std::size_t, 2> readingCount{1, 1};
     readings[0][0].operand = readings[1][0].operand = 0;
     for (std::size_t k = 0; k < count; ++k)
-        readingCount[k] =
-            Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart, readings[k]);
+        readingCount[k] = Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart, readings[k]);
     for (std::size_t a = 0; a < readingCount[0]; ++a)
         for (std::size_t b = 0; b < readingCount[1]; ++b) {
             const Reading<Char>& first = readings[0][a];

@@ -28,7 +28,9 @@ using Text = std::basic_string<Char>;
 constexpr std::size_t npos = std::u16string_view::npos;
 
 template <class Char>
-constexpr bool IsQuote(Char c) { return c == Char('\'') || c == Char('"'); }
+constexpr bool IsQuote(Char c) {
+    return c == Char('\'') || c == Char('"');
+}
 
 // Where the separators of a line stand, found in one pass that skips quoted constants.
 struct LineScan {
@@ -184,7 +186,8 @@ Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
 // A word of up to four ASCII characters packed into a number, first character lowest.
 constexpr std::uint32_t PackFour(std::string_view word) {
     std::uint32_t packed = 0;
-    for (std::size_t i = 0; i < word.size(); ++i) packed |= std::uint32_t(static_cast<unsigned char>(word[i])) << (8 * i);
+    for (std::size_t i = 0; i < word.size(); ++i)
+        packed |= std::uint32_t(static_cast<unsigned char>(word[i])) << (8 * i);
     return packed;
 }
 
@@ -192,11 +195,15 @@ constexpr std::uint32_t PackFour(std::string_view word) {
 // operand in the lookup key.
 constexpr bool KeepsOperandPacked(std::uint32_t packed) {
     switch (packed) {
-        case PackFour("DAD"): case PackFour("DCX"): case PackFour("INX"): case PackFour("LDAX"):
-        case PackFour("STAX"): case PackFour("PUSH"): case PackFour("POP"): case PackFour("RST"):
-            return true;
-        default:
-            return false;
+        case PackFour("DAD"):
+        case PackFour("DCX"):
+        case PackFour("INX"):
+        case PackFour("LDAX"):
+        case PackFour("STAX"):
+        case PackFour("PUSH"):
+        case PackFour("POP"):
+        case PackFour("RST"): return true;
+        default: return false;
     }
 }
 

@@ -270,7 +270,8 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
         Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
         if (!comment.empty()) {
             out = WriteBlanks(out, Char('\t'),
-                              static_cast<std::size_t>(CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_)));
+                              static_cast<std::size_t>(
+                                  CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_)));
             *out++ = comment[0];
             out = WriteBlanks(out, Char(' '), pad);
             out = CopyText(comment.substr(CommentTextStart(comment)), out);
@@ -375,7 +376,8 @@ void LineTranslator<Char>::FindValueRows() {
         const std::size_t placeholder = pattern.find(u'$');
         const std::size_t tab = pattern.find(u'\t');
         if (placeholder == npos || tab == npos || tab > placeholder) continue;
-        const auto operand = static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
+        const auto operand =
+            static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
         // A user's row may put $ after any number of commas; no 8080 form has that many
         // operands.
         const auto takesValues = Builtin8080Set().ValueOperands(std::u16string_view(pattern).substr(0, tab));
@@ -487,8 +489,7 @@ Char* LineTranslator<Char>::WriteOpcode(const ListingIndex::Match& match, TextVi
                 break;
             }
     if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(Operand(), options_.UpperCaseOpcodes);
-    if (position == npos)
-        return CopyChangingCase(row, CopyText(OperandText(), out), options_.UpperCaseOpcodes);
+    if (position == npos) return CopyChangingCase(row, CopyText(OperandText(), out), options_.UpperCaseOpcodes);
     if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(OperandText()) &&
         !InsideParentheses(row, position))
         Operand().insert(0, Text<Char>{Char('0'), Char('+')});

@@ -29,8 +29,8 @@ public:
     using ProblemSink = std::function<void(std::u16string_view reason)>;
 
     // A Windows-1252 translator needs a destination listing that IsNarrow().
-    LineTranslator(const LineList& sourceListing, const LineList& destinationListing,
-                   const TranslationOptions& options, InvalidOpcodeSink invalidOpcode);
+    LineTranslator(const LineList& sourceListing, const LineList& destinationListing, const TranslationOptions& options,
+                   InvalidOpcodeSink invalidOpcode);
 
     // The output line for any source line: blank lines become empty, comment and
     // directive lines stay, instruction lines are translated.

@@ -57,7 +57,8 @@ private:
     void Enter(std::string_view prefix, const Row& row);
     static std::uint64_t Pack(std::string_view key) {
         std::uint64_t packed = 0;
-        for (std::size_t i = 0; i < key.size(); ++i) packed |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+        for (std::size_t i = 0; i < key.size(); ++i)
+            packed |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
         return packed;
     }
     static std::size_t SlotOf(std::uint64_t packed, std::size_t length, std::size_t mask) {

@@ -11,18 +11,23 @@
 namespace mnemora {
 
 inline constexpr std::array<std::u16string_view, 82> PseudoOps = {
-    u"ABS",      u"ASEG",     u"ORG",      u"CSEG",     u"PROG",       u"REL",        u"DATA",
-    u"DSEG",     u"COM",      u"COMMON",   u".PHASE",   u".DEPHASE",   u"DB",         u"DEFB",
-    u"DEFM",     u"DW",       u"DEFW",     u"DS",       u"DEFS",       u"EXT",        u"EXTRN",
-    u"EXTERNAL", u"BYTE EXT", u"BYTE EXTRN", u"BYTE EXTERNAL", u"ENT", u"ENTRY",     u"GLOBAL",
-    u"PUBLIC",   u".ACCEPT",  u"DEFC",     u"DEFZ",     u"IF",         u"COND",       u"IFT",
-    u"IFE",      u"IFF",      u"ENDIF",    u"ENDC",     u"ELSE",       u"IF0",        u"IF1",
-    u"IF2",      u"IFDEF",    u"IFNDEF",   u"IFIDN",    u"IFDIF",      u"IFB",        u"IFNB",
-    u"LOCAL",    u"EXITM",    u"INCLUDE",  u"$INCLUDE", u"MACLIB",     u"TITLE",      u"$TITLE",
-    u"SUBTTL",   u"PAGE",     u"EJECT",    u"$EJECT",   u"*EJECT",     u"LIST",       u".LIST",
-    u"XLIST",    u"MTLIST",   u"NMTLIST",  u"CLIST",    u".LFCOND",    u".SFCOND",    u".TFCOND",
-    u".LALL",    u".SALL",    u".XALL",    u"END",      u"NAME",       u".REQUEST",   u".Z80",
-    u".CREF",    u"XCREF",    u".COMMENT", u".PRINTX",  u".RADIX",
+    u"ABS",      u"ASEG",     u"ORG",      u"CSEG",       u"PROG",
+    u"REL",      u"DATA",     u"DSEG",     u"COM",        u"COMMON",
+    u".PHASE",   u".DEPHASE", u"DB",       u"DEFB",       u"DEFM",
+    u"DW",       u"DEFW",     u"DS",       u"DEFS",       u"EXT",
+    u"EXTRN",    u"EXTERNAL", u"BYTE EXT", u"BYTE EXTRN", u"BYTE EXTERNAL",
+    u"ENT",      u"ENTRY",    u"GLOBAL",   u"PUBLIC",     u".ACCEPT",
+    u"DEFC",     u"DEFZ",     u"IF",       u"COND",       u"IFT",
+    u"IFE",      u"IFF",      u"ENDIF",    u"ENDC",       u"ELSE",
+    u"IF0",      u"IF1",      u"IF2",      u"IFDEF",      u"IFNDEF",
+    u"IFIDN",    u"IFDIF",    u"IFB",      u"IFNB",       u"LOCAL",
+    u"EXITM",    u"INCLUDE",  u"$INCLUDE", u"MACLIB",     u"TITLE",
+    u"$TITLE",   u"SUBTTL",   u"PAGE",     u"EJECT",      u"$EJECT",
+    u"*EJECT",   u"LIST",     u".LIST",    u"XLIST",      u"MTLIST",
+    u"NMTLIST",  u"CLIST",    u".LFCOND",  u".SFCOND",    u".TFCOND",
+    u".LALL",    u".SALL",    u".XALL",    u"END",        u"NAME",
+    u".REQUEST", u".Z80",     u".CREF",    u"XCREF",      u".COMMENT",
+    u".PRINTX",  u".RADIX",
 };
 
 namespace directive_words {

@@ -22,15 +22,15 @@ TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextV
 
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
                                                              const DefinedName*);
-template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                             std::u16string*, const DefinedName*);
+template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>, std::u16string*,
+                                                             const DefinedName*);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {
     // What "$" stands for: a symbol, and each register word of the 8080, of which
     // only those count that the 8080 form takes as a register.
-    static constexpr std::array<std::u16string_view, 11> kOperands = {u"X",  u"A", u"B", u"C",  u"D",  u"E",
-                                                                      u"H",  u"L", u"M", u"SP", u"PSW"};
+    static constexpr std::array<std::u16string_view, 11> kOperands = {u"X", u"A", u"B", u"C",  u"D",  u"E",
+                                                                      u"H", u"L", u"M", u"SP", u"PSW"};
     const TranslationOptions options;
     std::vector<ListingRowFault> faults;
     int checked = 0;
@@ -47,8 +47,10 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
         bool encoded = false;
         for (std::u16string_view operand : kOperands) {
             std::u16string statement = pattern;
-            if (placeholder != npos) statement.replace(placeholder, 1, operand);
-            else if (operand != kOperands[0]) break;
+            if (placeholder != npos)
+                statement.replace(placeholder, 1, operand);
+            else if (operand != kOperands[0])
+                break;
             const std::optional<Encoding<char16_t>> form = Builtin8080Set().Encode(std::u16string_view(statement));
             if (!form) continue;
             if (operand != kOperands[0] && form->valueWidth != 0 && form->value == operand) continue;
@@ -59,9 +61,9 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
             encoded = true;
             std::u16string difference;
             if (TranslationCheck::Compare(std::u16string_view(statement), std::u16string_view(translation).substr(1),
-                              &difference) != TranslationCheck::Verdict::Same) {
-                faults.push_back({row, placeholder != npos ? std::u16string(operand) : std::u16string(),
-                                  std::move(difference)});
+                                          &difference) != TranslationCheck::Verdict::Same) {
+                faults.push_back(
+                    {row, placeholder != npos ? std::u16string(operand) : std::u16string(), std::move(difference)});
                 break;
             }
         }

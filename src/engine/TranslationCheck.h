@@ -42,8 +42,8 @@ struct ListingRowFault {
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows = nullptr);
 
-extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>,
-                                                                    std::u16string*, const DefinedName*);
+extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
+                                                                    const DefinedName*);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
                                                                     std::u16string*, const DefinedName*);
 

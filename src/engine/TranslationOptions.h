@@ -12,9 +12,7 @@ struct OptionRange {
     int least;
     int most;
     int step;
-    constexpr bool Holds(int value) const {
-        return value >= least && value <= most && (value - least) % step == 0;
-    }
+    constexpr bool Holds(int value) const { return value >= least && value <= most && (value - least) % step == 0; }
 };
 
 // The ranges of the three numeric options; the desktop program's spinners, the command

@@ -113,8 +113,10 @@ void Translator::StartRun() {
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
             [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
                 if (!options_.Verify) return;
-                if (checkable) Verify(source, translation, &ownSymbols_);
-                else ++verification_.notVerifiable;
+                if (checkable)
+                    Verify(source, translation, &ownSymbols_);
+                else
+                    ++verification_.notVerifiable;
             });
         extended_->Start(lists_.SourceText);
     } else {
@@ -134,8 +136,10 @@ void Translator::TranslateLines() {
     }
     firstLine_ += lines;
     CurrentLine = firstLine_;
-    if (lastLineNarrow_) CurrentOperand = cp1252::Decode(narrowTranslator_.Operand());
-    else CurrentOperand = wideTranslator_.Operand();
+    if (lastLineNarrow_)
+        CurrentOperand = cp1252::Decode(narrowTranslator_.Operand());
+    else
+        CurrentOperand = wideTranslator_.Operand();
 }
 
 // The differing translations and the notes follow every error entry.
@@ -178,7 +182,8 @@ void Translator::TranslateSourceLine(int index) {
         if (options_.Verify && wideTranslator_.LastLineRewritten()) {
             const std::size_t label = wideTranslator_.LastLabelPart();
             if (deferChecks_)
-                checks_.push_back({CurrentLine, index, lists_.OutputText.Count() - 1, static_cast<std::uint32_t>(label)});
+                checks_.push_back(
+                    {CurrentLine, index, lists_.OutputText.Count() - 1, static_cast<std::uint32_t>(label)});
             else
                 Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
         }

@@ -19,25 +19,29 @@ std::u16string Quoted(std::u16string_view name, std::u16string_view after) {
 std::u16string ValueNameProblem(std::u16string_view name, const ValueName& found) {
     switch (found.kind) {
         case ValueNameKind::Register:
-            return Quoted(name, u" stands where a value belongs, and 8080 assemblers read a register name there as "
-                                u"its number, ")
+            return Quoted(name,
+                          u" stands where a value belongs, and 8080 assemblers read a register name there as "
+                          u"its number, ")
                 .append(WriteValue(found.value, false))
                 .append(u"; extended syntax writes the number");
         case ValueNameKind::Instruction:
-            return Quoted(name, u" stands where a value belongs, and 8080 assemblers read an instruction name there "
-                                u"as its opcode, ")
+            return Quoted(name,
+                          u" stands where a value belongs, and 8080 assemblers read an instruction name there "
+                          u"as its opcode, ")
                 .append(WriteValue(found.value, false))
                 .append(u"; extended syntax writes the number");
         case ValueNameKind::Z80Word: break;
     }
-    return Quoted(name, u" is reserved in Z80 assemblers, which do not read it as a symbol; extended syntax "
-                        u"renames such a symbol where the file defines it");
+    return Quoted(name,
+                  u" is reserved in Z80 assemblers, which do not read it as a symbol; extended syntax "
+                  u"renames such a symbol where the file defines it");
 }
 
 std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& found) {
     if (found.kind == ValueNameKind::Z80Word)
-        return Quoted(name, u" is reserved in Z80 assemblers, which do not read it as a symbol, and this file "
-                            u"does not define it, so it is not renamed; rename it by hand");
+        return Quoted(name,
+                      u" is reserved in Z80 assemblers, which do not read it as a symbol, and this file "
+                      u"does not define it, so it is not renamed; rename it by hand");
     return Quoted(name, found.kind == ValueNameKind::Register
                             ? u" is defined in this file, but Z80 assemblers read it as a register; rename it by hand"
                             : u" is defined in this file, but Z80 assemblers read it as an instruction; rename it "

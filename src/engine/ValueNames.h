@@ -68,7 +68,8 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 template <class Char, class Visit>
 void ForEachValueName(TextView<Char> operation, Visit&& visit) {
     std::size_t end = 0;
-    if (!operation.empty() && operation[0] == Char('=')) end = 1;
+    if (!operation.empty() && operation[0] == Char('='))
+        end = 1;
     else
         while (end < operation.size() && !IsBlank(operation[end])) ++end;
     const TextView<Char> word = operation.substr(0, end);

@@ -137,11 +137,9 @@ int StreamDescriptor(const fs::path& path) {
     return -1;
 }
 
-
 std::string ErrorText(int code) {
     std::string text = std::strerror(code);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
-        text.pop_back();
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) text.pop_back();
     return text;
 }
 

@@ -27,28 +27,20 @@ int FromWindowsError(DWORD code) {
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_BAD_NETPATH:
-        case ERROR_INVALID_DRIVE:
-            return ENOENT;
+        case ERROR_INVALID_DRIVE: return ENOENT;
         case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
+        case ERROR_WRITE_PROTECT: return EACCES;
         // Another program holds the file: what a lock that is taken means on POSIX.
         case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EAGAIN;
+        case ERROR_LOCK_VIOLATION: return EAGAIN;
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
+        case ERROR_ALREADY_EXISTS: return EEXIST;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
         case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_DIRECTORY:
-            return EISDIR;
-        default:
-            return kWindowsErrorBase + static_cast<int>(code);
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_DIRECTORY: return EISDIR;
+        default: return kWindowsErrorBase + static_cast<int>(code);
     }
 }
 
@@ -121,7 +113,8 @@ std::string ErrorText(int code) {
             FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
             static_cast<DWORD>(code - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
         if (length > 0) {
-            const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+            const int bytes =
+                ::WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
             text.resize(static_cast<std::size_t>(std::max(bytes, 0)));
             ::WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(length), text.data(), bytes, nullptr, nullptr);
         } else {
@@ -260,7 +253,8 @@ FileReplacer::CommitResult FileReplacer::Commit() {
     // refused (some network shares, FAT), or the file is new, the temporary is moved.
     const bool replaced = exists && ::ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr,
                                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!replaced && !::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!replaced &&
+        !::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error_ = LastError();
         Discard();
         return CommitResult::RenameFailed;

@@ -27,12 +27,14 @@ fs::path FollowLinks(fs::path path) {
     return path;
 }
 
-fs::path FolderOf(const fs::path& target) { return target.parent_path().empty() ? fs::path(".") : target.parent_path(); }
+fs::path FolderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
 
 fs::path FreshTemporaryName(const fs::path& folder, int attempt) {
     // Differs between processes (the seed) and between calls in one (the counter).
-    static const unsigned long long seed = (static_cast<unsigned long long>(std::random_device{}()) << 32) ^
-                                           std::random_device{}();
+    static const unsigned long long seed =
+        (static_cast<unsigned long long>(std::random_device{}()) << 32) ^ std::random_device{}();
     static std::atomic<unsigned> counter{0};
     const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     const unsigned long long mixed =

@@ -37,8 +37,7 @@ std::optional<std::string> FindNote(const std::string& file, std::uint64_t offse
         const std::uint64_t desc = name + Align4(header[0]);
         const std::uint64_t next = desc + Align4(header[1]);
         if (header[0] > end || header[1] > end || next > end) return std::nullopt;
-        if (header[2] == kVersionNoteType &&
-            std::string_view(file.data() + name, header[0]) == kVersionNoteOwner)
+        if (header[2] == kVersionNoteType && std::string_view(file.data() + name, header[0]) == kVersionNoteOwner)
             return file.substr(desc, header[1]);
         offset = next;
     }

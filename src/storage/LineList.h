@@ -77,7 +77,7 @@ public:
             return;
         }
         Add(cp1252::Decode(line));
-    }    // Adds every line of another list, whole, as one Add per line would.
+    }  // Adds every line of another list, whole, as one Add per line would.
     void AppendLines(const LineList& other);
     void Clear();
     // Item form: removes one item; an index outside the list changes nothing.

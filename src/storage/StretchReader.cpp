@@ -101,7 +101,8 @@ std::size_t StretchReader::CompleteLines() {
         return low == '\n' || low == '\r' ? low : 0;
     };
     for (at -= 2 * unit; at + unit > begin; at -= unit) {
-        if (const char end = lineEndAt(at)) return end == '\r' && lineEndAt(at + unit) == '\n' ? at + 2 * unit : at + unit;
+        if (const char end = lineEndAt(at))
+            return end == '\r' && lineEndAt(at + unit) == '\n' ? at + 2 * unit : at + unit;
         if (at < unit) break;
     }
     return 0;

@@ -59,12 +59,12 @@ private:
     std::filesystem::path path_;
     std::u16string name_;
     TextBuffer<char> pending_;
-    std::string_view mark_;       // the byte-order mark, empty for none
-    std::size_t consumed_ = 0;    // bytes of the file handed out before `pending_`
-    std::size_t read_ = 0;        // bytes read from the file so far
-    std::size_t expected_ = 0;    // the size of a regular file when it was opened
-    std::size_t scanned_ = 0;     // bytes of `pending_` already searched for a NUL
-    std::size_t searched_ = 0;    // bytes of `pending_` known to hold no line end
+    std::string_view mark_;     // the byte-order mark, empty for none
+    std::size_t consumed_ = 0;  // bytes of the file handed out before `pending_`
+    std::size_t read_ = 0;      // bytes read from the file so far
+    std::size_t expected_ = 0;  // the size of a regular file when it was opened
+    std::size_t scanned_ = 0;   // bytes of `pending_` already searched for a NUL
+    std::size_t searched_ = 0;  // bytes of `pending_` known to hold no line end
     bool encodingKnown_ = false;
     FileEncoding encoding_ = FileEncoding::Windows1252;
     bool end_ = false;

@@ -96,7 +96,8 @@ bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, Li
     starts.push_back(0);
     const char* const begin = in.data();
     const char* const end = begin + in.size();
-    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;) {
+    for (const char* at = begin;
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;) {
         if (at == begin || at[-1] != '\r') return false;
         ++at;
         starts.push_back(static_cast<std::uint32_t>(at - begin));

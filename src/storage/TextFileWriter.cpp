@@ -33,12 +33,9 @@ void TextFileWriter::Write(const LineList& lines) {
 void TextFileWriter::Commit() {
     if (!file_) return;
     switch (file_->Commit()) {
-        case platform::FileReplacer::CommitResult::Ok:
-            return;
-        case platform::FileReplacer::CommitResult::WriteFailed:
-            throw FileError::StreamWrite(path_, file_->Error());
-        case platform::FileReplacer::CommitResult::RenameFailed:
-            throw FileError::CannotCreate(path_, file_->Error());
+        case platform::FileReplacer::CommitResult::Ok: return;
+        case platform::FileReplacer::CommitResult::WriteFailed: throw FileError::StreamWrite(path_, file_->Error());
+        case platform::FileReplacer::CommitResult::RenameFailed: throw FileError::CannotCreate(path_, file_->Error());
     }
 }
 

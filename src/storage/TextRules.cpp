@@ -10,8 +10,8 @@
 namespace mnemora {
 
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -16,19 +16,29 @@ constexpr char16_t kLF = u'\n';
 // The rules hold for text in UTF-16 and for text in Windows-1252 bytes alike: only
 // ASCII characters have a rule, and both encodings write them as their own code.
 template <class Char>
-constexpr auto Code(Char c) { return static_cast<std::make_unsigned_t<Char>>(c); }
+constexpr auto Code(Char c) {
+    return static_cast<std::make_unsigned_t<Char>>(c);
+}
 
 // A blank is a TAB or a space.
 template <class Char>
-constexpr bool IsBlank(Char c) { return c == Char('\t') || c == Char(' '); }
+constexpr bool IsBlank(Char c) {
+    return c == Char('\t') || c == Char(' ');
+}
 // Trimming removes every character with a code of 32 or less.
 template <class Char>
-constexpr bool IsTrimmed(Char c) { return Code(c) <= 32; }
+constexpr bool IsTrimmed(Char c) {
+    return Code(c) <= 32;
+}
 
 template <class Char>
-constexpr Char UpperAscii(Char c) { return (c >= Char('a') && c <= Char('z')) ? Char(c - 32) : c; }
+constexpr Char UpperAscii(Char c) {
+    return (c >= Char('a') && c <= Char('z')) ? Char(c - 32) : c;
+}
 template <class Char>
-constexpr Char LowerAscii(Char c) { return (c >= Char('A') && c <= Char('Z')) ? Char(c + 32) : c; }
+constexpr Char LowerAscii(Char c) {
+    return (c >= Char('A') && c <= Char('Z')) ? Char(c + 32) : c;
+}
 
 template <class Char>
 constexpr std::basic_string_view<Char> TrimEnd(std::basic_string_view<Char> text) {

@@ -16,9 +16,7 @@ void TextStore::clear() {
     wideText_.release();
 }
 
-void TextStore::appendWide(std::string_view bytes) {
-    cp1252::Decode(bytes, wideText_.grow(bytes.size()));
-}
+void TextStore::appendWide(std::string_view bytes) { cp1252::Decode(bytes, wideText_.grow(bytes.size())); }
 
 void TextStore::widen() {
     wideText_.reserve(narrowText_.size());

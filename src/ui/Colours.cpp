@@ -76,9 +76,7 @@ void AdaptColoursToPalette(QWidget* window) {
                 // The desktop's own colours are its choice, but many themes draw disabled
                 // text too faint to read; the windows' own hues stay as designed on a light
                 // background unless they cannot be read there at all.
-                const double wanted = group == QPalette::Disabled || (own && dark) ? kReadable
-                                      : own                                       ? kLegible
-                                                                                  : 0;
+                const double wanted = group == QPalette::Disabled || (own && dark) ? kReadable : own ? kLegible : 0;
                 const QColor background = palette.color(group, BackgroundOf(role));
                 if (ContrastRatio(colour, background) >= wanted) continue;
                 palette.setColor(group, role, ReadableOn(colour, background));

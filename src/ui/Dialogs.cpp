@@ -93,9 +93,9 @@ std::optional<QString> Dialogs::ChooseFile(QFileDialog& dialog) {
             path += QLatin1Char('.') + fresh.defaultSuffix();
         const QString existing = ExistingFile(path);
         if (!save && existing.isEmpty()) {
-            QMessageBox::warning(&fresh, fresh.windowTitle(),
-                                 QFileInfo(path).fileName() +
-                                     QStringLiteral("\nFile not found.\nCheck the file name and try again."));
+            QMessageBox::warning(
+                &fresh, fresh.windowTitle(),
+                QFileInfo(path).fileName() + QStringLiteral("\nFile not found.\nCheck the file name and try again."));
             continue;
         }
         if (!save) path = existing;

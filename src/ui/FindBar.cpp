@@ -176,8 +176,8 @@ void FindBar::ShowCount() {
         count->setText(QStringLiteral("No hits"));
         return;
     }
-    const QString total = QLocale().toString(static_cast<qlonglong>(hits_.size())) +
-                          (moreHits_ ? QStringLiteral("+") : QString());
+    const QString total =
+        QLocale().toString(static_cast<qlonglong>(hits_.size())) + (moreHits_ ? QStringLiteral("+") : QString());
     const int start = pane_->textCursor().selectionStart();
     const auto at = std::lower_bound(hits_.begin(), hits_.end(), start);
     if (pane_->textCursor().hasSelection() && at != hits_.end() && *at == start)
@@ -194,8 +194,10 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Escape || (enter && key->modifiers() & Qt::ShiftModifier)) {
             event->accept();
             if (event->type() == QEvent::KeyPress) {
-                if (enter) FindAgain(-1);
-                else Close();
+                if (enter)
+                    FindAgain(-1);
+                else
+                    Close();
             }
             return true;
         }

@@ -148,8 +148,9 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
         addAction(action);
         connect(action, &QAction::triggered, this, handler);
     };
-    command(Find1, "Find1", QStringLiteral("Find..."), {QKeySequence::Find},
-            [this] { ui_->pn_FindBar->OpenFor(menuPane_ != nullptr && pm_MemoMenu->isVisible() ? menuPane_ : FocusedText()); });
+    command(Find1, "Find1", QStringLiteral("Find..."), {QKeySequence::Find}, [this] {
+        ui_->pn_FindBar->OpenFor(menuPane_ != nullptr && pm_MemoMenu->isVisible() ? menuPane_ : FocusedText());
+    });
     command(FindNext1, "FindNext1", QStringLiteral("Find Next"), {QKeySequence(Qt::Key_F3)}, [this] {
         if (!ui_->pn_FindBar->FindAgain(1)) ui_->pn_FindBar->OpenFor(FocusedText());
     });
@@ -197,7 +198,8 @@ bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize)
         for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
             if (watched == memo->viewport()) ApplyMarks(memo);
-    if (event->type() == QEvent::Wheel && (watched == ui_->mm_Source->viewport() || watched == ui_->mm_Dest->viewport())) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == ui_->mm_Source->viewport() || watched == ui_->mm_Dest->viewport())) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             if (const int delta = wheel->angleDelta().y(); delta != 0) Zoom(delta > 0 ? 1 : -1);
@@ -266,9 +268,9 @@ void Tfrm_OutputFiles::ShowSourceFile(const QString& path) {
         const int cut = static_cast<int>(path.lastIndexOf(QLatin1Char('/'))) + 1;
         const QString name = path.mid(cut);
         const int folderRoom = room - metrics.horizontalAdvance(name);
-        shown = folderRoom > metrics.horizontalAdvance(QStringLiteral("...")) ?
-                    metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderRoom) + name :
-                    metrics.elidedText(path, Qt::ElideLeft, room);
+        shown = folderRoom > metrics.horizontalAdvance(QStringLiteral("..."))
+                    ? metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderRoom) + name
+                    : metrics.elidedText(path, Qt::ElideLeft, room);
     }
     label->setText(shown);
     label->setToolTip(path);
@@ -389,7 +391,8 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
         // The flagged source lines whose translation lines are in view.
         const auto begin = std::lower_bound(flagged_.begin(), flagged_.end(), SourceLineOf(first.blockNumber()));
         for (auto line = begin; line != flagged_.end() && OutputLineOf(*line) <= last.blockNumber(); ++line) {
-            const int end = *line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(*line + 1) : OutputLineOf(*line) + 1;
+            const int end =
+                *line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(*line + 1) : OutputLineOf(*line) + 1;
             for (QTextBlock block = pane->document()->findBlockByNumber(OutputLineOf(*line));
                  block.isValid() && block.blockNumber() < end; block = block.next())
                 marks.append({QTextCursor(block), flagged});
@@ -412,9 +415,10 @@ void Tfrm_OutputFiles::GoToLineClick() {
     const int block = text->textCursor().blockNumber();
     const int current = text == ui_->mm_Dest ? SourceLineOf(block) : block;
     bool chosen = false;
-    const int line = QInputDialog::getInt(this, QStringLiteral("Go to Line"),
-                                          QStringLiteral("Source line (0 to %1, as numbered beside the texts):").arg(last),
-                                          std::clamp(current, 0, last), 0, last, 1, &chosen);
+    const int line =
+        QInputDialog::getInt(this, QStringLiteral("Go to Line"),
+                             QStringLiteral("Source line (0 to %1, as numbered beside the texts):").arg(last),
+                             std::clamp(current, 0, last), 0, last, 1, &chosen);
     if (chosen) GoToSourceLine(line);
 }
 

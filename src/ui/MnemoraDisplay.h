@@ -114,10 +114,10 @@ private:
     std::vector<int> flagged_;  // the flagged source lines of the last run, in order
     bool following_ = false;
     bool shownBefore_ = false;
-    QString sourceFile_;  // as given, before it is shortened to fit
+    QString sourceFile_;                  // as given, before it is shortened to fit
     QPlainTextEdit* menuPane_ = nullptr;  // the text the memo menu was opened on
-    QFont chosenFont_;                            // as chosen, before zooming
-    int zoom_ = 0;                                // points added to its size
+    QFont chosenFont_;                    // as chosen, before zooming
+    int zoom_ = 0;                        // points added to its size
 };
 
 }  // namespace mnemora

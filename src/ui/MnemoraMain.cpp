@@ -225,13 +225,13 @@ void Tfrm_Main::FormCreate(const QString& exeDir) {
     ui_->edt_DestOTL->setText(kBuiltinDestinationName);
     const UserSettings& settings = UserSettings::Current();
     if (!settings.Problem().isEmpty())
-        QTimer::singleShot(0, this, [this, message = settings.Problem()] { ShowErrorBox(this, message.toStdU16String()); });
+        QTimer::singleShot(0, this,
+                           [this, message = settings.Problem()] { ShowErrorBox(this, message.toStdU16String()); });
     ui_->cb_ExtendedSyntax->setChecked(settings.Value(kExtendedSyntaxKey, false).toBool());
     ui_->cbx_Target->setCurrentIndex(settings.Value(kTargetKey).toString() == QStringLiteral("zilog") ? 1 : 0);
     ui_->cb_Verify->setChecked(settings.Value(kVerifyKey, false).toBool());
     RestoreOptions(settings);
-    setWindowTitle(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ") +
-                   versionText_);
+    setWindowTitle(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ") + versionText_);
     // The folders last used, while they exist.
     SourceDir = ExeDir;
     ListingDir = ExeDir;
@@ -542,7 +542,8 @@ void Tfrm_Main::SourceChangedOnDisk() {
     }
     const QString name = watchedSource_.mid(FolderOf(watchedSource_).size());
     if (frm_OutputFiles->SourceEdited() &&
-        CurrentDialogs().Ask(this, QStringLiteral("%1 changed on disk. Read it again and drop your edits?").arg(name)) !=
+        CurrentDialogs().Ask(this,
+                             QStringLiteral("%1 changed on disk. Read it again and drop your edits?").arg(name)) !=
             QMessageBox::Yes)
         return;
     frm_OutputFiles->SourceText.LoadFromFile(watchedSource_.toStdU16String(), ReadFrom::RegularFileOnly);
@@ -732,8 +733,8 @@ private:
 }  // namespace
 
 std::vector<QWidget*> Tfrm_Main::FileButtons() const {
-    return {ui_->bb_LoadSourceFile,     ui_->bb_SaveSourceFile, ui_->bb_LoadSourceOTL,
-            ui_->bb_SaveSourceOTL,      ui_->bb_LoadDestinationOTL, ui_->bb_SaveDestinationOTL};
+    return {ui_->bb_LoadSourceFile, ui_->bb_SaveSourceFile,     ui_->bb_LoadSourceOTL,
+            ui_->bb_SaveSourceOTL,  ui_->bb_LoadDestinationOTL, ui_->bb_SaveDestinationOTL};
 }
 
 void Tfrm_Main::SetCommandButtonsEnabled(bool enabled) {
@@ -761,9 +762,9 @@ void Tfrm_Main::bb_StartClick() {
     LineList& errors = dlg_ErrorList->ErrorList;
     errors.Clear();
     MainWindowHost host(*this);
-    Translator translator({frm_OutputFiles->SourceText, frm_OutputFiles->OutputText, SourceListing,
-                           DestinationListing, errors},
-                          Options, host);
+    Translator translator(
+        {frm_OutputFiles->SourceText, frm_OutputFiles->OutputText, SourceListing, DestinationListing, errors}, Options,
+        host);
     std::vector<int> lineStarts;
     translator.RecordLineStarts(&lineStarts);
     try {
@@ -798,10 +799,11 @@ void Tfrm_Main::bb_StartClick() {
                           ui_->lbl_Status->palette().color(QPalette::WindowText));
     }
     if (!Options.ExtendedSyntax && !host.Invalid.empty())
-        ShowExtendedSyntaxHint(static_cast<int>(LinesExtendedSyntaxReads(frm_OutputFiles->SourceText, SourceListing,
-                                                                          DestinationListing, Options, host.Invalid, &host)
-                                                    .size()),
-                               static_cast<int>(host.Invalid.size()));
+        ShowExtendedSyntaxHint(
+            static_cast<int>(LinesExtendedSyntaxReads(frm_OutputFiles->SourceText, SourceListing, DestinationListing,
+                                                      Options, host.Invalid, &host)
+                                 .size()),
+            static_cast<int>(host.Invalid.size()));
     if (errors.Count() > 0) ui_->bb_ShowErrors->setEnabled(true);
     translatedWith_ = Options;
     translatedListings_[0] = SourceListing.Revision();

@@ -30,9 +30,7 @@ void NumberedTextEdit::SetLineLabels(std::function<QString(int block)> labels) {
     gutter_->update();
 }
 
-QString NumberedTextEdit::LineLabel(int block) const {
-    return labels_ ? labels_(block) : QString::number(block);
-}
+QString NumberedTextEdit::LineLabel(int block) const { return labels_ ? labels_(block) : QString::number(block); }
 
 // Room for the widest number the pane can show, and a little air.
 int NumberedTextEdit::GutterWidth() const {

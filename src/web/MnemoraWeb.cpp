@@ -92,7 +92,7 @@ struct Session {
     bool hasUserSource = false, hasUserDestination = false;
     std::string output, errorList, report, message;
     std::string sourceText, outputText;  // the two texts as UTF-8, lines ended by CR LF
-    std::vector<int> lineStarts;          // where each source line's translation starts
+    std::vector<int> lineStarts;         // where each source line's translation starts
 };
 
 Session& TheSession() {
@@ -182,7 +182,8 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         }
         const Translator::VerificationCounts& counts = translator.Verification();
         json += "],\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
-                ",\"verified\":" + std::to_string(counts.verified) + ",\"differing\":" + std::to_string(counts.differing) +
+                ",\"verified\":" + std::to_string(counts.verified) +
+                ",\"differing\":" + std::to_string(counts.differing) +
                 ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + "}";
         return translator.ErrorCount() > 0 || counts.differing > 0 ? 1 : 0;
     } catch (const FileError& error) {

@@ -30,7 +30,10 @@ TEST(CommandLine, AnswersOrRefusesWithoutAWindow) {
     for (const Case& c : cases) {
         // No display for help and version; Qt's offscreen platform for the rest, which
         // Qt reads before the words are.
-        std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+        std::vector<std::string> args = {"-u",
+                                         "DISPLAY",
+                                         "-u",
+                                         "WAYLAND_DISPLAY",
                                          c.exitCode == 0 ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen",
                                          MNEMORA_GUI};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -21,8 +21,7 @@ test::ProcessResult Cli(const std::vector<std::string>& args, const std::string&
 }
 
 const std::string kSource = "START:\tLXI\tSP,STACK\t; set up\r\n\tMVI A,';'\r\n\r\nCOUNT EQU 10\r\n\tRET\r\n";
-const std::string kTranslation =
-    "START:\tld\tsp,STACK\t\t\t; set up\r\n\tld\ta,';'\r\n\r\nCOUNT\tEQU 10\r\n\tret\r\n";
+const std::string kTranslation = "START:\tld\tsp,STACK\t\t\t; set up\r\n\tld\ta,';'\r\n\r\nCOUNT\tEQU 10\r\n\tret\r\n";
 
 TEST(Cli, TranslatesAFileBesideItAndReportsInvalidOpcodes) {
     TempDir dir;
@@ -30,8 +29,9 @@ TEST(Cli, TranslatesAFileBesideItAndReportsInvalidOpcodes) {
     const auto run = Cli({"prog.ASM"}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "prog.ASM:4: error: invalid opcode: COUNT EQU 10\n"
-                       "prog.ASM: note: extended syntax (-x) reads the invalid opcode; translate with -x\n");
+    EXPECT_EQ(run.err,
+              "prog.ASM:4: error: invalid opcode: COUNT EQU 10\n"
+              "prog.ASM: note: extended syntax (-x) reads the invalid opcode; translate with -x\n");
     EXPECT_EQ(ReadBytes(dir / "prog.mac"), kTranslation);
 }
 
@@ -43,18 +43,20 @@ TEST(Cli, InvalidOpcodesThatExtendedSyntaxReadsAreCountedOnce) {
     WriteBytes(dir / "plain.asm", "\tFOO\r\n");
     const auto run = Cli({"prog.asm", "plain.asm"}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "prog.asm:1: error: invalid opcode: LOOP\tMOV\tA,B\n"
-                       "prog.asm:2: error: invalid opcode: FOO\n"
-                       "prog.asm:3: error: invalid opcode: COUNT EQU 10\n"
-                       "prog.asm:4: error: invalid opcode: BAR\n"
-                       "prog.asm: note: extended syntax (-x) reads 2 of the 4 invalid opcodes; translate with -x\n"
-                       "plain.asm:1: error: invalid opcode: FOO\n");
+    EXPECT_EQ(run.err,
+              "prog.asm:1: error: invalid opcode: LOOP\tMOV\tA,B\n"
+              "prog.asm:2: error: invalid opcode: FOO\n"
+              "prog.asm:3: error: invalid opcode: COUNT EQU 10\n"
+              "prog.asm:4: error: invalid opcode: BAR\n"
+              "prog.asm: note: extended syntax (-x) reads 2 of the 4 invalid opcodes; translate with -x\n"
+              "plain.asm:1: error: invalid opcode: FOO\n");
     EXPECT_EQ(Cli({"-q", "prog.asm"}, {}, dir.path()).err, "");
-    EXPECT_EQ(Cli({"-x", "prog.asm"}, {}, dir.path()).err, "prog.asm:2: error: invalid opcode: FOO\n"
-                                                            "prog.asm:4: error: invalid opcode: BAR\n");
+    EXPECT_EQ(Cli({"-x", "prog.asm"}, {}, dir.path()).err,
+              "prog.asm:2: error: invalid opcode: FOO\n"
+              "prog.asm:4: error: invalid opcode: BAR\n");
     EXPECT_EQ(Cli({"-"}, ReadBytes(dir / "prog.asm")).err.find("note:"), std::string::npos);
-    EXPECT_NE(Cli({"--sample", "-o", (dir / "sample.mac").string()}).err.find(
-                  "<sample>: note: extended syntax (-x) reads all "),
+    EXPECT_NE(Cli({"--sample", "-o", (dir / "sample.mac").string()})
+                  .err.find("<sample>: note: extended syntax (-x) reads all "),
               std::string::npos);
 }
 
@@ -105,8 +107,8 @@ TEST(Cli, AFileErrorStopsOnlyThatFile) {
     WriteBytes(dir / "good.asm", "\tNOP\r\n");
     const auto run = Cli({"missing.asm", "good.asm"}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "mnemora-cli: Cannot open file \"" + (dir / "missing.asm").string() +
-                           "\". No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "mnemora-cli: Cannot open file \"" + (dir / "missing.asm").string() + "\". No such file or directory\n");
     EXPECT_EQ(ReadBytes(dir / "good.mac"), "\tnop\r\n");
 }
 
@@ -260,8 +262,9 @@ TEST(Cli, VerifyReportsInLineOrderAcrossStretches) {
     }
     EXPECT_EQ(differ, 10000);
     EXPECT_EQ(invalid, 10000);
-    EXPECT_NE(run.err.find("long.asm: verified 10000 translated lines, 10000 of them differ; 0 could not be verified\n"),
-              std::string::npos);
+    EXPECT_NE(
+        run.err.find("long.asm: verified 10000 translated lines, 10000 of them differ; 0 could not be verified\n"),
+        std::string::npos);
 }
 
 TEST(Cli, CheckListingsNamesTheRowsThatDoNotEncodeTheSame) {
@@ -303,9 +306,9 @@ TEST(Cli, ListingFilesAndTheErrorListFile) {
     WriteBytes(dir / "src.otl", "MOV\tA,$\r\nHALT\r\n");
     WriteBytes(dir / "dst.otl", "LD\tA,$\r\nhalt\r\n");
     WriteBytes(dir / "prog.asm", "\tMOV A,B\r\nHERE:\tHALT\r\n\tNOP\r\n");
-    const auto run = Cli({"--source-listing", "src.otl", "--dest-listing", "dst.otl", "--error-list", "errors.txt",
-                          "prog.asm"},
-                         {}, dir.path());
+    const auto run =
+        Cli({"--source-listing", "src.otl", "--dest-listing", "dst.otl", "--error-list", "errors.txt", "prog.asm"}, {},
+            dir.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(ReadBytes(dir / "prog.mac"), "\tld\ta,B\r\nHERE:\thalt\r\n\tNOP\r\n");
     EXPECT_EQ(ReadBytes(dir / "errors.txt"), "***ERROR*** Invalid Opcode at line   2 : \"\tNOP\"\r\n");

@@ -50,8 +50,8 @@ std::string BigSource(int megabytes) {
 }
 
 bool CanMountInOwnNamespace() {
-    return RunProcess("/usr/bin/unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
-                                           "mount -t tmpfs none /mnt && umount /mnt"})
+    return RunProcess("/usr/bin/unshare",
+                      {"--user", "--map-root-user", "--mount", "sh", "-c", "mount -t tmpfs none /mnt && umount /mnt"})
                .exitCode == 0;
 }
 
@@ -62,7 +62,8 @@ TEST(NothingLost, OutputsThatWouldReplaceAnInputAreRefusedBeforeAnythingIsWritte
     };
     const std::vector<Case> cases = {
         {{"p.asm", "--error-list", "p.asm"}, "p.asm: the error list would replace the source"},
-        {{"-o", "out.mac", "--error-list", "out.mac", "p.asm"}, "out.mac: the error list would replace the translation"},
+        {{"-o", "out.mac", "--error-list", "out.mac", "p.asm"},
+         "out.mac: the error list would replace the translation"},
         {{"--error-list", "sub/../p.asm", "p.asm"}, "sub/../p.asm: the error list would replace the source"},
         {{"--error-list", "hard.asm", "p.asm"}, "hard.asm: the error list would replace the source"},
         {{"--error-list", "l.otl", "--source-listing", "l.otl", "p.asm"},
@@ -97,9 +98,10 @@ TEST(NothingLost, StreamsAreWrittenWhereTheyStandAndWhole) {
     ASSERT_GT(bigSize, 512u * 1024);
 
     // Appended to, as the shell opened it, never replaced.
-    auto run = Sh("printf 'EARLIER\\n' > log; \"$CLI\" -q -o /dev/stdout p.asm >> log && "
-                  "printf 'EARLIER\\n' > log3; \"$CLI\" -q -o /dev/fd/3 p.asm 3>> log3",
-                  dir.path());
+    auto run =
+        Sh("printf 'EARLIER\\n' > log; \"$CLI\" -q -o /dev/stdout p.asm >> log && "
+           "printf 'EARLIER\\n' > log3; \"$CLI\" -q -o /dev/fd/3 p.asm 3>> log3",
+           dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(dir / "log"), "EARLIER\n" + kTranslation);
     EXPECT_EQ(ReadBytes(dir / "log3"), "EARLIER\n" + kTranslation);
@@ -107,7 +109,8 @@ TEST(NothingLost, StreamsAreWrittenWhereTheyStandAndWhole) {
     // A slow reader gets every byte, through a pipe and through a FIFO opened late.
     run = Sh("\"$CLI\" -q -o /dev/stdout big.asm | (sleep 1; wc -c)", dir.path());
     EXPECT_EQ(std::stoul(run.out), bigSize) << run.err;
-    run = Sh("mkfifo f; (sleep 1; timeout 10 cat f > got) & \"$CLI\" -q -o f big.asm; echo \"rc=$?\"; wait", dir.path());
+    run =
+        Sh("mkfifo f; (sleep 1; timeout 10 cat f > got) & \"$CLI\" -q -o f big.asm; echo \"rc=$?\"; wait", dir.path());
     EXPECT_EQ(run.out, "rc=0\n") << run.err;
     EXPECT_EQ(fs::file_size(dir / "got"), bigSize);
 }
@@ -127,8 +130,8 @@ TEST(NothingLost, AFailedSaveKeepsTheOldFileLeavesNoTemporaryAndSaysWhy) {
         {"a folder", "mkdir d.mac", "d.mac", "mnemora-cli: Cannot create file \"FOLDER/d.mac\". Is a directory\n"},
         {"locked by a writer", "(flock -x out.mac sleep 5 >/dev/null 2>&1 &) ; sleep 0.3", "out.mac",
          "mnemora-cli: Cannot create file \"FOLDER/out.mac\". Resource temporarily unavailable\n"},
-        {"disk full", "mount -t tmpfs -o size=64k none m && printf 'OLD CONTENT\\r\\n' > m/out.mac",
-         "m/out.mac", "mnemora-cli: Stream write error on file \"FOLDER/m/out.mac\". No space left on device\n", true},
+        {"disk full", "mount -t tmpfs -o size=64k none m && printf 'OLD CONTENT\\r\\n' > m/out.mac", "m/out.mac",
+         "mnemora-cli: Stream write error on file \"FOLDER/m/out.mac\". No space left on device\n", true},
         {"read-only folder", "mount -t tmpfs none m && printf 'OLD CONTENT\\r\\n' > m/out.mac && mount -o remount,ro m",
          "m/out.mac", "mnemora-cli: Cannot create file \"FOLDER/m/out.mac\". Read-only file system\n", true},
     };
@@ -144,18 +147,19 @@ TEST(NothingLost, AFailedSaveKeepsTheOldFileLeavesNoTemporaryAndSaysWhy) {
         WriteBytes(dir / "out.mac", kOld);
         fs::create_directory(dir / "m");
         // Everything that must be seen inside the namespace is printed from there.
-        const std::string script = c.setUp + "\n\"$CLI\" -q -o " + c.output +
-                                   " big.asm; echo \"rc=$?\" >&2; cat " +
+        const std::string script = c.setUp + "\n\"$CLI\" -q -o " + c.output + " big.asm; echo \"rc=$?\" >&2; cat " +
                                    (c.needsMount ? "m/out.mac" : "out.mac") + " >&2; ls -A " +
                                    (c.needsMount ? "m" : ".") + " | tr '\\n' ' ' >&2";
-        const auto run = c.needsMount ? RunProcess("/usr/bin/unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
-                                                                       "CLI='" + std::string(MNEMORA_CLI) + "'\n" + script},
+        const auto run = c.needsMount ? RunProcess("/usr/bin/unshare",
+                                                   {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                                    "CLI='" + std::string(MNEMORA_CLI) + "'\n" + script},
                                                    {}, dir.path())
                                       : Sh(script, dir.path());
         std::string expected = c.message;
         for (std::size_t at; (at = expected.find("FOLDER")) != std::string::npos;)
             expected.replace(at, 6, fs::canonical(dir.path()).string());
-        const std::string listing = c.needsMount ? "out.mac " : (c.name == "a folder" ? "big.asm d.mac m out.mac " : "big.asm m out.mac ");
+        const std::string listing =
+            c.needsMount ? "out.mac " : (c.name == "a folder" ? "big.asm d.mac m out.mac " : "big.asm m out.mac ");
         EXPECT_EQ(run.err, expected + "rc=2\n" + kOld + listing);
     }
 }
@@ -170,8 +174,8 @@ TEST(NothingLost, SignalsDuringAWriteLeaveTheOldFileOrTheNewOneAndNoTemporary) {
             SCOPED_TRACE(std::string(signal) + " after " + delay + " s");
             WriteBytes(dir / "out.mac", kOld);
             // A shell starts background jobs with SIGINT ignored; env gives it back.
-            const auto run = Sh(std::string("env --default-signal \"$CLI\" -q -o out.mac big.asm & pid=$!; sleep ") + delay + "; kill -" +
-                                    signal + " $pid 2>/dev/null; wait $pid; echo $?",
+            const auto run = Sh(std::string("env --default-signal \"$CLI\" -q -o out.mac big.asm & pid=$!; sleep ") +
+                                    delay + "; kill -" + signal + " $pid 2>/dev/null; wait $pid; echo $?",
                                 dir.path());
             killed += run.out != "0\n";
             const std::string now = ReadBytes(dir / "out.mac");
@@ -300,7 +304,8 @@ TEST(NothingLost, AWholeReadEndsAtTheFirstNulAndStaysWithinMemory) {
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
     // 120 MB of source under a 400 MB address space: the limit is a quarter, 100 MB.
-    const std::string endless = "yes '\tNOP' 2>/dev/null | head -c 120000000 2>/dev/null | '" MNEMORA_CLI "' -x -q -o - - | wc -c";
+    const std::string endless =
+        "yes '\tNOP' 2>/dev/null | head -c 120000000 2>/dev/null | '" MNEMORA_CLI "' -x -q -o - - | wc -c";
     run = RunProcess("/usr/bin/prlimit", {"--as=400000000", "--core=0", "/bin/sh", "-c", endless});
     EXPECT_EQ(run.out, "0\n");
     EXPECT_EQ(run.err, "mnemora-cli: <stdin>: not enough memory to translate it; nothing was written\n");

@@ -43,8 +43,8 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     test::TempDir dir;
     std::vector<std::string> args = CaseArguments(base.string() + ".args");
     if (fs::exists(base.string() + ".otl")) args.push_back("--dest-listing=" + base.string() + ".otl");
-    for (const std::string& extra : std::vector<std::string>{"-q", "-o", (dir / "out.mac").string(), "--error-list", (dir / "out.err").string(),
-                                    base.string() + ".asm"})
+    for (const std::string& extra : std::vector<std::string>{"-q", "-o", (dir / "out.mac").string(), "--error-list",
+                                                             (dir / "out.err").string(), base.string() + ".asm"})
         args.push_back(extra);
     const auto run = test::RunProcess(MNEMORA_CLI, args, {}, MNEMORA_CASES_DIR);
     ASSERT_LT(run.exitCode, 2) << run.err;
@@ -94,18 +94,20 @@ TEST_P(TranslationCase, GivesTheSameReadInTinyStretches) {
                                                     std::tuple{"input", source, std::string("-")}}) {
                 const auto stretched = run(name, input, from);
                 EXPECT_EQ(stretched.exitCode, whole.exitCode) << name << ": " << stretched.err;
-                EXPECT_EQ(test::ReadBytes(dir / (std::string(name) + ".mac")), test::ReadBytes(dir / "file.mac")) << name;
-                EXPECT_EQ(test::ReadBytes(dir / (std::string(name) + ".err")), test::ReadBytes(dir / "file.err")) << name;
+                EXPECT_EQ(test::ReadBytes(dir / (std::string(name) + ".mac")), test::ReadBytes(dir / "file.mac"))
+                    << name;
+                EXPECT_EQ(test::ReadBytes(dir / (std::string(name) + ".err")), test::ReadBytes(dir / "file.err"))
+                    << name;
             }
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TranslationCase, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TranslationCase, ::testing::ValuesIn(CaseNames()), [](const auto& info) {
+    std::string name = info.param;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+});
 
 }  // namespace
 }  // namespace mnemora

@@ -34,7 +34,8 @@ TEST(ListingIndex, AgreesWithAScanAcrossEdits) {
             case 1: listing.Clear(); break;
             default: {
                 std::u16string text;
-                for (int rows = static_cast<int>(random() % 12); rows > 0; --rows) text += RandomText(random, 12) + u"\r\n";
+                for (int rows = static_cast<int>(random() % 12); rows > 0; --rows)
+                    text += RandomText(random, 12) + u"\r\n";
                 listing.SetText(text);
             }
         }

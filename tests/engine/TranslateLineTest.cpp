@@ -45,7 +45,8 @@ TEST_P(TranslateLine, GivesTheZ80Line) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], c.expected);
     if (c.invalid) {
-        EXPECT_EQ(bench.Errors(), std::vector<std::u16string>{u"***ERROR*** Invalid Opcode at line   0 : \"" + c.line + u"\""});
+        EXPECT_EQ(bench.Errors(),
+                  std::vector<std::u16string>{u"***ERROR*** Invalid Opcode at line   0 : \"" + c.line + u"\""});
     } else {
         EXPECT_TRUE(bench.Errors().empty());
     }
@@ -65,8 +66,18 @@ const LineCase kLayout[] = {
     {u"\tLXI\tH,1234H\t;  \t two", u"\tld\thl,1234H\t\t\t;  two"},
     {u"\tNOP\t;x", u"\tnop\t\t\t; x", false, Appended(2, 1)},
     {u"\tMOV\tA,B\t; comment", u"\tld\ta,B\t;comment", false, Appended(0, 0)},
-    {u"\tNOP ;x", u"\tnop\t\t\t\t;     x", false, [] { TranslationOptions o; o.PadSpaces = 5; return o; }()},
-    {u"\tNOP ;x", u"\tnop\t\t\t\t\t; x", false, [] { TranslationOptions o; o.FixedTabPos = 56; return o; }()},
+    {u"\tNOP ;x", u"\tnop\t\t\t\t;     x", false,
+     [] {
+         TranslationOptions o;
+         o.PadSpaces = 5;
+         return o;
+     }()},
+    {u"\tNOP ;x", u"\tnop\t\t\t\t\t; x", false,
+     [] {
+         TranslationOptions o;
+         o.FixedTabPos = 56;
+         return o;
+     }()},
     {u"START:", u"START:"},
     {u"START:\t; only a label  ", u"START:\t; only a label  "},
 };

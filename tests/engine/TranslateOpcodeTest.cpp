@@ -61,7 +61,8 @@ TEST(TranslateOpcode, AnUnmatchedKeyIsRecordedWithItsLineAndCounted) {
     bench.translator.CurrentLine = 25;
     bench.translator.CurrentOperand = u"bar";
     EXPECT_EQ(bench.translator.TranslateOpcode(u"FOO\t"), u"FOO\tbar");
-    EXPECT_EQ(bench.Errors(), std::vector<std::u16string>{u"***ERROR*** Invalid Opcode at line  25 : \"\tfoo bar ; x\""});
+    EXPECT_EQ(bench.Errors(),
+              std::vector<std::u16string>{u"***ERROR*** Invalid Opcode at line  25 : \"\tfoo bar ; x\""});
     EXPECT_EQ(bench.host.colour, StatusColour::Red);
     EXPECT_EQ(bench.host.status, u"  1 Translation Errors!");
 
@@ -89,13 +90,13 @@ TEST(TranslateOpcode, UserListingsFollowTheRowRules) {
         bench.translator.CurrentOperand = operand;
         return bench.translator.TranslateOpcode(key);
     };
-    EXPECT_EQ(translate(u"FOO\t", u"X"), u"Xbar");        // no "$": the operand goes in front
-    EXPECT_EQ(translate(u"BAR\t", u"X"), u"first\tX");    // of two equal rows the first wins
+    EXPECT_EQ(translate(u"FOO\t", u"X"), u"Xbar");      // no "$": the operand goes in front
+    EXPECT_EQ(translate(u"BAR\t", u"X"), u"first\tX");  // of two equal rows the first wins
     EXPECT_TRUE(bench.Errors().empty());
-    EXPECT_EQ(translate(u"FOO", u""), u"bar");            // a mnemonic alone finds its placeholder row
+    EXPECT_EQ(translate(u"FOO", u""), u"bar");  // a mnemonic alone finds its placeholder row
     bench.translator.CurrentOperand = u"x";
     bench.translator.TranslateOpcode(u"NOP");
-    EXPECT_EQ(bench.Errors().size(), 1u);                 // not in these listings
+    EXPECT_EQ(bench.Errors().size(), 1u);  // not in these listings
     // A source row without a partner translates nothing: the key comes back with its
     // operand, as for a key no row matches, and is an invalid opcode.
     EXPECT_EQ(translate(u"LONE\t", u"X"), u"LONE\tX");

@@ -84,17 +84,17 @@ TEST(TranslateSource, ReportsProgressOncePerLineAndTheStatusAtTheFirstError) {
 // label without its colon, a macro called by name; an unknown word stays invalid in both.
 TEST(TranslateSource, TellsWhichInvalidLinesExtendedSyntaxReads) {
     test::Workbench bench;
-    const std::vector<std::u16string> source = {
-        u"\tNOP", u"LOOP\tMOV\tA,B", u"\tFOO\t3", u"TWICE\tMACRO", u"\tNOP", u"\tENDM", u"\tTWICE", u"\tJMP\tLOOP"};
+    const std::vector<std::u16string> source = {u"\tNOP", u"LOOP\tMOV\tA,B", u"\tFOO\t3", u"TWICE\tMACRO",
+                                                u"\tNOP", u"\tENDM",         u"\tTWICE",  u"\tJMP\tLOOP"};
     std::vector<int> invalid;
     struct : test::RecordingHost {
         std::vector<int>* lines;
         void InvalidOpcode(int line, std::u16string_view) override { lines->push_back(line); }
     } host;
     host.lines = &invalid;
-    Translator designed({bench.sourceText, bench.outputText, bench.sourceListing, bench.destinationListing,
-                         bench.errorList},
-                        bench.options, host);
+    Translator designed(
+        {bench.sourceText, bench.outputText, bench.sourceListing, bench.destinationListing, bench.errorList},
+        bench.options, host);
     for (const std::u16string& line : source) bench.sourceText.Add(line);
     designed.TranslateSource();
     ASSERT_EQ(invalid, (std::vector<int>{1, 2, 3, 5, 6}));
@@ -106,7 +106,8 @@ TEST(TranslateSource, TellsWhichInvalidLinesExtendedSyntaxReads) {
               (std::vector<int>{1, 3, 5, 6}));
     EXPECT_EQ(bench.sourceText.Count(), 8);  // read, not changed
     EXPECT_TRUE(LinesExtendedSyntaxReads(bench.sourceText, bench.sourceListing, bench.destinationListing, bench.options,
-                                         {}, &pump).empty());
+                                         {}, &pump)
+                    .empty());
 }
 
 // The line number of the progress text grows a digit at 10, 100 and 1000.
@@ -144,7 +145,7 @@ TEST(TranslateSource, ChangesBetweenLinesApplyFromTheNextLine) {
         ++pumps;
         if (pumps == 2) bench.options.UpperCaseOpcodes = true;
         if (pumps == 3) bench.destinationListing.SetText(u"xyz\t$\r\n");  // row 0 only
-        if (pumps == 4) bench.sourceText.SetText(u"\tACI 1\r\n");           // the source shrinks
+        if (pumps == 4) bench.sourceText.SetText(u"\tACI 1\r\n");         // the source shrinks
     };
     const Lines out = bench.Run({u"\tACI 1", u"\tACI 1", u"\tACI 1", u"\tACI 1", u"\tACI 1"});
     EXPECT_EQ(out, (Lines{u"\tadc\ta,1", u"\tADC\tA,1", u"\tXYZ\t1", u"", u""}));
@@ -159,8 +160,7 @@ TEST(TranslateSource, AnEditedTranslationIsContinuedOnALineOfItsOwn) {
         bench.host.onPump = [&] {
             if (++pumps == 2) bench.outputText.SetText(u"edited" + widening);  // no line end at its end
         };
-        EXPECT_EQ(bench.Run({u"\tNOP", u"\tMOV A,B", u"\tRET"}),
-                  (Lines{u"edited" + widening, u"\tld\ta,B", u"\tret"}));
+        EXPECT_EQ(bench.Run({u"\tNOP", u"\tMOV A,B", u"\tRET"}), (Lines{u"edited" + widening, u"\tld\ta,B", u"\tret"}));
     }
 }
 
@@ -181,10 +181,22 @@ TEST(TranslateSource, AnEditedSourceListingIsSeenByTheNextLookup) {
 TEST(TranslateSource, BytesAndUtf16GiveTheSameTranslation) {
     std::u16string source;
     const std::u16string sample[] = {
-        u"LOOP:\tMVI\tA,';'\t; comment", u"\tFOO\tBAR",      u"",           u"\t; only a comment",
-        u"\tDB 0",                      u"LABEL::",          u"\tlxi h , (X)+1", u"\tRST 7",
-        u"caf\u00e9:\tNOP",             u"\tPUSH X",         u"\tMOV\tM,A\t;\t\u20ac", u"\tmvi a,\u2019x\u2019",
-        u"\tLXI\tSP,STACK;top",         u"\tSTAX\tB",        u"\tJMP  (X)",   u"\tCPI\t'\"'",
+        u"LOOP:\tMVI\tA,';'\t; comment",
+        u"\tFOO\tBAR",
+        u"",
+        u"\t; only a comment",
+        u"\tDB 0",
+        u"LABEL::",
+        u"\tlxi h , (X)+1",
+        u"\tRST 7",
+        u"caf\u00e9:\tNOP",
+        u"\tPUSH X",
+        u"\tMOV\tM,A\t;\t\u20ac",
+        u"\tmvi a,\u2019x\u2019",
+        u"\tLXI\tSP,STACK;top",
+        u"\tSTAX\tB",
+        u"\tJMP  (X)",
+        u"\tCPI\t'\"'",
     };
     for (int i = 0; i < 200; ++i) source += sample[i % 16] + u"\r\n";
 
@@ -214,9 +226,10 @@ TEST(TranslateSource, BytesAndUtf16GiveTheSameTranslation) {
 // option sets: any difference is a fault of one of them.
 TEST(TranslateSource, BytesAndUtf16AgreeOnRandomLines) {
     static constexpr std::u16string_view kPieces[] = {
-        u"MOV", u"mvi", u"LXI", u"Push", u"POP", u"DAD", u"RST", u"JMP", u"CALL", u"DB", u"ORG", u"ENDIF", u"BYTE EXT",
-        u"A",   u"b",   u"H",   u"M",    u"SP",  u"PSW", u"L1:", u"X::", u"(",   u")",    u"'",  u"\"",  u";",
-        u":",   u",",   u" ",   u"\t",   u"  ",  u"$",   u"0+",  u"1",   u"\u00e9", u"\u20ac", u"!", u"*", u"DATA:",
+        u"MOV", u"mvi",   u"LXI",      u"Push", u"POP",    u"DAD",    u"RST", u"JMP", u"CALL",  u"DB",
+        u"ORG", u"ENDIF", u"BYTE EXT", u"A",    u"b",      u"H",      u"M",   u"SP",  u"PSW",   u"L1:",
+        u"X::", u"(",     u")",        u"'",    u"\"",     u";",      u":",   u",",   u" ",     u"\t",
+        u"  ",  u"$",     u"0+",       u"1",    u"\u00e9", u"\u20ac", u"!",   u"*",   u"DATA:",
     };
     std::mt19937 random(1216);
     std::u16string source;
@@ -241,7 +254,8 @@ TEST(TranslateSource, BytesAndUtf16AgreeOnRandomLines) {
         ASSERT_EQ(wide.outputText.Count(), bytes.outputText.Count() + 1);
         for (int i = 0; i < bytes.outputText.Count(); ++i)
             ASSERT_EQ(bytes.outputText.Strings(i), wide.outputText.Strings(i))
-                << "option set " << set << ", line " << i << ": " << testing::PrintToString(bytes.sourceText.Strings(i));
+                << "option set " << set << ", line " << i << ": "
+                << testing::PrintToString(bytes.sourceText.Strings(i));
         EXPECT_TRUE(bytes.errorList.Text() == wide.errorList.Text());
     }
 }

@@ -94,8 +94,8 @@ TEST(InstructionSet, GivesRegisterAndInstructionNamesTheir8080Values) {
     }
     EXPECT_EQ(first("LXI\tSP,0"), 0x01 + 8 * set.ValueOfName(std::string_view("sp"))->value);
     EXPECT_EQ(first("PUSH\tPSW"), 0xC5 + 8 * set.ValueOfName(std::string_view("Psw"))->value);
-    const std::pair<std::string_view, int> opcodes[] = {{"MOV", 0x40}, {"RET", 0xC9}, {"NOP", 0},    {"call", 0xCD},
-                                                        {"MVI", 0x06}, {"LXI", 0x01}, {"RST", 0xC7}, {"PUSH", 0xC5},
+    const std::pair<std::string_view, int> opcodes[] = {{"MOV", 0x40},  {"RET", 0xC9}, {"NOP", 0},    {"call", 0xCD},
+                                                        {"MVI", 0x06},  {"LXI", 0x01}, {"RST", 0xC7}, {"PUSH", 0xC5},
                                                         {"LDAX", 0x0A}, {"CMP", 0xB8}};
     for (const auto& [name, opcode] : opcodes) {
         const auto value = set.ValueOfName(name);
@@ -115,8 +115,8 @@ TEST(InstructionSet, GivesRegisterAndInstructionNamesTheir8080Values) {
 TEST(InstructionSet, RejectsMalformedTablesNamingTheLine) {
     const std::pair<std::string_view, std::string_view> tables[] = {
         {"# ok\nNOP\t\t00\nMOV\tA,B\n", "line 3"},
-        {"MVI\tA,n\t3E\n", "line 1"},          // the value has no place in the bytes
-        {"LXI\tH,nn\t21 n\n", "line 1"},      // bytes and operands disagree on its width
+        {"MVI\tA,n\t3E\n", "line 1"},     // the value has no place in the bytes
+        {"LXI\tH,nn\t21 n\n", "line 1"},  // bytes and operands disagree on its width
         {"NOP\t\tZZ\n", "line 1"},
         {"RST\trstnum\tC7\n", "line 1"},
         {"A\tB,C,D\t00\n", "line 1"},
@@ -206,18 +206,18 @@ TEST(ListingCheck, FindsTheRowThatAMutationBroke) {
         int row;
         std::u16string_view mutated;
     } mutations[] = {
-        {20, u"add\thl,de"},   // register pair swapped
-        {80, u"push\tde"},     // register pair swapped
-        {46, u"jp\tnz,$"},     // condition flipped
-        {86, u"ret\tnc"},      // condition flipped
-        {62, u"ld\thl,$"},     // (hl) for M dropped
-        {33, u"inc\thl"},      // INR M lost its memory operand
-        {47, u"ld\ta,$"},      // address read as a value
-        {32, u"in\ta,$"},      // port lost its parentheses
-        {101, u"rst\t20h"},    // restart vector
-        {105, u"sub\t$"},      // SBB as SUB
-        {9, u"ccf"},           // CMA as CMC
-        {55, u"ld\tb,$"},      // destination register
+        {20, u"add\thl,de"},  // register pair swapped
+        {80, u"push\tde"},    // register pair swapped
+        {46, u"jp\tnz,$"},    // condition flipped
+        {86, u"ret\tnc"},     // condition flipped
+        {62, u"ld\thl,$"},    // (hl) for M dropped
+        {33, u"inc\thl"},     // INR M lost its memory operand
+        {47, u"ld\ta,$"},     // address read as a value
+        {32, u"in\ta,$"},     // port lost its parentheses
+        {101, u"rst\t20h"},   // restart vector
+        {105, u"sub\t$"},     // SBB as SUB
+        {9, u"ccf"},          // CMA as CMC
+        {55, u"ld\tb,$"},     // destination register
     };
     for (const auto& mutation : mutations) {
         LineList source, destination;

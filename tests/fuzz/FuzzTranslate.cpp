@@ -29,7 +29,8 @@ bool IsQuoteCharacter(char16_t c) { return c == u'\'' || c == u'"'; }
 // X'41'. A quote within a longer word is part of that word.
 bool OpensConstant(std::u16string_view line, std::size_t at) {
     const auto startsOperand = [&](std::size_t i) {
-        return i == 0 || line[i - 1] <= u' ' || std::u16string_view(u",(+-*/=<>&|~!:[").find(line[i - 1]) != std::u16string_view::npos;
+        return i == 0 || line[i - 1] <= u' ' ||
+               std::u16string_view(u",(+-*/=<>&|~!:[").find(line[i - 1]) != std::u16string_view::npos;
     };
     if (startsOperand(at)) return true;
     return (line[at - 1] == u'X' || line[at - 1] == u'x') && startsOperand(at - 1);
@@ -46,8 +47,8 @@ std::u16string Upper(std::u16string_view text) {
 // a Z80 mnemonic shares its name with.
 bool IsReplaceableWord(std::u16string_view upper) {
     static const std::u16string_view kWords[] = {
-        u"A",   u"B",   u"C",   u"D",    u"E",   u"H",    u"L",   u"M",    u"SP",  u"PSW", u"AND", u"OR",
-        u"XOR", u"SET", u"DEFL", u".Z80", u".8080", u"JP", u"LD", u"NEG",
+        u"A",   u"B",  u"C",   u"D",   u"E",    u"H",    u"L",     u"M",  u"SP", u"PSW",
+        u"AND", u"OR", u"XOR", u"SET", u"DEFL", u".Z80", u".8080", u"JP", u"LD", u"NEG",
     };
     return (WordClassesOf(upper) & (kMnemonic8080 | kZ80Reserved)) ||
            std::find(std::begin(kWords), std::end(kWords), upper) != std::end(kWords);
@@ -84,7 +85,8 @@ struct LineTokens {
                 listing.WholeLine(i, row);
                 if (row.starts_with(opcode) && !(WordClassesOf(opcode) & kMnemonic8080)) return true;
                 if (row.ends_with(u'$') || row == key) continue;
-                if (row.starts_with(key) || (!toComma.empty() && row != toComma && row.starts_with(toComma))) return true;
+                if (row.starts_with(key) || (!toComma.empty() && row != toComma && row.starts_with(toComma)))
+                    return true;
             }
         }
         return false;
@@ -246,7 +248,8 @@ std::map<int, std::set<std::u16string>> ReportedNumbers(const LineList& errors) 
 // assemblers, and the text of a title or file-name directive is not renamed; and the
 // lines whose opcode abbreviates a listing row.
 void CheckNothingLost(const LineList& source, const LineList& output, const LineList& errors,
-                      const LineList& sourceListing, const std::vector<int>& starts, const TranslationOptions& options) {
+                      const LineList& sourceListing, const std::vector<int>& starts,
+                      const TranslationOptions& options) {
     if (starts.size() != static_cast<std::size_t>(source.Count())) std::abort();
     const bool zilog = options.Target == TargetAssembler::Zilog;
     const std::map<std::u16string, std::u16string> renamings = ReportedRenamings(errors);
@@ -295,7 +298,8 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
         expected.Settle();
         got.Settle();
         if (const auto written = numbers.find(i); written != numbers.end())
-            std::erase_if(expected.names, [&](const std::u16string& name) { return written->second.count(Upper(name)) != 0; });
+            std::erase_if(expected.names,
+                          [&](const std::u16string& name) { return written->second.count(Upper(name)) != 0; });
         if (expected == got) continue;
         const LineTokens written = expected;
         expected.DropOpcodesMissingFrom(got);

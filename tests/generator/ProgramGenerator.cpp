@@ -17,12 +17,12 @@ const Words kIndexPairs = {"B", "D"};
 const Words kConditions = {"NZ", "Z", "NC", "C", "PO", "PE", "P", "M"};
 const Words kAluRegister = {"ADD", "ADC", "SUB", "SBB", "ANA", "XRA", "ORA", "CMP"};
 const Words kAluImmediate = {"ADI", "ACI", "SUI", "SBI", "ANI", "XRI", "ORI", "CPI"};
-const Words kNoOperand = {"NOP", "DAA", "CMA", "STC", "CMC", "RLC", "RRC", "RAL", "RAR",
-                          "RET", "PCHL", "SPHL", "XTHL", "XCHG", "EI", "DI", "HLT"};
+const Words kNoOperand = {"NOP", "DAA",  "CMA",  "STC",  "CMC",  "RLC", "RRC", "RAL", "RAR",
+                          "RET", "PCHL", "SPHL", "XTHL", "XCHG", "EI",  "DI",  "HLT"};
 // Labels that begin with a directive word; a label is no directive.
 const Words kDirectiveLikeLabels = {"ENDLOOP", "DBLADD", "RELOAD", "IFLAG", "COMMAND", "DSPLY", "TITLES", "PAGES"};
-const Words kCommentWords = {"load", "count", "next byte", "loop back", "done?", "A = 0", "see: above",
-                             "x, y", "save it", "it's fine"};
+const Words kCommentWords = {"load",  "count",      "next byte", "loop back", "done?",
+                             "A = 0", "see: above", "x, y",      "save it",   "it's fine"};
 
 // Names that Z80 assemblers reserve, for the symbols of an extended-syntax program.
 const Words kZ80WordLabels = {"EX", "JR", "DJNZ", "IX"};
@@ -31,10 +31,10 @@ const Words kZ80WordLabels = {"EX", "JR", "DJNZ", "IX"};
 // belongs, with those numbers as their manuals give them: the registers' numbers and
 // instructions' opcodes with the register fields zero.
 const std::array<std::pair<std::string_view, std::string_view>, 20> kValueNames = {{
-    {"B", "0"},      {"C", "1"},      {"D", "2"},      {"E", "3"},       {"H", "4"},
-    {"L", "5"},      {"M", "6"},      {"A", "7"},      {"SP", "6"},      {"PSW", "6"},
-    {"NOP", "0"},    {"RET", "0C9H"}, {"JMP", "0C3H"}, {"CALL", "0CDH"}, {"MOV", "40H"},
-    {"MVI", "06H"},  {"IN", "0DBH"},  {"OUT", "0D3H"}, {"CMA", "2FH"},   {"XCHG", "0EBH"},
+    {"B", "0"},     {"C", "1"},      {"D", "2"},      {"E", "3"},       {"H", "4"},
+    {"L", "5"},     {"M", "6"},      {"A", "7"},      {"SP", "6"},      {"PSW", "6"},
+    {"NOP", "0"},   {"RET", "0C9H"}, {"JMP", "0C3H"}, {"CALL", "0CDH"}, {"MOV", "40H"},
+    {"MVI", "06H"}, {"IN", "0DBH"},  {"OUT", "0D3H"}, {"CMA", "2FH"},   {"XCHG", "0EBH"},
 }};
 
 class Generator {
@@ -47,7 +47,9 @@ public:
 private:
     int Pick(int n) { return static_cast<int>(random_() % static_cast<std::uint32_t>(n)); }
     bool Chance(int percent) { return Pick(100) < percent; }
-    std::string_view From(const Words& words) { return words[static_cast<std::size_t>(Pick(static_cast<int>(words.size())))]; }
+    std::string_view From(const Words& words) {
+        return words[static_cast<std::size_t>(Pick(static_cast<int>(words.size())))];
+    }
 
     // Upper, lower or mixed case for a mnemonic or register name.
     std::string Cased(std::string_view word);
@@ -111,7 +113,8 @@ std::string Generator::Immediate8() {
             return (hex[0] >= 'A' ? "0" : "") + hex;
         }
         case 2: {
-            static const std::array<std::string_view, 8> kChars = {"'A'", "'z'", "';'", "':'", "','", "' '", "'0'", "'$'"};
+            static const std::array<std::string_view, 8> kChars = {"'A'", "'z'", "';'", "':'",
+                                                                   "','", "' '", "'0'", "'$'"};
             return std::string(kChars[static_cast<std::size_t>(Pick(8))]);
         }
         case 3: return "\"" + std::string(1, static_cast<char>('a' + Pick(26))) + "\"";
@@ -161,7 +164,8 @@ std::pair<std::string, std::string> Generator::Instruction() {
         case 15: return {"C" + std::string(From(kConditions)), Label()};
         case 16: return {"R" + std::string(From(kConditions)), ""};
         case 17: return {"RST", std::to_string(Pick(8))};
-        case 18: return {std::string(Pick(2) ? "IN" : "OUT"), Chance(30) ? "(" + Constant(Pick(8)) + ")" : Immediate8()};
+        case 18:
+            return {std::string(Pick(2) ? "IN" : "OUT"), Chance(30) ? "(" + Constant(Pick(8)) + ")" : Immediate8()};
         default: return {std::string(From(kNoOperand)), ""};
     }
 }
@@ -173,7 +177,8 @@ void Generator::EmitInstruction(const std::string& label) {
         // A register or instruction name where a value belongs; the reference writes
         // its number.
         if (Chance(8)) {
-            const auto& [name, number] = kValueNames[static_cast<std::size_t>(Pick(static_cast<int>(kValueNames.size())))];
+            const auto& [name, number] =
+                kValueNames[static_cast<std::size_t>(Pick(static_cast<int>(kValueNames.size())))];
             const std::string reg(From(kRegisters));
             mnemonic = "MVI";
             operands = reg + "," + Cased(name);
@@ -194,8 +199,10 @@ void Generator::EmitInstruction(const std::string& label) {
         return;
     }
     std::string line;
-    if (!label.empty()) line = label + ":" + (Chance(70) ? "\t" : " ");
-    else line = Chance(10) ? "    " : "\t";
+    if (!label.empty())
+        line = label + ":" + (Chance(70) ? "\t" : " ");
+    else
+        line = Chance(10) ? "    " : "\t";
     line += Cased(mnemonic);
     if (!operands.empty()) {
         switch (Pick(6)) {
@@ -259,7 +266,8 @@ GeneratedProgram Generator::Run() {
         if (Chance(85)) definedAt[static_cast<std::size_t>(i)] = Pick(std::max(1, statements_));
     std::vector<std::vector<int>> labelsAt(static_cast<std::size_t>(std::max(1, statements_)));
     for (int i = 0; i < labelCount; ++i)
-        if (definedAt[static_cast<std::size_t>(i)] >= 0) labelsAt[static_cast<std::size_t>(definedAt[static_cast<std::size_t>(i)])].push_back(i);
+        if (definedAt[static_cast<std::size_t>(i)] >= 0)
+            labelsAt[static_cast<std::size_t>(definedAt[static_cast<std::size_t>(i)])].push_back(i);
 
     for (int s = 0; s < statements_; ++s) {
         const std::vector<int>& here = labelsAt[static_cast<std::size_t>(s)];
@@ -292,9 +300,18 @@ GeneratedProgram Generator::Run() {
                 Line(LabelField(name, "\t") + data, name + ":\t" + data);
                 break;
             }
-            case 1: Line(name + ":"); Line("\tdw\t" + labels_[0] + ",1234H"); break;
-            case 2: Line(name + ":"); Line("\tDB\t1,2,3,0FFH\t; bytes"); break;
-            default: Line(name + ":"); Line("\tDS\t" + std::to_string(1 + Pick(8))); break;
+            case 1:
+                Line(name + ":");
+                Line("\tdw\t" + labels_[0] + ",1234H");
+                break;
+            case 2:
+                Line(name + ":");
+                Line("\tDB\t1,2,3,0FFH\t; bytes");
+                break;
+            default:
+                Line(name + ":");
+                Line("\tDS\t" + std::to_string(1 + Pick(8)));
+                break;
         }
     }
     Line("\tDB\t0");

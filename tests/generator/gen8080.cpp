@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     using mnemora::test::Dialect;
-    const auto program = mnemora::test::GenerateProgram(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)),
-                                                        std::atoi(argv[2]), argc == 4 ? Dialect::Extended : Dialect::Macro80);
+    const auto program =
+        mnemora::test::GenerateProgram(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)),
+                                       std::atoi(argv[2]), argc == 4 ? Dialect::Extended : Dialect::Macro80);
     const std::string& text = reference ? program.reference : program.text;
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;

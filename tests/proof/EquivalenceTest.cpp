@@ -85,9 +85,9 @@ std::string Rewrite(const std::string& text, const char* pattern, const char* re
 // one-operand form of MACRO-80's Z80 mode; these assemblers want "sbc a,X". Exactly
 // that form is rewritten. MACRO-80's public labels ("NAME::") become plain labels.
 std::string ForZilogAssemblers(const std::string& text) {
-    const std::string sbc = Rewrite(
-        text, R"(^((?:[^\s;:]+:*)?[ \t]+sbc[ \t]+)((?:'[^']*'|"[^"]*"|[^,;'"\r])*?)([ \t]*(?:;[^\r]*)?\r?)$)",
-        "$1a,$2$3");
+    const std::string sbc =
+        Rewrite(text, R"(^((?:[^\s;:]+:*)?[ \t]+sbc[ \t]+)((?:'[^']*'|"[^"]*"|[^,;'"\r])*?)([ \t]*(?:;[^\r]*)?\r?)$)",
+                "$1a,$2$3");
     return Rewrite(sbc, R"(^([^\s;:]+)::)", "$1:");
 }
 
@@ -113,8 +113,8 @@ std::string ForAsm80(const std::string& text) {
 std::optional<std::string> Asm80(const fs::path& dir, const std::string& machine, const std::string& source,
                                  const std::string& image) {
     const auto run = RunProcess(MNEMORA_ASM80, {"-m", machine, "-t", "com", "-o", image, source}, {}, dir);
-    if (run.exitCode != 0 || !fs::exists(dir / image) ||
-        run.out.find("ERROR") != std::string::npos || run.err.find("ERROR") != std::string::npos) {
+    if (run.exitCode != 0 || !fs::exists(dir / image) || run.out.find("ERROR") != std::string::npos ||
+        run.err.find("ERROR") != std::string::npos) {
         ADD_FAILURE() << "asm80 -m " << machine << " failed on " << source << ":\n" << run.out << run.err;
         return std::nullopt;
     }
@@ -130,7 +130,8 @@ std::string ListingLineAt(const fs::path& listing, std::size_t address) {
         fields >> first;
         if (first.size() != 4 || first.find_first_not_of("0123456789ABCDEF") != std::string::npos) continue;
         std::size_t count = 0;
-        for (std::string byte; fields >> byte && byte.size() == 2 && byte.find_first_not_of("0123456789ABCDEF") == std::string::npos;)
+        for (std::string byte;
+             fields >> byte && byte.size() == 2 && byte.find_first_not_of("0123456789ABCDEF") == std::string::npos;)
             ++count;
         const std::size_t start = std::stoul(first, nullptr, 16);
         if (count != 0 && start <= address && address < start + count) return line;
@@ -168,7 +169,8 @@ struct Verification {
 Verification VerificationOf(const std::string& err) {
     std::smatch match;
     Verification counts;
-    if (std::regex_search(err, match, std::regex(R"(verified (\d+) translated lines, (\d+) of them differ; (\d+) could not)")))
+    if (std::regex_search(err, match,
+                          std::regex(R"(verified (\d+) translated lines, (\d+) of them differ; (\d+) could not)")))
         counts = {std::stol(match[1]), std::stol(match[2]), std::stol(match[3])};
     return counts;
 }
@@ -217,7 +219,9 @@ Images AssembleTranslation(const fs::path& dir, bool zilog) {
 // MACRO-80, both modes for Zilog syntax.
 std::vector<std::vector<std::string>> OptionSets(const Source& source) {
     if (source.extended)
-        return {{"-x"}, {"-x", "--upper", "--upper-operands"}, {"-x", "--append-tabs", "0", "--pad", "0"},
+        return {{"-x"},
+                {"-x", "--upper", "--upper-operands"},
+                {"-x", "--append-tabs", "0", "--pad", "0"},
                 {"-x", "--target=zilog"}};
     return {{},
             {"--upper", "--upper-operands"},
@@ -306,8 +310,10 @@ TEST(AssemblerRewrites, TouchOnlyTheFormsTheyAreFor) {
     EXPECT_EQ(ForZilogAssemblers("\tsbc\thl,de\r\n\tsub\tE\r\n; sbc E\r\nGO::\tnop\r\n\tld\ta,':'\r\n"),
               "\tsbc\thl,de\r\n\tsub\tE\r\n; sbc E\r\nGO:\tnop\r\n\tld\ta,':'\r\n");
     EXPECT_EQ(ForAsm80Blocks("\t.Z80\r\nSAVE\tMACRO\tR\r\nTOP\t\r\n"), "\t.Z80\r\nSAVE\t.MACRO\tR\r\nTOP\t\r\n");
-    EXPECT_EQ(ForAsm80("\t.Z80\r\nSAVE\tMACRO\tR\r\n\tpush\tR\r\n\tENDM\r\n\tREPT\t2\r\nN\tDEFL\t1\r\n\tld\ta,ENDM\r\nTOP\t\r\nEND\t; x\r\n"),
-              ";\t.Z80\r\nSAVE\t.MACRO\tR\r\n\tpush\tR\r\n\t.ENDM\r\n\t.REPT\t2\r\nN\t=\t1\r\n\tld\ta,ENDM\r\nTOP:\t\r\nEND:\t; x\r\n");
+    EXPECT_EQ(ForAsm80("\t.Z80\r\nSAVE\tMACRO\tR\r\n\tpush\tR\r\n\tENDM\r\n\tREPT\t2\r\nN\tDEFL\t1\r\n\tld\ta,"
+                       "ENDM\r\nTOP\t\r\nEND\t; x\r\n"),
+              ";\t.Z80\r\nSAVE\t.MACRO\tR\r\n\tpush\tR\r\n\t.ENDM\r\n\t.REPT\t2\r\nN\t=\t1\r\n\tld\ta,ENDM\r\nTOP:"
+              "\t\r\nEND:\t; x\r\n");
 }
 
 }  // namespace

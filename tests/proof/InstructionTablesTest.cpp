@@ -44,8 +44,11 @@ std::vector<Statement> Statements(std::string_view table, const InstructionSet& 
             std::string operands;
             for (const std::string& operand : Split(fields[1], ',')) {
                 if (!operands.empty()) operands += ',';
-                operands += operand == "n" ? "5AH" : operand == "nn" ? "1234H" : operand == "(n)" ? "(5AH)"
-                          : operand == "(nn)" ? "(1234H)" : operand;
+                operands += operand == "n"      ? "5AH"
+                            : operand == "nn"   ? "1234H"
+                            : operand == "(n)"  ? "(5AH)"
+                            : operand == "(nn)" ? "(1234H)"
+                                                : operand;
             }
             variants[0] = operands;
         }
@@ -67,7 +70,8 @@ std::vector<Statement> Statements(std::string_view table, const InstructionSet& 
 // Assembles the statements, one program, and compares the image with the encoder's
 // bytes statement by statement.
 void ExpectAssembledBytes(const std::vector<Statement>& statements, const std::string& assembler,
-                          const std::string& machine, const std::function<std::string(const std::string&)>& spell = {}) {
+                          const std::string& machine,
+                          const std::function<std::string(const std::string&)>& spell = {}) {
     SCOPED_TRACE(assembler + " " + machine);
     test::TempDir dir;
     std::string source = "\tORG\t100H\n", expected;

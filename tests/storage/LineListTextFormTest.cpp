@@ -121,7 +121,9 @@ TEST(LineListTextForm, Utf8TextHoldsTheSameCharactersInEitherStore) {
         std::u16string line;
         std::string utf8;
     } cases[] = {
-        {u"MVI A,0 ; Pr\u00fcfung \u20ac\u0081", "MVI A,0 ; Pr\xC3\xBC" "fung \xE2\x82\xAC\xC2\x81\r\n"},
+        {u"MVI A,0 ; Pr\u00fcfung \u20ac\u0081",
+         "MVI A,0 ; Pr\xC3\xBC"
+         "fung \xE2\x82\xAC\xC2\x81\r\n"},
         {u"DB '\U0001F600' \u0100", "DB '\xF0\x9F\x98\x80' \xC4\x80\r\n"},
         {std::u16string(u"x\xD800y"), "x\xEF\xBF\xBDy\r\n"},
     };

@@ -37,18 +37,44 @@ const std::vector<FileCase>& FileCases() {
         {"empty", "", {}, "", ""},
         {"only_utf8_mark", "\xEF\xBB\xBF", {}, "", ""},
         {"ansi_stops_at_nul", B("A\0D\0D\0", 6), {u"A"}, "A", "A\r\n"},
-        {"utf16le", B("\xFF\xFE" "A\0\r\0\n\0B\0", 10), {u"A", u"B"}, "A\r\nB", "A\r\nB\r\n"},
-        {"utf16le_odd_byte", B("\xFF\xFE" "A\0\r\0\n\0B\0C", 11), {u"A", u"B"}, "A\r\nB", "A\r\nB\r\n"},
+        {"utf16le",
+         B("\xFF\xFE"
+           "A\0\r\0\n\0B\0",
+           10),
+         {u"A", u"B"},
+         "A\r\nB",
+         "A\r\nB\r\n"},
+        {"utf16le_odd_byte",
+         B("\xFF\xFE"
+           "A\0\r\0\n\0B\0C",
+           11),
+         {u"A", u"B"},
+         "A\r\nB",
+         "A\r\nB\r\n"},
         {"utf16be", B("\xFE\xFF\0A\0\r\0\n\0B", 10), {u"A", u"B"}, "A\r\nB", "A\r\nB\r\n"},
         {"utf16le_mark_wins_over_nul", B("\xFF\xFE\0\0", 4), {}, "", ""},
         {"short_mark_is_ansi", "\xFF", {u"\u00FF"}, "\xFF", "\xFF\r\n"},
         // Windows-1252 round trip, the five undefined bytes included.
-        {"cp1252", "\x80\x81\x8D\x8F\x90\x9D\x9F\xE9", {u"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00E9"},
-         "\x80\x81\x8D\x8F\x90\x9D\x9F\xE9", "\x80\x81\x8D\x8F\x90\x9D\x9F\xE9\r\n"},
+        {"cp1252",
+         "\x80\x81\x8D\x8F\x90\x9D\x9F\xE9",
+         {u"\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00E9"},
+         "\x80\x81\x8D\x8F\x90\x9D\x9F\xE9",
+         "\x80\x81\x8D\x8F\x90\x9D\x9F\xE9\r\n"},
         // Read as UTF-8, written in Windows-1252: what it cannot hold becomes one "?".
-        {"utf8_to_cp1252", "\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x88\x9E",
-         {u"caf\u00E9 \u20AC \U0001F600 \u221E"}, "caf\xE9 \x80 ? ?", "caf\xE9 \x80 ? ?\r\n"},
-        {"utf16_lone_surrogate", B("\xFF\xFE\x00\xD8" "A\0", 6), {u"\xD800" u"A"}, "?A", "?A\r\n"},
+        {"utf8_to_cp1252",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x88\x9E",
+         {u"caf\u00E9 \u20AC \U0001F600 \u221E"},
+         "caf\xE9 \x80 ? ?",
+         "caf\xE9 \x80 ? ?\r\n"},
+        {"utf16_lone_surrogate",
+         B("\xFF\xFE\x00\xD8"
+           "A\0",
+           6),
+         {u"\xD800"
+          u"A"},
+         "?A",
+         "?A\r\n"},
     };
     return cases;
 }
@@ -88,15 +114,20 @@ TEST(StrictUtf8, IllFormedSequencesAreRefusedWithTheirOffset) {
         "\xED\xA0\x80",      // a surrogate
         "\xF4\x90\x80\x80",  // above U+10FFFF
         "\xE2\x82",          // truncated at the end
-        "\xE2\x82" "A",      // truncated before another character
-        "\x80",              // a lone continuation byte
+        "\xE2\x82"
+        "A",     // truncated before another character
+        "\x80",  // a lone continuation byte
         "\xF8\x88\x80\x80\x80",
     };
     for (const std::string& bad : illFormed) {
         LineList list;
         list.SetText(u"former");
         try {
-            list.LoadFromBytes("\xEF\xBB\xBF" "ok\r\n" + bad, u"file \"x.asm\"");
+            list.LoadFromBytes(
+                "\xEF\xBB\xBF"
+                "ok\r\n" +
+                    bad,
+                u"file \"x.asm\"");
             ADD_FAILURE() << "no error for bytes " << testing::PrintToString(bad);
         } catch (const FileError& error) {
             EXPECT_EQ(error.Message(), u"Cannot decode file \"x.asm\": ill-formed UTF-8 at byte 7");

@@ -124,7 +124,8 @@ TEST_P(CliAgreement, TheDesktopProgramAndMnemoraCliGiveTheSameBytes) {
     for (const std::string& extra : {std::string("-q"), std::string("-o"), (dir / "cli.mac").string(),
                                      std::string("--error-list"), (dir / "cli.err").string(), source.string()})
         args.push_back(extra);
-    const auto run = test::RunProcess(MNEMORA_CLI, args, {}, comparison.folder.empty() ? dir.path() : comparison.folder);
+    const auto run =
+        test::RunProcess(MNEMORA_CLI, args, {}, comparison.folder.empty() ? dir.path() : comparison.folder);
     ASSERT_LT(run.exitCode, 2) << run.err;
     EXPECT_EQ(test::ReadBytes(dir / "gui.mac"), test::ReadBytes(dir / "cli.mac"));
     EXPECT_EQ(test::ReadBytes(dir / "gui.err"), test::ReadBytes(dir / "cli.err"));
@@ -132,7 +133,8 @@ TEST_P(CliAgreement, TheDesktopProgramAndMnemoraCliGiveTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, CliAgreement, ::testing::ValuesIn(Comparisons()), [](const auto& info) {
     std::string name = info.param.name;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
 

@@ -112,9 +112,9 @@ TEST_F(Commands, TheHistoryFileKeepsThePromptAndTheOpenedFilesInOrder) {
     Open(Source("one.asm", "\tNOP\r\n"));
     Open(Source("two.asm", "\tRET\r\n"));
     main.close();
-    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"),
-              "Select (or open) a source file...\r\n" + (dir / "one.asm").string() + "\r\n" + (dir / "two.asm").string() +
-                  "\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "Select (or open) a source file...\r\n" +
+                                                                            (dir / "one.asm").string() + "\r\n" +
+                                                                            (dir / "two.asm").string() + "\r\n");
     Tfrm_Main next(nullptr, Q(dir.path()));
     ASSERT_EQ(next.ui()->cbx_SourceFile->count(), 3);
     EXPECT_EQ(next.ui()->cbx_SourceFile->itemText(2), Q(dir / "two.asm"));
@@ -129,7 +129,7 @@ TEST_F(Commands, TranslateShowsProgressLocksTheCommandsAndReportsErrors) {
         sawLocked = main.Running() && !ui.bb_Start->isEnabled() && !ui.bb_LoadSourceFile->isEnabled() &&
                     !ui.bb_SaveDestinationOTL->isEnabled() && !output.ui()->bb_SaveOutput->isEnabled() &&
                     !ui.bb_ShowErrors->isEnabled() && ui.bb_ShowText->isEnabled() && ui.cb_UpCase->isEnabled();
-        main.bb_StartClick();  // a second run does not start
+        main.bb_StartClick();          // a second run does not start
         main.cbx_SourceFileCloseUp();  // nor is a file opened
     });
     main.bb_StartClick();
@@ -174,12 +174,13 @@ TEST_F(Commands, ExtendedSyntaxIsRememberedAndListsItsNotesAfterTheErrors) {
     main.bb_StartClick();
     EXPECT_EQ(output.ui()->mm_Dest->toPlainText(), QStringLiteral("INC1\tEQU\t5\nSTART\tin\ta,(INC1)\n\tret\n\tFOO\n"));
     // Notes follow the error entries and are not counted as errors.
-    EXPECT_EQ(errors.ErrorList.Text(), u"***ERROR*** Invalid Opcode at line   2 : \"\tFOO\"\r\n"
-                                       u"---NOTE--- at line   0 : 'INC' is reserved in Z80 assemblers; renamed to "
-                                       u"'INC1' throughout\r\n"
-                                       u"---NOTE--- at line   1 : statements separated by '!' are written on lines "
-                                       u"of their own; from here on, line numbers of the translation run ahead of "
-                                       u"the source's\r\n");
+    EXPECT_EQ(errors.ErrorList.Text(),
+              u"***ERROR*** Invalid Opcode at line   2 : \"\tFOO\"\r\n"
+              u"---NOTE--- at line   0 : 'INC' is reserved in Z80 assemblers; renamed to "
+              u"'INC1' throughout\r\n"
+              u"---NOTE--- at line   1 : statements separated by '!' are written on lines "
+              u"of their own; from here on, line numbers of the translation run ahead of "
+              u"the source's\r\n");
     EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("1 Translation Errors!"));
 
     // The next start finds the option as it was left.
@@ -273,7 +274,8 @@ TEST_F(Commands, InvalidOpcodesThatExtendedSyntaxReadsPointToIt) {
     main.bb_StartClick();
     EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("2 Translation Errors!"));
     EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->isVisibleTo(&main));
-    EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->text().startsWith(QStringLiteral("Extended syntax reads 1 of the 2 invalid opcodes: ")));
+    EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->text().startsWith(
+        QStringLiteral("Extended syntax reads 1 of the 2 invalid opcodes: ")));
     Ui::Tdlg_ErrorList& list = *errors.ui();
     EXPECT_TRUE(list.pn_ExtendedSyntaxHint->isVisibleTo(&errors));
     EXPECT_FALSE(list.pn_ExtendedSyntaxHint->geometry().intersects(list.mm_ErrorList->geometry()));

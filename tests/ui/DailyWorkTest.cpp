@@ -77,9 +77,9 @@ TEST_F(DailyWork, TabVisitsEveryControlAndNeverTypesIntoAListing) {
     }
     EXPECT_EQ(ui.mm_SourceOTL->toPlainText(), source);
     EXPECT_EQ(ui.mm_DestinationOTL->toPlainText(), destination);
-    for (const char* name : {"mm_DestinationOTL", "mm_SourceOTL", "cb_UpCase", "cb_ExtendedSyntax", "cbx_Target",
-                             "rb_FixedComment", "edt_PadSpace", "bb_Start", "cb_ShowFiles", "cb_Verify",
-                             "bb_CloseButton", "cbx_SourceFile"})
+    for (const char* name :
+         {"mm_DestinationOTL", "mm_SourceOTL", "cb_UpCase", "cb_ExtendedSyntax", "cbx_Target", "rb_FixedComment",
+          "edt_PadSpace", "bb_Start", "cb_ShowFiles", "cb_Verify", "bb_CloseButton", "cbx_SourceFile"})
         EXPECT_EQ(visited.count(QString::fromLatin1(name)), 1u) << name;
 
     // Ctrl+Tab still puts a TAB in, as in any text field.
@@ -207,8 +207,10 @@ TEST_F(DailyWork, KeysGoThroughTheProblems) {
     main.show();
     QApplication::setActiveWindow(&main);
     std::vector<int> lines;
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F8, Qt::NoModifier}, {Qt::Key_F8, Qt::NoModifier},
-                                         {Qt::Key_F8, Qt::NoModifier}, {Qt::Key_F8, Qt::ShiftModifier}}) {
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F8, Qt::NoModifier},
+                                         {Qt::Key_F8, Qt::NoModifier},
+                                         {Qt::Key_F8, Qt::NoModifier},
+                                         {Qt::Key_F8, Qt::ShiftModifier}}) {
         QTest::keyClick(QApplication::activeWindow(), key, modifiers);
         lines.push_back(output.ui()->mm_Source->textCursor().blockNumber());
         EXPECT_EQ(output.ui()->mm_Dest->textCursor().selectedText(),
@@ -217,8 +219,12 @@ TEST_F(DailyWork, KeysGoThroughTheProblems) {
     EXPECT_EQ(lines, (std::vector<int>{1, 3, 1, 3}));
     EXPECT_TRUE(output.isVisible());
     bool listed = false;
-    WhileModal([&](QWidget* modal) { listed = listed || modal == &errors; errors.reject(); },
-               [&] { QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier); });
+    WhileModal(
+        [&](QWidget* modal) {
+            listed = listed || modal == &errors;
+            errors.reject();
+        },
+        [&] { QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier); });
     EXPECT_TRUE(listed);
     EXPECT_TRUE(ui.bb_ShowErrors->toolTip().contains(QStringLiteral("Ctrl+E")));
     output.hide();
@@ -450,13 +456,13 @@ TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
     QStringList commands;
     for (QAction* action : output.pm_MemoMenu->actions())
         if (!action->isSeparator()) commands << action->text();
-    EXPECT_EQ(commands, (QStringList{QStringLiteral("Change Font..."), QStringLiteral("Copy"), QStringLiteral("Paste"),
-                                     QStringLiteral("Select All"), QStringLiteral("Next Problem\tF8"),
-                                     QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Find..."),
-                                     QStringLiteral("Find Next"), QStringLiteral("Find Previous"),
-                                     QStringLiteral("Go to Line..."), QStringLiteral("Zoom In"),
-                                     QStringLiteral("Zoom Out"), QStringLiteral("Actual Size"),
-                                     QStringLiteral("Scroll Together")}));
+    EXPECT_EQ(commands,
+              (QStringList{QStringLiteral("Change Font..."), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                           QStringLiteral("Select All"), QStringLiteral("Next Problem\tF8"),
+                           QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Find..."),
+                           QStringLiteral("Find Next"), QStringLiteral("Find Previous"),
+                           QStringLiteral("Go to Line..."), QStringLiteral("Zoom In"), QStringLiteral("Zoom Out"),
+                           QStringLiteral("Actual Size"), QStringLiteral("Scroll Together")}));
 }
 
 // Ctrl+F finds in the text with the focus: every hit marked, Enter and F3 select the
@@ -490,7 +496,8 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
         const int first = pane->cursorForPosition(QPoint(0, 0)).blockNumber();
         const int last = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1)).blockNumber();
         for (int block = first; block <= last; ++block)
-            if (pane->document()->findBlockByNumber(block).text().contains(word, Qt::CaseInsensitive)) inView.insert(block);
+            if (pane->document()->findBlockByNumber(block).text().contains(word, Qt::CaseInsensitive))
+                inView.insert(block);
         EXPECT_FALSE(inView.empty());
         EXPECT_EQ(marked, inView);
     };
@@ -576,8 +583,8 @@ TEST_F(DailyWork, GoToLineAndZoom) {
     QTest::keyClick(texts.mm_Source, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 2);
     EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), chosen + 2);
-    QWheelEvent wheel(QPointF(10, 10), texts.mm_Dest->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), texts.mm_Dest->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(texts.mm_Dest->viewport(), &wheel);
     EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 1);
     for (int i = 0; i < 40; ++i) QTest::keyClick(texts.mm_Source, Qt::Key_Minus, Qt::ControlModifier);

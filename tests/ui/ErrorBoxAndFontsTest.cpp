@@ -20,12 +20,13 @@ TEST(ErrorBox, AddsAFullStopUnlessTheMessageEndsInOne) {
     };
     const Case cases[] = {
         {u"Stream write error", QStringLiteral("Stream write error.")},
-        {u"Cannot open file \"/x\". No such file or directory", QStringLiteral("Cannot open file \"/x\". No such file or directory.")},
+        {u"Cannot open file \"/x\". No such file or directory",
+         QStringLiteral("Cannot open file \"/x\". No such file or directory.")},
         {u"Done.", QStringLiteral("Done.")},
-        {u"Why?", QStringLiteral("Why?.")},          // '?' has code 63
-        {u"path \"", QStringLiteral("path \"")},     // '"' has code 34
-        {u"a, b,", QStringLiteral("a, b,")},         // ',' has code 44
-        {u"list-", QStringLiteral("list-")},         // '-' has code 45
+        {u"Why?", QStringLiteral("Why?.")},       // '?' has code 63
+        {u"path \"", QStringLiteral("path \"")},  // '"' has code 34
+        {u"a, b,", QStringLiteral("a, b,")},      // ',' has code 44
+        {u"list-", QStringLiteral("list-")},      // '-' has code 45
         {u"", QStringLiteral(".")},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown);

@@ -103,12 +103,14 @@ TEST(OwnFiles, AFontOutOfRangeInTheSettingsIsNotUsedAsItIs) {
         const char* font;
         int pointSize;
     };
-    for (const Case& c : {Case{"Monospace,99999999,-1,5,99999,1,1,1,1,1", 10}, Case{"Monospace,0.5,-1,5,400,0,0,0,0,0", 10},
-                          Case{"Monospace,12,-1,5,99999,0,1,1,0,0", 12}}) {
+    for (const Case& c :
+         {Case{"Monospace,99999999,-1,5,99999,1,1,1,1,1", 10}, Case{"Monospace,0.5,-1,5,400,0,0,0,0,0", 10},
+          Case{"Monospace,12,-1,5,99999,0,1,1,0,0", 12}}) {
         test::OwnConfigFolder config;
         test::WriteBytes(SettingsFile(), std::string("[output]\nfont=\"") + c.font + "\"\n");
         Tfrm_OutputFiles texts(nullptr);
-        for (const QWidget* memo : {static_cast<QWidget*>(texts.ui()->mm_Source), static_cast<QWidget*>(texts.ui()->mm_Dest)}) {
+        for (const QWidget* memo :
+             {static_cast<QWidget*>(texts.ui()->mm_Source), static_cast<QWidget*>(texts.ui()->mm_Dest)}) {
             EXPECT_EQ(memo->font().pointSize(), c.pointSize) << c.font;
             EXPECT_LE(memo->font().weight(), QFont::Black) << c.font;
             EXPECT_FALSE(memo->font().underline() || memo->font().strikeOut() || memo->font().overline()) << c.font;

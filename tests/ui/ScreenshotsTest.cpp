@@ -63,9 +63,10 @@ QPalette DarkPalette() {
 class AfterARun : public test::ProgramWindows {
 protected:
     void Translate() {
-        test::WriteBytes(dir / "prog.asm",
-                         "; A program with two faults\r\nSTART:\tLXI\tSP,STACK\t; stack\r\n\tMVI\tA,B\t\t; B is a symbol "
-                         "here\r\n\tFOO\t3\r\n\tRET\r\nSTACK\tEQU\t0FFFFH\r\n");
+        test::WriteBytes(
+            dir / "prog.asm",
+            "; A program with two faults\r\nSTART:\tLXI\tSP,STACK\t; stack\r\n\tMVI\tA,B\t\t; B is a symbol "
+            "here\r\n\tFOO\t3\r\n\tRET\r\nSTACK\tEQU\t0FFFFH\r\n");
         main.OpenSourceFile(test::Q(dir / "prog.asm"));
         ui.cb_Verify->setChecked(true);
         main.bb_StartClick();
@@ -96,7 +97,8 @@ void ExpectReadable(QWidget* window, double least) {
         const QPalette& palette = widget->palette();
         const QPalette::ColorGroup group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
         // Check boxes, radio buttons and labels draw their text straight on the window.
-        const bool onWindow = qobject_cast<QCheckBox*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr;
+        const bool onWindow =
+            qobject_cast<QCheckBox*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr;
         const QColor colour = palette.color(group, onWindow ? QPalette::WindowText : widget->foregroundRole());
         const QColor background = palette.color(group, onWindow ? QPalette::Window : widget->backgroundRole());
         EXPECT_GE(ContrastRatio(colour, background), widget->isEnabled() ? least : kReadable)
@@ -128,7 +130,8 @@ TEST(DarkPalette, KeepsTheWindowsHuesReadable) {
         Tfrm_Main main(nullptr, QString::fromStdString(dir.path().string()));
         Tdlg_ErrorList errors(&main);
         Tfrm_OutputFiles output(&main);
-        for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output}) ExpectReadable(window, kReadable);
+        for (QWidget* window : std::initializer_list<QWidget*>{&main, &errors, &output})
+            ExpectReadable(window, kReadable);
         // The source text is navy: the same hue, lighter.
         const QColor source = output.ui()->mm_Source->palette().color(QPalette::Text);
         EXPECT_EQ(source.hue(), QColor(0, 0, 128).hue());
@@ -187,15 +190,17 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
 
         const QRect screen = main.screen()->availableGeometry();
         const QStringList size = screenName.section(QLatin1Char('@'), 0, 0).split(QLatin1Char('x'));
-        const double scale = screenName.contains(QLatin1Char('@')) ? screenName.section(QLatin1Char('@'), 1).toDouble() : 1;
+        const double scale =
+            screenName.contains(QLatin1Char('@')) ? screenName.section(QLatin1Char('@'), 1).toDouble() : 1;
         EXPECT_EQ(screen.size(), QSize(qRound(size[0].toInt() / scale), qRound(size[1].toInt() / scale)));
         ASSERT_TRUE(output.isVisible());
         for (const QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&output)})
             EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->objectName().toStdString();
         const QWidget* status = main.ui()->GroupBox4;
         const QRect statusOnScreen(status->mapToGlobal(QPoint(0, 0)), status->size());
-        if (screen.right() - main.frameGeometry().right() >= 640)
+        if (screen.right() - main.frameGeometry().right() >= 640) {
             EXPECT_FALSE(output.frameGeometry().intersects(statusOnScreen));
+        }
         Ui::Tfrm_OutputFiles& texts = *output.ui();
         for (const QWidget* control : {static_cast<QWidget*>(texts.Label4), static_cast<QWidget*>(texts.bb_SaveOutput),
                                        static_cast<QWidget*>(texts.btn_Close)}) {

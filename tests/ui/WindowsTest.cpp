@@ -44,7 +44,8 @@ TEST_F(MainWindow, StartsInItsDefinedState) {
     EXPECT_EQ(window.pos(), QPoint(0, 0));
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("8080-to-Z80 Translator Test Program  ver. ")));
     test::TempDir other;
-    EXPECT_EQ(Tfrm_Main(nullptr, QString::fromStdString(other.path().string()), QStringLiteral("1.2.10 (build 7)")).windowTitle(),
+    EXPECT_EQ(Tfrm_Main(nullptr, QString::fromStdString(other.path().string()), QStringLiteral("1.2.10 (build 7)"))
+                  .windowTitle(),
               QStringLiteral("8080-to-Z80 Translator Test Program  ver. 1.2.10 (build 7)"));
 
     for (QWidget* button : {static_cast<QWidget*>(ui.bb_LoadSourceFile), static_cast<QWidget*>(ui.bb_SaveSourceFile),
@@ -99,17 +100,27 @@ TEST_F(MainWindow, ControlsSitWhereTheLayoutPutsThem) {
         QRect rect;
     };
     const Place places[] = {
-        {ui.GroupBox1, {0, 0, 591, 113}},           {ui.cbx_SourceFile, {79, 32, 465, 22}},
-        {ui.bb_LoadSourceFile, {544, 32, 23, 22}},  {ui.bb_SaveDestinationOTL, {566, 85, 23, 22}},
-        {ui.GroupBox2, {8, 119, 193, 375}},         {ui.mm_SourceOTL, {3, 28, 91, 344}},
-        {ui.mm_DestinationOTL, {100, 28, 91, 344}}, {ui.GroupBox3, {207, 119, 381, 223}},
-        {ui.cb_UpCase, {14, 40, 107, 17}},          {ui.GroupBox5, {14, 95, 364, 119}},
-        {ui.edt_FixedTabPos, {321, 3, 25, 24}},     {ui.ud_FixedTabPos, {346, 3, 16, 24}},
-        {ui.edt_PadSpace, {321, 85, 25, 24}},       {ui.GroupBox4, {207, 370, 381, 124}},
-        {ui.lbl_Action, {7, 0, 372, 22}},           {ui.lbl_Status, {7, 28, 371, 20}},
-        {ui.bb_Start, {3, 90, 75, 25}},             {ui.bb_CloseButton, {296, 90, 75, 25}},
+        {ui.GroupBox1, {0, 0, 591, 113}},
+        {ui.cbx_SourceFile, {79, 32, 465, 22}},
+        {ui.bb_LoadSourceFile, {544, 32, 23, 22}},
+        {ui.bb_SaveDestinationOTL, {566, 85, 23, 22}},
+        {ui.GroupBox2, {8, 119, 193, 375}},
+        {ui.mm_SourceOTL, {3, 28, 91, 344}},
+        {ui.mm_DestinationOTL, {100, 28, 91, 344}},
+        {ui.GroupBox3, {207, 119, 381, 223}},
+        {ui.cb_UpCase, {14, 40, 107, 17}},
+        {ui.GroupBox5, {14, 95, 364, 119}},
+        {ui.edt_FixedTabPos, {321, 3, 25, 24}},
+        {ui.ud_FixedTabPos, {346, 3, 16, 24}},
+        {ui.edt_PadSpace, {321, 85, 25, 24}},
+        {ui.GroupBox4, {207, 370, 381, 124}},
+        {ui.lbl_Action, {7, 0, 372, 22}},
+        {ui.lbl_Status, {7, 28, 371, 20}},
+        {ui.bb_Start, {3, 90, 75, 25}},
+        {ui.bb_CloseButton, {296, 90, 75, 25}},
     };
-    for (const Place& place : places) EXPECT_EQ(place.widget->geometry(), place.rect) << place.widget->objectName().toStdString();
+    for (const Place& place : places)
+        EXPECT_EQ(place.widget->geometry(), place.rect) << place.widget->objectName().toStdString();
     EXPECT_EQ(ui.GroupBox1->font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(ui.lbl_Action->font().family(), QStringLiteral("Arial Narrow"));
     EXPECT_EQ(ui.lbl_Action->font().pointSize(), 12);
@@ -142,8 +153,11 @@ TEST_F(MainWindow, GrowsIntoTheTablesAndFileFieldsAndRemembersItsSize) {
     const QWidget* areas[] = {ui.GroupBox1, ui.GroupBox2, ui.GroupBox3, ui.GroupBox4};
     for (const QWidget* area : areas) {
         EXPECT_TRUE(window.rect().contains(area->geometry())) << area->objectName().toStdString();
-        for (const QWidget* other : areas)
-            if (other != area) EXPECT_FALSE(area->geometry().intersects(other->geometry())) << area->objectName().toStdString();
+        for (const QWidget* other : areas) {
+            if (other != area) {
+                EXPECT_FALSE(area->geometry().intersects(other->geometry())) << area->objectName().toStdString();
+            }
+        }
     }
     window.resize(300, 300);  // never below the layout
     QTest::qWait(10);
@@ -312,7 +326,8 @@ TEST(OutputWindow, StartsWithTheSampleAndNoTranslation) {
 // window's width, keeps every heading inside its pane, and is kept for the next start.
 TEST(OutputWindow, SplitsItsWidthBetweenTwoPanesWithTheirHeadings) {
     test::OwnConfigFolder config;
-    const QString longPath = QStringLiteral("/home/someone/a/very/long/folder/name/that/goes/on/and/on/beyond/the/label/PROGRAM.ASM");
+    const QString longPath =
+        QStringLiteral("/home/someone/a/very/long/folder/name/that/goes/on/and/on/beyond/the/label/PROGRAM.ASM");
     const auto expectHeadingsInTheirPanes = [](Ui::Tfrm_OutputFiles& ui) {
         const auto inside = [](const QWidget* control, const QWidget* pane) {
             const QRect placed(control->mapTo(pane, QPoint(0, 0)), control->size());
@@ -339,7 +354,8 @@ TEST(OutputWindow, SplitsItsWidthBetweenTwoPanesWithTheirHeadings) {
         expectHeadingsInTheirPanes(ui);
         EXPECT_TRUE(ui.lbl_SourceFile->text().endsWith(QStringLiteral("/PROGRAM.ASM")));
         EXPECT_TRUE(ui.lbl_SourceFile->text().contains(QChar(0x2026)));
-        EXPECT_LE(ui.lbl_SourceFile->fontMetrics().horizontalAdvance(ui.lbl_SourceFile->text()), ui.lbl_SourceFile->width());
+        EXPECT_LE(ui.lbl_SourceFile->fontMetrics().horizontalAdvance(ui.lbl_SourceFile->text()),
+                  ui.lbl_SourceFile->width());
 
         window.resize(1827, 572);
         QTest::qWait(10);

@@ -11,8 +11,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: hold-file PATH\n", stderr);
         return 2;
     }
-    const HANDLE file = ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "hold-file: cannot open the file (error %lu)\n", ::GetLastError());
         return 1;
