@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
-#include <limits>
 #include <string>
 
 #include "cli/CommandLine.h"
@@ -70,7 +68,7 @@ std::string Printable(std::string_view utf8) {
 void PrintError(const std::string& message) { std::fprintf(stderr, "mnemora-cli: %s\n", Printable(message).c_str()); }
 
 // Reports invalid opcodes as compiler-style diagnostics, in the order of the lines
-// they name; while checks run behind the translation, reports wait in a buffer.
+// they name.
 class CliHost : public SilentHost {
 public:
     CliHost(std::string fileName, bool quiet) : fileName_(Printable(fileName)), quiet_(quiet) {}
@@ -93,17 +91,6 @@ public:
         Report(line, "error: translation differs: ", difference);
     }
 
-    // Holds reports back until Flush.
-    void Buffer(bool buffered) { buffered_ = buffered; }
-    // Writes the held reports of lines before `end`, in line order.
-    void Flush(int end) {
-        std::stable_sort(held_.begin(), held_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        const auto last =
-            std::find_if(held_.begin(), held_.end(), [end](const auto& held) { return held.first >= end; });
-        for (auto report = held_.begin(); report != last; ++report) std::fputs(report->second.c_str(), stderr);
-        held_.erase(held_.begin(), last);
-    }
-
     // Said whether or not the user asked for quiet: the one line a verification ends with.
     void Summarize(const Translator::VerificationCounts& counts) const {
         std::fprintf(stderr, "%s: verified %ld translated lines, %ld of them differ; %ld could not be verified\n",
@@ -119,18 +106,14 @@ public:
 private:
     void Report(int line, const char* what, std::u16string_view text) {
         if (quiet_) return;
-        std::string report = fileName_ + ":" + std::to_string(line + 1) + ": " + what + Printable(ToUtf8(text)) + "\n";
-        if (buffered_)
-            held_.emplace_back(line, std::move(report));
-        else
-            std::fputs(report.c_str(), stderr);
+        const std::string report =
+            fileName_ + ":" + std::to_string(line + 1) + ": " + what + Printable(ToUtf8(text)) + "\n";
+        std::fputs(report.c_str(), stderr);
     }
 
     std::string fileName_;
     bool quiet_;
     int errors_ = 0;
-    bool buffered_ = false;
-    std::vector<std::pair<int, std::string>> held_;
     std::vector<int> invalid_;
 };
 
@@ -202,39 +185,12 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     Translator translator({sourceText, translation, listings.source, listings.destination, errorList}, line.options,
                           host);
     translator.SetErrorEntries(line.errorList.has_value());
-    // Verification of a stretch runs on a second thread while the next one is read,
-    // translated and written; its stretch and translation wait aside meanwhile.
-    const bool checksBehind = line.options.Verify && reader != nullptr;
-    translator.DeferChecks(checksBehind);
-    host.Buffer(checksBehind);
-    LineList checkedSource, checkedTranslation;
-    std::vector<Translator::Check> checks, checksRunning;
-    std::future<Translator::CheckResults> checking;
-    int checkedEnd = 0;  // the first line after the stretch being checked
-    const auto collectChecks = [&] {
-        if (!checking.valid()) return;
-        translator.AddCheckResults(checking.get());
-        host.Flush(checkedEnd);
-    };
     translator.StartRun();
     do {
         translator.TranslateLines();
         writer->Write(translation);
-        if (checksBehind) {
-            translator.TakeChecks(checks);
-            collectChecks();
-            std::swap(sourceText, checkedSource);
-            std::swap(translation, checkedTranslation);
-            std::swap(checks, checksRunning);
-            checkedEnd = translator.CurrentLine;
-            checking = std::async(std::launch::async, [&] {
-                return Translator::RunChecks(checkedSource, checkedTranslation, checksRunning);
-            });
-        }
         translation.Clear();
     } while (reader && reader->Next(sourceText));
-    collectChecks();
-    host.Flush(std::numeric_limits<int>::max());
     translator.FinishRun();
     writer->Commit();
     if (line.options.Verify) host.Summarize(translator.Verification());

@@ -100,7 +100,6 @@ void Translator::StartRun() {
     firstLine_ = 0;
     notes_.clear();
     differences_.clear();
-    checks_.clear();
     if (lineStarts_) lineStarts_->clear();
     verification_ = {};
     extended_.reset();
@@ -159,9 +158,7 @@ void Translator::TranslateSourceLine(int index) {
         if (options_.Verify && narrowTranslator_.LastLineRewritten()) {
             const std::size_t label = narrowTranslator_.LastLabelPart();
             const LineList& output = lists_.OutputText;
-            if (deferChecks_) {
-                checks_.push_back({CurrentLine, index, output.Count() - 1, static_cast<std::uint32_t>(label)});
-            } else if (output.IsNarrow()) {
+            if (output.IsNarrow()) {
                 Verify(narrowLine_.substr(label), output.NarrowLine(output.Count() - 1).substr(label));
             } else {  // an output list that holds wider text already
                 line_ = cp1252::Decode(narrowLine_);
@@ -181,11 +178,7 @@ void Translator::TranslateSourceLine(int index) {
         lists_.OutputText.Add(result_);
         if (options_.Verify && wideTranslator_.LastLineRewritten()) {
             const std::size_t label = wideTranslator_.LastLabelPart();
-            if (deferChecks_)
-                checks_.push_back(
-                    {CurrentLine, index, lists_.OutputText.Count() - 1, static_cast<std::uint32_t>(label)});
-            else
-                Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
+            Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
         }
     }
 }
@@ -264,37 +257,6 @@ void Translator::Verify(TextView<Char> source, TextView<Char> translation, const
     if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols))) return;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
-}
-
-Translator::CheckResults Translator::RunChecks(const LineList& source, const LineList& output,
-                                               const std::vector<Check>& checks) {
-    CheckResults results;
-    std::u16string difference, sourceLine, outputLine;
-    const bool narrow = source.IsNarrow() && output.IsNarrow();
-    for (const Check& job : checks) {
-        TranslationCheck::Verdict verdict;
-        if (narrow) {
-            verdict = TranslationCheck::Compare(source.NarrowLine(job.sourceIndex).substr(job.label),
-                                                output.NarrowLine(job.outputIndex).substr(job.label), &difference);
-        } else {
-            source.WholeLine(job.sourceIndex, sourceLine);
-            output.WholeLine(job.outputIndex, outputLine);
-            verdict = TranslationCheck::Compare(std::u16string_view(sourceLine).substr(job.label),
-                                                std::u16string_view(outputLine).substr(job.label), &difference);
-        }
-        if (Count(results.counts, verdict)) results.differences.emplace_back(job.line, difference);
-    }
-    return results;
-}
-
-void Translator::AddCheckResults(CheckResults results) {
-    verification_.verified += results.counts.verified;
-    verification_.differing += results.counts.differing;
-    verification_.notVerifiable += results.counts.notVerifiable;
-    for (auto& [line, text] : results.differences) {
-        host_.TranslationDiffers(line, text);
-        if (errorEntries_) differences_.emplace_back(line, std::move(text));
-    }
 }
 
 void Translator::ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,

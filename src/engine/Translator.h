@@ -110,30 +110,6 @@ public:
     };
     const VerificationCounts& Verification() const { return verification_; }
 
-    // Verification can be left to the caller, who may run it on another thread while
-    // the next stretch is translated: with DeferChecks, each translated line of a
-    // stretch (extended syntax excepted, which checks at once) becomes a check that
-    // TakeChecks hands over; RunChecks runs them on the stretch and its translation,
-    // and AddCheckResults merges the results in, in the order of the stretches.
-    struct Check {
-        int line = 0;             // the source line's number in the run
-        int sourceIndex = 0;      // its index in SourceText
-        int outputIndex = 0;      // the index of its translation in OutputText
-        std::uint32_t label = 0;  // the length of the label part of both
-    };
-    struct CheckResults {
-        VerificationCounts counts;
-        std::vector<std::pair<int, std::u16string>> differences;
-    };
-    void DeferChecks(bool deferred) { deferChecks_ = deferred; }
-    // Hands the checks over in `out`, whose storage the next stretch's checks reuse.
-    void TakeChecks(std::vector<Check>& out) {
-        out.swap(checks_);
-        checks_.clear();
-    }
-    static CheckResults RunChecks(const LineList& source, const LineList& output, const std::vector<Check>& checks);
-    void AddCheckResults(CheckResults results);
-
     // 0-based index of the line being translated; the line count after a run.
     int CurrentLine = 0;
     // The operand of the instruction being translated.
@@ -183,9 +159,7 @@ private:
     std::vector<std::pair<int, std::u16string>> notes_;
     int errorCount_ = 0;
     VerificationCounts verification_;
-    bool deferChecks_ = false;
     std::vector<int>* lineStarts_ = nullptr;
-    std::vector<Check> checks_;
     std::vector<std::pair<int, std::u16string>> differences_;
     std::u16string difference_;
 };
