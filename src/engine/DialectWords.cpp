@@ -201,53 +201,36 @@ const WordSet kZ80ReservedWords = {
     u"P",
 };
 
-// An open-addressing table of the word keys: a lookup is a multiplication and, as a
-// rule, one comparison.
-class ClassTable {
-public:
-    ClassTable() {
-        auto add = [this](const WordSet& words, unsigned wordClass) {
-            for (std::u16string_view word : words) {
-                std::uint64_t key = 0;
-                for (char16_t c : word) key = key << 8 | c;
-                assert(!word.empty() && word.size() <= 8 && "table words have 1 to 8 ASCII characters");
-                Slot& slot = Find(key);
-                slot.key = key;
-                slot.classes |= wordClass;
-            }
-        };
-        add(k8080Mnemonics, kMnemonic8080);
-        add(DialectDirectives(), kDialectDirective);
-        add(kDefiningWords, kDefiningWord);
-        add(kZ80ReservedWords, kZ80Reserved);
-        add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
-        add(kFreeTextDirectives, kTakesFreeText);
-        add(kValueDirectives, kTakesValues);
-        add(kIndentedDirectives, kDialectDirective | kIndentedDirective);
-    }
+// The classes of every word, by key.
+using ClassTable = WordTable<unsigned, 1024>;  // about 330 words
 
-    unsigned ClassesOf(std::uint64_t key) const { return key == 0 ? 0 : Find(key).classes; }
-
-private:
-    struct Slot {
-        std::uint64_t key = 0;
-        unsigned classes = 0;
+ClassTable MakeClassTable() {
+    ClassTable table;
+    const auto add = [&table](const WordSet& words, unsigned wordClass) {
+        for (std::u16string_view word : words) {
+            assert(KeyOf(word) != 0 && "table words have 1 to 8 ASCII characters");
+            table[KeyOf(word)] |= wordClass;
+        }
     };
-    static constexpr std::size_t kBits = 10;  // 1,024 slots for about 330 words
-
-    Slot& Find(std::uint64_t key) { return const_cast<Slot&>(std::as_const(*this).Find(key)); }
-    const Slot& Find(std::uint64_t key) const {
-        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
-        while (slots_[at].key != 0 && slots_[at].key != key) at = (at + 1) & ((1u << kBits) - 1);
-        return slots_[at];
-    }
-
-    std::array<Slot, 1u << kBits> slots_{};
-};
+    add(k8080Mnemonics, kMnemonic8080);
+    add(DialectDirectives(), kDialectDirective);
+    add(kDefiningWords, kDefiningWord);
+    add(kZ80ReservedWords, kZ80Reserved);
+    add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
+    add(kFreeTextDirectives, kTakesFreeText);
+    add(kValueDirectives, kTakesValues);
+    add(kIndentedDirectives, kDialectDirective | kIndentedDirective);
+    return table;
+}
 
 // PseudoOps, which the table reads, is constant-initialized, so this may be built
 // during dynamic initialization.
-const ClassTable kClassTable;
+const ClassTable kClassTable = MakeClassTable();
+
+unsigned ClassesOf(WordKey key) {
+    const unsigned* classes = kClassTable.Find(key);
+    return classes != nullptr ? *classes : 0;
+}
 
 }  // namespace
 
@@ -276,29 +259,25 @@ Word ReadWord(std::u16string_view text, std::size_t from) {
     if (from >= text.size()) return word;
     if (text[from] == u'=') {
         word.text = text.substr(from, 1);
-        word.key = WordKey("=");
+        word.key = KeyOf("=");
     } else if (text[from] < u'0' || text[from] > u'9') {
-        std::uint64_t key = 0;
+        // The key is packed as the name is read, first character highest, which costs a
+        // shift per character; turned round at the end, it is the word's key.
+        WordKey reversed = 0;
         std::size_t end = from;
         for (; end < text.size() && text[end] < 128 && kNameCharacters[text[end]] != 0; ++end)
-            key = key << 8 | static_cast<unsigned char>(kNameCharacters[text[end]]);
+            reversed = reversed << 8 | static_cast<unsigned char>(kNameCharacters[text[end]]);
         word.text = text.substr(from, end - from);
-        word.key = word.text.size() <= 8 ? key : 0;
+        const std::size_t length = word.text.size();
+        word.key =
+            length == 0 || length > kWordKeyLength ? 0 : __builtin_bswap64(reversed) >> (8 * (kWordKeyLength - length));
     }
-    word.classes = kClassTable.ClassesOf(word.key);
+    word.classes = ClassesOf(word.key);
     return word;
 }
 
-unsigned WordClassesOfKey(std::uint64_t key) { return kClassTable.ClassesOf(key); }
+unsigned WordClassesOfKey(WordKey key) { return ClassesOf(key); }
 
-unsigned WordClassesOf(std::u16string_view upperWord) {
-    if (upperWord.empty() || upperWord.size() > 8) return 0;
-    std::uint64_t key = 0;
-    for (char16_t c : upperWord) {
-        if (c >= 0x80) return 0;
-        key = key << 8 | c;
-    }
-    return kClassTable.ClassesOf(key);
-}
+unsigned WordClassesOf(std::u16string_view upperWord) { return ClassesOf(KeyOf(upperWord)); }
 
 }  // namespace mnemora

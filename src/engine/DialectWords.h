@@ -12,6 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/WordTable.h"
+
 namespace mnemora {
 
 // A character that can stand in a name: letters, digits and $ . ? @ _.
@@ -41,21 +43,18 @@ enum WordClass : unsigned {
                                // in column 1 (ERROR, SAVE, CASE, ...)
 };
 
-// The key of an upper-case ASCII word of 1 to 8 characters; 0 for any other text.
-constexpr std::uint64_t WordKey(std::string_view upperAscii) {
-    if (upperAscii.empty() || upperAscii.size() > 8) return 0;
-    std::uint64_t key = 0;
-    for (char c : upperAscii) key = key << 8 | static_cast<unsigned char>(c);
-    return key;
-}
-
 // A word of a statement: a name, or "=" (which defines the name before it).
 struct Word {
     std::u16string_view text;  // as written; empty when no word starts there
-    std::uint64_t key = 0;     // its upper-cased key; 0 when it is longer than 8 characters
+    WordKey key = 0;           // 0 when it is longer than a key
     unsigned classes = 0;      // WordClass bits
 
-    bool Is(std::string_view upperAscii) const { return key != 0 && key == WordKey(upperAscii); }
+    // Whether it is this word, named by an upper-case literal (keyed at compile time).
+    struct Name {
+        WordKey key;
+        consteval Name(const char* upperAscii) : key(KeyOf(std::string_view(upperAscii))) {}
+    };
+    bool Is(Name name) const { return key != 0 && key == name.key; }
 };
 
 // The word that starts at `from`, classified.
@@ -64,20 +63,13 @@ Word ReadWord(std::u16string_view text, std::size_t from);
 // The classes of an upper-cased word; 0 for any other word.
 unsigned WordClassesOf(std::u16string_view upperWord);
 
-// The classes of the word with this key (see WordKey).
-unsigned WordClassesOfKey(std::uint64_t key);
+// The classes of the word with this key.
+unsigned WordClassesOfKey(WordKey key);
 
 // The classes of a name written in any letter case, held as UTF-16 or as bytes.
 template <class Char>
 unsigned NameClasses(std::basic_string_view<Char> name) {
-    if (name.empty() || name.size() > 8) return 0;
-    std::uint64_t key = 0;
-    for (const Char c : name) {
-        const auto code = static_cast<std::make_unsigned_t<Char>>(c);
-        if (code >= 0x80) return 0;
-        key = key << 8 | (code >= 'a' && code <= 'z' ? code - 32 : code);
-    }
-    return WordClassesOfKey(key);
+    return WordClassesOfKey(KeyOf(name));
 }
 
 inline bool IsZ80ReservedName(std::u16string_view upperWord) { return WordClassesOf(upperWord) & kZ80Reserved; }

@@ -72,9 +72,17 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::u16string>& parame
 
 // A directive that reserves or fills memory, which a label may name.
 bool IsDataWord(const Word& word) {
-    for (std::string_view data : {"DB", "DW", "DS", "DEFB", "DEFW", "DEFS", "DEFM", "DC"})
-        if (word.Is(data)) return true;
-    return false;
+    switch (word.key) {
+        case KeyOf("DB"):
+        case KeyOf("DW"):
+        case KeyOf("DS"):
+        case KeyOf("DEFB"):
+        case KeyOf("DEFW"):
+        case KeyOf("DEFS"):
+        case KeyOf("DEFM"):
+        case KeyOf("DC"): return true;
+        default: return false;
+    }
 }
 
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.

@@ -41,7 +41,7 @@ unsigned char WordByte(Char c) {
 // out, upper-cased and packed into a number, first character lowest; 0 for anything
 // else.
 template <class Char>
-std::uint64_t PackWord(TextView<Char> text) {
+WordKey PackWord(TextView<Char> text) {
     std::uint64_t packed = 0;
     int shift = 0;
     for (const Char c : text) {

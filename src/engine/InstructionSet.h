@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/LineSplitting.h"
-#include "engine/PseudoOps.h"
+#include "engine/WordTable.h"
 
 namespace mnemora {
 
@@ -127,14 +127,14 @@ private:
     // The forms by mnemonic and operands, open addressing; 0 is a free slot, else
     // the index of the form plus 1.
     std::vector<std::uint32_t> slots_;
-    directive_words::PackedSet reserved_;
-    directive_words::PackedSet operandWords_;  // the words that forms name as operands
-    directive_words::PackedSet restartMnemonics_;
+    WordTable<bool> reserved_;
+    WordTable<bool> operandWords_;  // the words that forms name as operands
+    WordTable<bool> restartMnemonics_;
     bool parenthesesReadMemory_ = false;
-    directive_words::PackedMap<NameValue> nameValues_;
+    WordTable<NameValue> nameValues_;
     bool hasNameValues_ = false;
-    directive_words::PackedMap<unsigned> valueOperands_;
-    directive_words::PackedSet mnemonics_;
+    WordTable<unsigned> valueOperands_;
+    WordTable<bool> mnemonics_;
 };
 
 // The sets the program carries: the 8080's and the Z80 forms 8080 code translates into.

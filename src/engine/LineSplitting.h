@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/TranslationOptions.h"
+#include "engine/WordTable.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -183,39 +184,24 @@ Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
     return out;
 }
 
-// A word of up to four ASCII characters packed into a number, first character lowest.
-constexpr std::uint32_t PackFour(std::string_view word) {
-    std::uint32_t packed = 0;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        packed |= std::uint32_t(static_cast<unsigned char>(word[i])) << (8 * i);
-    return packed;
-}
-
-// Whether an upper-cased mnemonic of three or four characters, packed, keeps its
-// operand in the lookup key.
-constexpr bool KeepsOperandPacked(std::uint32_t packed) {
-    switch (packed) {
-        case PackFour("DAD"):
-        case PackFour("DCX"):
-        case PackFour("INX"):
-        case PackFour("LDAX"):
-        case PackFour("STAX"):
-        case PackFour("PUSH"):
-        case PackFour("POP"):
-        case PackFour("RST"): return true;
+// Whether a mnemonic, by its key, keeps its operand in the lookup key.
+constexpr bool KeepsOperandKey(WordKey key) {
+    switch (key) {
+        case KeyOf("DAD"):
+        case KeyOf("DCX"):
+        case KeyOf("INX"):
+        case KeyOf("LDAX"):
+        case KeyOf("STAX"):
+        case KeyOf("PUSH"):
+        case KeyOf("POP"):
+        case KeyOf("RST"): return true;
         default: return false;
     }
 }
 
 template <class Char>
 bool KeepsOperand(TextView<Char> mnemonic) {
-    if (mnemonic.size() < 3 || mnemonic.size() > 4) return false;
-    std::uint32_t packed = 0;
-    for (std::size_t i = 0; i < mnemonic.size(); ++i) {
-        if (Code(mnemonic[i]) >= 0x80) return false;
-        packed |= std::uint32_t(Code(UpperAscii(mnemonic[i]))) << (8 * i);
-    }
-    return KeepsOperandPacked(packed);
+    return KeepsOperandKey(KeyOf(mnemonic));
 }
 
 // The steps work on views into the line, so taking a line apart copies nothing but

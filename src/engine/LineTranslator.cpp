@@ -223,7 +223,7 @@ bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) 
             std::memcpy(&packed, key, 4);
             if (mnemonic.size() == 3) packed &= 0xFFFFFF;
             if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap32(packed);
-            keeps = KeepsOperandPacked(packed);
+            keeps = KeepsOperandKey(packed);
         }
         if (keeps && commaAt != npos) return false;  // a comma ends its key only when last
 

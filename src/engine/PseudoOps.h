@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/WordTable.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
@@ -32,11 +33,6 @@ inline constexpr std::array<std::u16string_view, 82> PseudoOps = {
 
 namespace directive_words {
 
-// A word of up to eight ASCII characters, upper-cased, packed into one number, first
-// character lowest.
-using PackedWord = std::uint64_t;
-constexpr std::size_t kPackedLength = 8;
-
 // Per ASCII character: its upper-case form when it can continue a name (A-Z, a-z,
 // 0-9 and $ . ? @ _ :), else 0.
 constexpr std::array<char, 256> kNameCharacters = [] {
@@ -50,73 +46,35 @@ constexpr std::array<char, 256> kNameCharacters = [] {
     return table;
 }();
 
-// Packed words in an open-addressing table of 256 entries, found in one or two probes.
-struct PackedSet {
-    std::array<PackedWord, 256> entries{};
-
-    static constexpr std::size_t SlotOf(PackedWord word) { return (word * 0x9E3779B97F4A7C15ull) >> 56; }
-    constexpr void Insert(PackedWord word) {
-        std::size_t i = SlotOf(word);
-        while (entries[i] != 0) i = (i + 1) % entries.size();
-        entries[i] = word;
-    }
-    constexpr bool Contains(PackedWord word) const {
-        for (std::size_t i = SlotOf(word); entries[i] != 0; i = (i + 1) % entries.size())
-            if (entries[i] == word) return true;
-        return false;
-    }
-};
-
-// Packed words with a value each, in a table like PackedSet's.
-template <class Value>
-struct PackedMap {
-    std::array<PackedWord, 256> keys{};
-    std::array<Value, 256> values{};
-
-    constexpr Value& operator[](PackedWord word) {
-        std::size_t i = PackedSet::SlotOf(word);
-        while (keys[i] != 0 && keys[i] != word) i = (i + 1) % keys.size();
-        keys[i] = word;
-        return values[i];
-    }
-    constexpr const Value* Find(PackedWord word) const {
-        for (std::size_t i = PackedSet::SlotOf(word); keys[i] != 0; i = (i + 1) % keys.size())
-            if (keys[i] == word) return &values[i];
-        return nullptr;
-    }
-};
-
 // The directive words; "BYTE EXT", "BYTE EXTRN" and "BYTE EXTERNAL" as the words
 // after "BYTE ".
 struct Table {
-    PackedSet words, wordsAfterByte;
+    WordTable<bool> words, wordsAfterByte;
 };
 constexpr Table kTable = [] {
     Table table;
     for (std::u16string_view word : PseudoOps) {
         const bool afterByte = word.starts_with(u"BYTE ");
         if (afterByte) word.remove_prefix(5);
-        PackedWord packed = 0;
-        for (std::size_t i = 0; i < word.size(); ++i) packed |= PackedWord(word[i]) << (8 * i);
-        (afterByte ? table.wordsAfterByte : table.words).Insert(packed);
+        (afterByte ? table.wordsAfterByte : table.words).Insert(KeyOf(word));
     }
     return table;
 }();
 
-// The word at the start of `text`: its first character, whatever it is, and the name
-// characters after it, packed; 0 when it is longer than a packed word or not ASCII.
+// The key of the word at the start of `text`: its first character, whatever it is,
+// and the name characters after it; 0 when it is longer than a key or not ASCII.
 template <class Char>
-constexpr PackedWord PackWord(std::basic_string_view<Char> text, std::size_t& length) {
+constexpr WordKey PackWord(std::basic_string_view<Char> text, std::size_t& length) {
     if (text.empty() || Code(text[0]) >= 0x80) return 0;
-    PackedWord packed = PackedWord(Code(UpperAscii(text[0])));
+    WordKey key = WordKey(Code(UpperAscii(text[0])));
     for (length = 1; length < text.size(); ++length) {
         const auto c = Code(text[length]);
         const char name = c < kNameCharacters.size() ? kNameCharacters[c] : 0;
         if (name == 0) break;
-        if (length == kPackedLength) return 0;
-        packed |= PackedWord(static_cast<unsigned char>(name)) << (8 * length);
+        if (length == kWordKeyLength) return 0;
+        key |= WordKey(static_cast<unsigned char>(name)) << (8 * length);
     }
-    return packed;
+    return key;
 }
 
 }  // namespace directive_words
@@ -131,13 +89,13 @@ template <class Char>
     using namespace directive_words;
     const std::basic_string_view<Char> text = TrimStart(line);
     std::size_t length = 0;
-    const PackedWord word = PackWord(text, length);
+    const WordKey word = PackWord(text, length);
     if (word == 0) return false;
     if (kTable.words.Contains(word)) return true;
     // "BYTE EXT" and its kin: one space, then the word.
-    constexpr PackedWord kByte = 'B' | 'Y' << 8 | 'T' << 16 | 'E' << 24;
+    constexpr WordKey kByte = KeyOf("BYTE");
     if (word != kByte || length + 1 >= text.size() || text[length] != Char(' ')) return false;
-    const PackedWord after = PackWord(text.substr(length + 1), length);
+    const WordKey after = PackWord(text.substr(length + 1), length);
     return after != 0 && kTable.wordsAfterByte.Contains(after);
 }
 inline bool IsDirectiveLine(std::u16string_view line) { return IsDirectiveLine<char16_t>(line); }
