@@ -75,12 +75,13 @@ public:
 
     void InvalidOpcode(int line, std::u16string_view sourceLine) override {
         ++errors_;
-        invalid_.push_back(line);
+        errorLines_.push_back(line);
         Report(line, "error: invalid opcode: ", Trim(sourceLine));
     }
 
     void NotTranslated(int line, std::u16string_view reason) override {
         ++errors_;
+        errorLines_.push_back(line);
         Report(line, "error: not translated: ", reason);
     }
 
@@ -97,8 +98,8 @@ public:
                      fileName_.c_str(), counts.verified, counts.differing, counts.notVerifiable);
     }
 
-    // The lines of the invalid opcodes reported, in order.
-    const std::vector<int>& InvalidLines() const { return invalid_; }
+    // The lines of the invalid opcodes and of the lines not translated, in order.
+    const std::vector<int>& ErrorLines() const { return errorLines_; }
     const std::string& FileName() const { return fileName_; }
 
     int Errors() const { return errors_; }
@@ -114,7 +115,7 @@ private:
     std::string fileName_;
     bool quiet_;
     int errors_ = 0;
-    std::vector<int> invalid_;
+    std::vector<int> errorLines_;
 };
 
 void WriteToStandardOutput(const LineList& list) {
@@ -202,26 +203,22 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
     }
 }
 
-// Once after a run without extended syntax: how many of its invalid opcodes a run with
-// it reads, found by translating the source again (which standard input, read once,
-// cannot be).
+// Once after a run without extended syntax: how many of its lines with errors a run
+// with it reads, found by translating the source again (which standard input, read
+// once, cannot be).
 void PointToExtendedSyntax(const Source& source, const CommandLine& line, Listings& listings, const CliHost& host) {
-    const std::vector<int>& invalid = host.InvalidLines();
-    if (line.quiet || line.options.ExtendedSyntax || invalid.empty() || !(source.sample || source.FromFile())) return;
+    const std::vector<int>& flagged = host.ErrorLines();
+    if (line.quiet || line.options.ExtendedSyntax || flagged.empty() || !(source.sample || source.FromFile())) return;
     LineList whole;
     if (source.sample)
         FillBuiltinSample(whole);
     else
         source.Reader()->ReadWhole(whole);
     const std::size_t read =
-        LinesExtendedSyntaxReads(whole, listings.source, listings.destination, line.options, invalid).size();
+        LinesExtendedSyntaxReads(whole, listings.source, listings.destination, line.options, flagged).size();
     if (read == 0) return;
-    const std::string counted =
-        read < invalid.size() ? std::to_string(read) + " of the " + std::to_string(invalid.size()) + " invalid opcodes"
-        : read == 1           ? "the invalid opcode"
-                              : "all " + std::to_string(read) + " invalid opcodes";
     std::fprintf(stderr, "%s: note: extended syntax (-x) reads %s; translate with -x\n", host.FileName().c_str(),
-                 counted.c_str());
+                 LinesReadText(read, flagged.size()).c_str());
 }
 
 int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {

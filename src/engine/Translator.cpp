@@ -307,4 +307,9 @@ std::vector<int> LinesExtendedSyntaxReads(LineList& source, LineList& sourceList
     return read;
 }
 
+std::string LinesReadText(std::size_t read, std::size_t flagged) {
+    if (read < flagged) return std::to_string(read) + " of the " + std::to_string(flagged) + " lines with errors";
+    return read == 1 ? "the line with an error" : "all " + std::to_string(read) + " lines with errors";
+}
+
 }  // namespace mnemora

@@ -699,9 +699,12 @@ public:
     }
     void InvalidOpcode(int line, std::u16string_view) override {
         Flagged.push_back(line);
-        Invalid.push_back(line);
+        Errors.push_back(line);
     }
-    void NotTranslated(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void NotTranslated(int line, std::u16string_view) override {
+        Flagged.push_back(line);
+        Errors.push_back(line);
+    }
     void TranslationDiffers(int line, std::u16string_view) override { Flagged.push_back(line); }
     void ProcessMessages() override {
         const auto now = std::chrono::steady_clock::now();
@@ -717,10 +720,10 @@ public:
         statusChanged_ = false;
     }
 
-    // The source lines of invalid opcodes and of translations that differ; of invalid
-    // opcodes alone.
+    // The source lines of invalid opcodes, lines not translated and translations that
+    // differ; of the first two alone, the lines with errors.
     std::vector<int> Flagged;
-    std::vector<int> Invalid;
+    std::vector<int> Errors;
 
 private:
     Tfrm_Main& window_;
@@ -798,12 +801,12 @@ void Tfrm_Main::bb_StartClick() {
                               QStringLiteral(" lines verified."),
                           ui_->lbl_Status->palette().color(QPalette::WindowText));
     }
-    if (!Options.ExtendedSyntax && !host.Invalid.empty())
+    if (!Options.ExtendedSyntax && !host.Errors.empty())
         ShowExtendedSyntaxHint(
             static_cast<int>(LinesExtendedSyntaxReads(frm_OutputFiles->SourceText, SourceListing, DestinationListing,
-                                                      Options, host.Invalid, &host)
+                                                      Options, host.Errors, &host)
                                  .size()),
-            static_cast<int>(host.Invalid.size()));
+            static_cast<int>(host.Errors.size()));
     if (errors.Count() > 0) ui_->bb_ShowErrors->setEnabled(true);
     translatedWith_ = Options;
     translatedListings_[0] = SourceListing.Revision();
@@ -830,10 +833,9 @@ void Tfrm_Main::bb_ShowErrorsClick() {
         frm_OutputFiles->GoToSourceLine(dlg_ErrorList->ChosenLine);
 }
 
-void Tfrm_Main::ShowExtendedSyntaxHint(int read, int invalid) {
-    const QString counted = read < invalid ? QStringLiteral("%1 of the %2 invalid opcodes").arg(read).arg(invalid)
-                            : read == 1    ? QStringLiteral("the invalid opcode")
-                                           : QStringLiteral("all %1 invalid opcodes").arg(read);
+void Tfrm_Main::ShowExtendedSyntaxHint(int read, int flagged) {
+    const QString counted =
+        QString::fromStdString(LinesReadText(static_cast<std::size_t>(read), static_cast<std::size_t>(flagged)));
     ui_->lbl_ExtendedSyntaxHint->setText(
         QStringLiteral("Extended syntax reads %1: <a href=\"#extended\">translate with it</a>").arg(counted));
     ui_->lbl_ExtendedSyntaxHint->setVisible(read > 0);

@@ -115,9 +115,10 @@ private:
     // The window may grow beyond its designed size: the tables and the file fields take
     // the room, the options and the status keep their size at the right.
     void SetUpResizing();
-    // After a run without extended syntax: how many of its `invalid` lines a run with
-    // it would read, told below the status line and above the error list (0 hides it).
-    void ShowExtendedSyntaxHint(int read, int invalid);
+    // After a run without extended syntax: how many of its `flagged` lines with errors a
+    // run with it would read, told below the status line and above the error list (0
+    // hides it).
+    void ShowExtendedSyntaxHint(int read, int flagged);
     void RestoreOptions(const UserSettings& settings);
     void PairSpinner(QLineEdit* field, QSpinBox* spinner, OptionRange range);
     // Asks before an unsaved translation is lost; false when the user cancels.

@@ -31,15 +31,16 @@ TEST(Cli, TranslatesAFileBesideItAndReportsInvalidOpcodes) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "prog.ASM:4: error: invalid opcode: COUNT EQU 10\n"
-              "prog.ASM: note: extended syntax (-x) reads the invalid opcode; translate with -x\n");
+              "prog.ASM: note: extended syntax (-x) reads the line with an error; translate with -x\n");
     EXPECT_EQ(ReadBytes(dir / "prog.mac"), kTranslation);
 }
 
-// Invalid opcodes that extended syntax reads are counted once after them; not under
-// -q, not when no such line is among them, and not for standard input (read once).
-TEST(Cli, InvalidOpcodesThatExtendedSyntaxReadsAreCountedOnce) {
+// Lines with errors that extended syntax reads (invalid opcodes, lines not translated)
+// are counted once after them; not under -q, not when no such line is among them, and
+// not for standard input (read once).
+TEST(Cli, LinesWithErrorsThatExtendedSyntaxReadsAreCountedOnce) {
     TempDir dir;
-    WriteBytes(dir / "prog.asm", "LOOP\tMOV\tA,B\r\n\tFOO\r\nCOUNT EQU 10\r\n\tBAR\r\n");
+    WriteBytes(dir / "prog.asm", "LOOP\tMOV\tA,B\r\n\tFOO\r\nCOUNT EQU 10\r\n\tBAR\r\n\tMVI\tA,B\r\n");
     WriteBytes(dir / "plain.asm", "\tFOO\r\n");
     const auto run = Cli({"prog.asm", "plain.asm"}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
@@ -48,12 +49,16 @@ TEST(Cli, InvalidOpcodesThatExtendedSyntaxReadsAreCountedOnce) {
               "prog.asm:2: error: invalid opcode: FOO\n"
               "prog.asm:3: error: invalid opcode: COUNT EQU 10\n"
               "prog.asm:4: error: invalid opcode: BAR\n"
-              "prog.asm: note: extended syntax (-x) reads 2 of the 4 invalid opcodes; translate with -x\n"
+              "prog.asm:5: error: not translated: 'B' stands where a value belongs, and 8080 assemblers read a "
+              "register name there as its number, 0; extended syntax writes the number\n"
+              "prog.asm: note: extended syntax (-x) reads 3 of the 5 lines with errors; translate with -x\n"
               "plain.asm:1: error: invalid opcode: FOO\n");
     EXPECT_EQ(Cli({"-q", "prog.asm"}, {}, dir.path()).err, "");
-    EXPECT_EQ(Cli({"-x", "prog.asm"}, {}, dir.path()).err,
-              "prog.asm:2: error: invalid opcode: FOO\n"
-              "prog.asm:4: error: invalid opcode: BAR\n");
+    EXPECT_EQ(
+        Cli({"-x", "prog.asm"}, {}, dir.path()).err,
+        "prog.asm:2: error: invalid opcode: FOO\n"
+        "prog.asm:4: error: invalid opcode: BAR\n"
+        "prog.asm:5: note: names that stand for numbers in 8080 assemblers are written as those numbers: B = 0\n");
     EXPECT_EQ(Cli({"-"}, ReadBytes(dir / "prog.asm")).err.find("note:"), std::string::npos);
     EXPECT_NE(Cli({"--sample", "-o", (dir / "sample.mac").string()})
                   .err.find("<sample>: note: extended syntax (-x) reads all "),

@@ -266,7 +266,7 @@ TEST_F(Commands, ShowErrorsShowsTheErrorListUntilItIsClosed) {
     EXPECT_EQ(errors.ErrorList.Count(), 2);
 }
 
-// A run without extended syntax whose invalid opcodes extended syntax would read says
+// A run without extended syntax whose lines with errors extended syntax would read says
 // so below the status line (which keeps its own text) and above the error list, and
 // either place switches it on and translates again.
 TEST_F(Commands, InvalidOpcodesThatExtendedSyntaxReadsPointToIt) {
@@ -275,7 +275,7 @@ TEST_F(Commands, InvalidOpcodesThatExtendedSyntaxReadsPointToIt) {
     EXPECT_EQ(ui.lbl_Status->text(), QStringLiteral("2 Translation Errors!"));
     EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->isVisibleTo(&main));
     EXPECT_TRUE(ui.lbl_ExtendedSyntaxHint->text().startsWith(
-        QStringLiteral("Extended syntax reads 1 of the 2 invalid opcodes: ")));
+        QStringLiteral("Extended syntax reads 1 of the 2 lines with errors: ")));
     Ui::Tdlg_ErrorList& list = *errors.ui();
     EXPECT_TRUE(list.pn_ExtendedSyntaxHint->isVisibleTo(&errors));
     EXPECT_FALSE(list.pn_ExtendedSyntaxHint->geometry().intersects(list.mm_ErrorList->geometry()));
