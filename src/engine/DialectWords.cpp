@@ -34,86 +34,20 @@ const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",   u"DEFW", u"DS",  u"D
 // users bring: Alfred Arnold's AS and the table-driven TASM. These assemblers take a
 // word in column 1 for a label, so these words are directives only after blanks. (A
 // word of more than eight characters, such as ENDSECTION, cannot be looked up.)
-const WordSet kIndentedDirectives = {
-    // AS
-    u"CPU",
-    u"ERROR",
-    u"WARNING",
-    u"FATAL",
-    u"MESSAGE",
-    u"SHARED",
-    u"ALIGN",
-    u"BINCLUDE",
-    u"FUNCTION",
-    u"CHARSET",
-    u"CODEPAGE",
-    u"SECTION",
-    u"IFUSED",
-    u"IFNUSED",
-    u"IFEXIST",
-    u"IFNEXIST",
-    u"IFSTR",
-    u"IFNSTR",
-    u"ELSEIF",
-    u"SWITCH",
-    u"CASE",
-    u"ELSECASE",
-    u"ENDCASE",
-    u"WHILE",
-    u"SHIFT",
-    u"SAVE",
-    u"RESTORE",
-    u"PHASE",
-    u"DEPHASE",
-    u"RELAXED",
-    u"LISTING",
-    u"NEWPAGE",
-    u"PRTINIT",
-    u"PRTEXIT",
-    u"OUTRADIX",
-    u"RADIX",
-    u"STRUCT",
-    u"ENDS",
-    u"UNION",
-    u"ENDUNION",
-    u"ENUM",
-    u"NEXTENUM",
-    u"ENDENUM",
-    u"PUSHV",
-    u"POPV",
-    u"MACEXP",
-    u"PADDING",
-    u"PACKING",
-    u"DD",
-    u"DQ",
-    u"DT",
-    // TASM
-    u".ORG",
-    u".DB",
-    u".DW",
-    u".BYTE",
-    u".WORD",
-    u".TEXT",
-    u".BLOCK",
-    u".EQU",
-    u".END",
-    u".MODULE",
-    u".ECHO",
-    u".FILL",
-    u".NOLIST",
-    u".CHK",
-    u".CODES",
-    u".NOCODES",
-    u".EJECT",
-    u".PAGE",
-    u".NOPAGE",
-    u".LSFIRST",
-    u".MSFIRST",
-    u".SET",
-    u".EXPORT",
-    u".CSEG",
-    u".DSEG",
-    u".TITLE",
+// AS:
+const WordSet kAsDirectives = {
+    u"CPU",     u"ERROR",    u"WARNING", u"FATAL",    u"MESSAGE", u"SHARED",   u"ALIGN",    u"BINCLUDE", u"FUNCTION",
+    u"CHARSET", u"CODEPAGE", u"SECTION", u"IFUSED",   u"IFNUSED", u"IFEXIST",  u"IFNEXIST", u"IFSTR",    u"IFNSTR",
+    u"ELSEIF",  u"SWITCH",   u"CASE",    u"ELSECASE", u"ENDCASE", u"WHILE",    u"SHIFT",    u"SAVE",     u"RESTORE",
+    u"PHASE",   u"DEPHASE",  u"RELAXED", u"LISTING",  u"NEWPAGE", u"PRTINIT",  u"PRTEXIT",  u"OUTRADIX", u"RADIX",
+    u"STRUCT",  u"ENDS",     u"UNION",   u"ENDUNION", u"ENUM",    u"NEXTENUM", u"ENDENUM",  u"PUSHV",    u"POPV",
+    u"MACEXP",  u"PADDING",  u"PACKING", u"DD",       u"DQ",      u"DT",
+};
+// TASM:
+const WordSet kTasmDirectives = {
+    u".ORG",    u".DB",      u".DW",      u".BYTE",   u".WORD",   u".TEXT",  u".BLOCK",   u".EQU",   u".END",
+    u".MODULE", u".ECHO",    u".FILL",    u".NOLIST", u".CHK",    u".CODES", u".NOCODES", u".EJECT", u".PAGE",
+    u".NOPAGE", u".LSFIRST", u".MSFIRST", u".SET",    u".EXPORT", u".CSEG",  u".DSEG",    u".TITLE",
 };
 
 WordSet DialectDirectives() {
@@ -133,72 +67,17 @@ const WordSet kFreeTextDirectives = {
     u"MESSAGE",  u"BINCLUDE", u"CPU",      u".TEXT",   u".ECHO",    u".TITLE", u".MODULE",
 };
 
-const WordSet kZ80ReservedWords = {
-    // Mnemonics of the Z80 that the 8080 does not have.
-    u"LD",
-    u"LDI",
-    u"LDIR",
-    u"LDD",
-    u"LDDR",
-    u"CPIR",
-    u"CPD",
-    u"CPDR",
-    u"INC",
-    u"DEC",
-    u"EX",
-    u"EXX",
-    u"JR",
-    u"DJNZ",
-    u"NEG",
-    u"IM",
-    u"RETI",
-    u"RETN",
-    u"RL",
-    u"RLA",
-    u"RR",
-    u"RRA",
-    u"RLCA",
-    u"RRCA",
-    u"SLA",
-    u"SRA",
-    u"SRL",
-    u"SLL",
-    u"RLD",
-    u"RRD",
-    u"BIT",
-    u"RES",
-    u"INI",
-    u"INIR",
-    u"IND",
-    u"INDR",
-    u"OUTI",
-    u"OTIR",
-    u"OUTD",
-    u"OTDR",
-    u"HALT",
-    u"CCF",
-    u"SCF",
-    u"CPL",
-    u"SBC",
-    // Registers and conditions the 8080 does not name.
-    u"AF",
-    u"BC",
-    u"DE",
-    u"HL",
-    u"IX",
-    u"IY",
-    u"IXH",
-    u"IXL",
-    u"IYH",
-    u"IYL",
-    u"I",
-    u"R",
-    u"NZ",
-    u"Z",
-    u"NC",
-    u"PO",
-    u"PE",
-    u"P",
+// Mnemonics of the Z80 that the 8080 does not have,
+const WordSet kZ80Mnemonics = {
+    u"LD",   u"LDI",  u"LDIR", u"LDD",  u"LDDR", u"CPIR", u"CPD", u"CPDR", u"INC", u"DEC",  u"EX",   u"EXX",
+    u"JR",   u"DJNZ", u"NEG",  u"IM",   u"RETI", u"RETN", u"RL",  u"RLA",  u"RR",  u"RRA",  u"RLCA", u"RRCA",
+    u"SLA",  u"SRA",  u"SRL",  u"SLL",  u"RLD",  u"RRD",  u"BIT", u"RES",  u"INI", u"INIR", u"IND",  u"INDR",
+    u"OUTI", u"OTIR", u"OUTD", u"OTDR", u"HALT", u"CCF",  u"SCF", u"CPL",  u"SBC",
+};
+// and its registers and conditions that the 8080 does not name.
+const WordSet kZ80Names = {
+    u"AF",  u"BC", u"DE", u"HL", u"IX", u"IY", u"IXH", u"IXL", u"IYH",
+    u"IYL", u"I",  u"R",  u"NZ", u"Z",  u"NC", u"PO",  u"PE",  u"P",
 };
 
 // The classes of every word, by key.
@@ -215,11 +94,13 @@ ClassTable MakeClassTable() {
     add(k8080Mnemonics, kMnemonic8080);
     add(DialectDirectives(), kDialectDirective);
     add(kDefiningWords, kDefiningWord);
-    add(kZ80ReservedWords, kZ80Reserved);
+    add(kZ80Mnemonics, kZ80Reserved);
+    add(kZ80Names, kZ80Reserved);
     add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
     add(kFreeTextDirectives, kTakesFreeText);
     add(kValueDirectives, kTakesValues);
-    add(kIndentedDirectives, kDialectDirective | kIndentedDirective);
+    add(kAsDirectives, kDialectDirective | kIndentedDirective);
+    add(kTasmDirectives, kDialectDirective | kIndentedDirective);
     return table;
 }
 
