@@ -43,13 +43,20 @@ void FormatNotTranslatedEntry(std::u16string& entry, int line, std::u16string_vi
 
 constexpr std::u16string_view kActionTextLead = u"Translating line ";
 
-// "Translating line N...", written into `action` without allocating once it has room.
-void SetProgressText(std::u16string& action, int line) {
-    char digits[12];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, line).ptr;
-    action.assign(kActionTextLead);
-    action.append(static_cast<const char*>(digits), end);
-    action.append(u"...");
+// Counts the number in "Translating line N..." up by one, in place: a run shows this
+// text for every line, and writing the number afresh (std::to_chars, then the string
+// put together) cost mnemora-cli a fifth of its instructions.
+void IncrementLineNumber(std::u16string& action) {
+    std::size_t digit = action.size() - 4;  // the last digit, before "..."
+    while (action[digit] == u'9') {
+        action[digit] = u'0';
+        if (digit == kActionTextLead.size()) {
+            action.insert(digit, 1, u'1');
+            return;
+        }
+        --digit;
+    }
+    ++action[digit];
 }
 
 // Counts a verdict; true when the two encodings differ.
@@ -102,6 +109,7 @@ void Translator::StartRun() {
     differences_.clear();
     if (lineStarts_) lineStarts_->clear();
     verification_ = {};
+    action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
@@ -125,9 +133,8 @@ void Translator::StartRun() {
 
 void Translator::TranslateLines() {
     const int lines = lists_.SourceText.Count();
-    for (int index = 0; index < lines; ++index) {
+    for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
         CurrentLine = firstLine_ + index;
-        SetProgressText(action_, CurrentLine);
         host_.SetActionText(action_);
         host_.ProcessMessages();
         if (lineStarts_) lineStarts_->push_back(lists_.OutputText.Count());
