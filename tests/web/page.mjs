@@ -99,13 +99,20 @@ try {
   await page.screenshot({ path: path.join(shots, 'web-translated.png') });
 
   // An entry selects its line in both texts.
+  // The texts draw a selection on the next frame.
+  const selectedRowOnceDrawn = (unlike) => page.waitForFunction((before) => {
+    const row = document.querySelector('#sourceView .row.selected');
+    return row !== null && row.firstChild.textContent !== before;
+  }, unlike, { timeout: 5000 }).catch(() => {});
   await page.click('#errorList a >> nth=3');
+  await selectedRowOnceDrawn('');
   const selected = await page.evaluate(() => ['sourceView', 'outputView'].map((id) =>
     Array.from(document.querySelectorAll(`#${id} .row.selected`)).map((row) => row.textContent)));
   expect(selected[0].length === 1 && selected[0][0] === '7\tLXI\tH,B*8+RET', `source line 7 selected: ${selected[0]}`);
   expect(selected[1].length === 1 && selected[1][0] === '7\tLXI\tH,B*8+RET', `its translation selected: ${selected[1]}`);
   // F8 goes on to the next problem.
   await page.keyboard.press('F8');
+  await selectedRowOnceDrawn('7');
   const next = await page.$eval('#sourceView .row.selected', (row) => row.firstChild.textContent);
   expect(next === '8', `F8 selects the next flagged line, 8: ${next}`);
 
