@@ -38,17 +38,18 @@ struct LineScan {
     std::size_t semicolon = npos;  // the first ";": the comment
     std::size_t colon = npos;      // the first ":" before it
     std::size_t bang = npos;       // the first "!" before it
+    std::size_t comma = npos;      // the first "," before it
 };
 
-// The characters a scan of a line stops at: quotes, ";", ":" and "!".
+// The characters a scan of a line stops at: quotes, ";", ":", "!" and ",".
 constexpr std::array<bool, 256> kScanStops = [] {
     std::array<bool, 256> stops{};
-    for (unsigned char c : std::string_view("'\";:!")) stops[c] = true;
+    for (unsigned char c : std::string_view("'\";:!,")) stops[c] = true;
     return stops;
 }();
 
 template <class Char>
-LineScan ScanLine(TextView<Char> text) {
+[[gnu::always_inline]] inline LineScan ScanLine(TextView<Char> text) {
     LineScan scan;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const Char c = text[i];
@@ -63,6 +64,8 @@ LineScan ScanLine(TextView<Char> text) {
             scan.colon = i;
         } else if (c == Char('!') && scan.bang == npos) {
             scan.bang = i;
+        } else if (c == Char(',') && scan.comma == npos) {
+            scan.comma = i;
         }
     }
     return scan;
@@ -200,42 +203,14 @@ constexpr bool KeepsOperandKey(WordKey key) {
 }
 
 template <class Char>
-bool KeepsOperand(TextView<Char> mnemonic) {
-    return KeepsOperandKey(KeyOf(mnemonic));
+[[gnu::always_inline]] inline bool KeepsOperand(TextView<Char> mnemonic) {
+    return (mnemonic.size() == 3 || mnemonic.size() == 4) && KeepsOperandKey(KeyOf(mnemonic));
 }
 
-// The steps work on views into the line, so taking a line apart copies nothing but
-// the key and the operand.
-
-// Cuts `code` before its first ";" and trims it at its end; `comment` gets the text
-// from that ";" on, or stays empty. `scan` is ScanLine's answer for `code`.
-template <class Char>
-void SplitComment(TextView<Char>& code, TextView<Char>& comment, const LineScan& scan) {
-    comment = {};
-    if (scan.semicolon == npos) return;
-    comment = code.substr(scan.semicolon);
-    code = TrimEnd(code.substr(0, scan.semicolon));
-}
-
-// Takes the leading blanks, a label up to its first ":" and the blanks after it from
-// the front of `code` into `labelPart`; `scan` is ScanLine's answer for the line
-// `code` was cut from.
-template <class Char>
-void SplitLabel(TextView<Char>& code, TextView<Char>& labelPart, const LineScan& scan) {
-    const std::size_t start = SkipBlanks(code, 0);
-    const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
-    std::size_t length = start;
-    if (colon == code.size() - 1)
-        length = code.size();
-    else if (colon != npos)
-        length = SkipBlanks(code, colon + 1);
-    labelPart = code.substr(0, length);
-    code.remove_prefix(length);
-}
-
-// The code with its mnemonic ended at the first blank and the run of blanks there
-// standing for one TAB: the separated code is `mnemonic`, that TAB and `rest`. It is
-// read through views into the code, so separating copies nothing.
+// The code of an instruction (after its label part, before its comment) with its
+// mnemonic ended at the first blank and the run of blanks there standing for one TAB:
+// the separated code is `mnemonic`, that TAB and `rest`. It is read through views into
+// the code, so separating copies nothing.
 template <class Char>
 struct SeparatedCode {
     TextView<Char> mnemonic;
@@ -247,34 +222,18 @@ struct SeparatedCode {
     Char operator[](std::size_t i) const {
         return i < mnemonic.size() ? mnemonic[i] : i == mnemonic.size() ? Char('\t') : rest[i - mnemonic.size() - 1];
     }
-    // Appends characters [from, to) of the separated code, upper-cased when asked.
-    void AppendTo(Text<Char>& out, std::size_t from, std::size_t to, bool upper = false) const {
-        const std::size_t start = out.size();
+    // Writes characters [from, to) of the separated code at `out`; returns their end.
+    [[gnu::always_inline]] Char* CopyTo(Char* out, std::size_t from, std::size_t to) const {
         const std::size_t split = std::min(to, mnemonic.size());
-        if (from < split) out.append(mnemonic.substr(from, split - from));
+        if (from < split) out = CopyText(mnemonic.substr(from, split - from), out);
         if (tab && to > mnemonic.size()) {
-            if (from <= mnemonic.size()) out.push_back(Char('\t'));
+            if (from <= mnemonic.size()) *out++ = Char('\t');
             const std::size_t restFrom = from > mnemonic.size() ? from - mnemonic.size() - 1 : 0;
-            out.append(rest.substr(restFrom, to - mnemonic.size() - 1 - restFrom));
+            out = CopyText(rest.substr(restFrom, to - mnemonic.size() - 1 - restFrom), out);
         }
-        if (upper)
-            for (std::size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+        return out;
     }
 };
-
-template <class Char>
-SeparatedCode<Char> SeparateMnemonic(TextView<Char> code) {
-    SeparatedCode<Char> separated;
-    std::size_t at = 0;
-    for (; at < code.size() && !IsBlank(code[at]); ++at)
-        if (code[at] == Char(',') || IsQuote(code[at])) separated.plainMnemonic = false;
-    separated.mnemonic = code.substr(0, at);
-    if (at < code.size()) {
-        separated.tab = true;
-        separated.rest = code.substr(SkipBlanks(code, at));
-    }
-    return separated;
-}
 
 // Position of the first comma of the separated code that no quoted constant hides.
 template <class Char>
@@ -296,38 +255,39 @@ std::size_t FindUnquotedComma(const SeparatedCode<Char>& code) {
     return npos;
 }
 
-// What ExtractOperand finds in the separated code: where its parts end.
+// Where the parts of an instruction end in its separated code. The lookup key is the
+// first `keyHead` characters upper-cased, then a comma when `keyComma`: for a comma form
+// it ends with the first operand and the comma, blanks before the comma left out;
+// otherwise with the TAB after the mnemonic. The operand-keeping mnemonics keep their
+// operand in the key.
 struct OperandSplit {
     std::size_t writtenKeyLength = 0;  // the key as the source wrote it: the first characters
     std::size_t operandStart = 0;      // the operand: from here to the end, possibly empty
+    std::size_t keyHead = 0;
+    bool keyComma = false;
+    std::size_t KeyLength() const { return keyHead + (keyComma ? 1 : 0); }
 };
 
-// Forms the lookup key, upper-cased, into `key`. For a comma form it ends with the
-// first operand and the comma, blanks before the comma left out; otherwise with the
-// TAB after the mnemonic. The operand-keeping mnemonics keep their operand in the key.
+// `comma` is FindUnquotedComma's answer, `keeps` whether the mnemonic keeps its operand.
 template <class Char>
-OperandSplit ExtractOperand(const SeparatedCode<Char>& code, Text<Char>& key) {
+[[gnu::always_inline]] inline OperandSplit ExtractOperand(const SeparatedCode<Char>& code, std::size_t comma,
+                                                          bool keeps) {
     const std::size_t size = code.size();
     const std::size_t tab = code.tab ? code.mnemonic.size() : npos;
-    const std::size_t comma = FindUnquotedComma(code);
     const std::size_t separator = comma != npos ? comma : tab;
-    OperandSplit split{size, size};
+    OperandSplit split{size, size, size, false};
     if (separator != npos) {
         split.operandStart = separator + 1;
-        if (!KeepsOperand(code.mnemonic)) split.writtenKeyLength = separator + 1;
+        if (!keeps) split.writtenKeyLength = split.keyHead = separator + 1;
     }
     // Blanks just before the comma are no part of the key, but the TAB that ends the
     // mnemonic is.
-    const bool commaForm = comma != npos && split.writtenKeyLength == comma + 1;
-    std::size_t head = split.writtenKeyLength;  // characters that go into the key as they stand
-    if (commaForm) {
+    if (comma != npos && split.writtenKeyLength == comma + 1) {
         const std::size_t floor = (tab != npos && tab < comma) ? tab + 1 : 0;
-        head = comma;
-        while (head > floor && IsBlank(code[head - 1])) --head;
+        split.keyHead = comma;
+        while (split.keyHead > floor && IsBlank(code[split.keyHead - 1])) --split.keyHead;
+        split.keyComma = true;
     }
-    key.clear();
-    code.AppendTo(key, 0, head, true);
-    if (commaForm) key.push_back(Char(','));
     return split;
 }
 

@@ -1,10 +1,7 @@
 #include "engine/LineTranslator.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/PseudoOps.h"
 #include "engine/ValueNames.h"
@@ -13,34 +10,6 @@
 
 namespace mnemora {
 namespace {
-
-// The bytes a plain line's scan stops at: quotes, ";", ":", "!", and a CR, which
-// the plain way leaves to the general one.
-constexpr std::array<bool, 256> kPlainStops = [] {
-    std::array<bool, 256> stops = kScanStops;
-    stops['\r'] = true;
-    return stops;
-}();
-
-// Writes `count` copies of a blank at `out`, which has 16 characters to spare beyond
-// them; returns their end.
-template <class Char>
-Char* WriteBlanks(Char* out, Char blank, std::size_t count) {
-    if constexpr (sizeof(Char) == 1) {
-        if (count <= 16) {
-            std::memcpy(out, blank == '\t' ? "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t" : "                ", 16);
-            return out + count;
-        }
-    }
-    return std::fill_n(out, count, blank);
-}
-
-// The bytes that end a mnemonic: the blanks, and a comma, which a plain line has not there.
-constexpr std::array<bool, 256> kMnemonicEnds = [] {
-    std::array<bool, 256> ends{};
-    ends[' '] = ends['\t'] = ends[','] = true;
-    return ends;
-}();
 
 template <class Char>
 bool IsMemoryOperand(TextView<Char> operand) {
@@ -108,8 +77,8 @@ LineTranslator<Char>::LineTranslator(const LineList& sourceListing, const LineLi
 
 namespace {
 
-// Where a plain line is written: room for at most n characters, then the end of what
-// was written. Into a text of the caller's:
+// Where a line is written: Begin gives room for at most n characters, End takes the end
+// of what was written there. Into a text of the caller's:
 template <class Char>
 struct TextRoom {
     Text<Char>& text;
@@ -120,11 +89,28 @@ struct TextRoom {
     void End(const Char* end, bool) { text.resize(static_cast<std::size_t>(end - text.data())); }
 };
 
-// or straight into a byte-per-character list, as its next line.
+// or straight into a byte-per-character list as its next line, by way of `scratch`
+// when the list cannot take it so.
 struct ListRoom {
     LineList& list;
-    char* Begin(std::size_t n) { return list.BeginNarrowLine(n); }
-    void End(const char* end, bool mayHoldCarriageReturn) { list.EndNarrowLine(end, mayHoldCarriageReturn); }
+    std::string& scratch;
+    bool direct = false;
+    char* Begin(std::size_t n) {
+        if (char* const room = list.BeginNarrowLine(n)) {
+            direct = true;
+            return room;
+        }
+        scratch.resize(n);
+        return scratch.data();
+    }
+    void End(const char* end, bool mayHoldCarriageReturn) {
+        if (direct) {
+            list.EndNarrowLine(end, mayHoldCarriageReturn);
+            return;
+        }
+        scratch.resize(static_cast<std::size_t>(end - scratch.data()));
+        list.Add(std::string_view(scratch));
+    }
 };
 
 }  // namespace
@@ -146,9 +132,7 @@ void LineTranslator<Char>::TranslateAnyLine(TextView<Char> line, Text<Char>& res
             result.assign(line);
             if (problem_) CheckKeptLine(line);
             break;
-        case LineKind::Instruction:
-            if (!TranslatePlainLine(line, TextRoom<Char>{result})) TranslateLine(line, result);
-            break;
+        case LineKind::Instruction: TranslateLine(line, result); break;
     }
 }
 
@@ -163,183 +147,132 @@ void LineTranslator<Char>::AddTranslation(TextView<Char> line, LineList& output,
             return;
         case LineKind::Instruction: break;
     }
-    if constexpr (sizeof(Char) == 1)
-        if (TranslatePlainLine(line, ListRoom{output})) return;
-    TranslateLine(line, scratch);
-    output.Add(TextView<Char>(scratch));
-}
-
-// The instruction lines of nearly every source are plain: no quote before the comment,
-// no comma in the mnemonic, a key the listing knows and a short line. Such a line held
-// as bytes is taken apart in one pass and written in place, which is what TranslateLine
-// gives, only sooner; any other line is left to it untouched.
-template <class Char>
-template <class Room>
-bool LineTranslator<Char>::TranslatePlainLine(TextView<Char> line, Room&& room) {
-    if constexpr (sizeof(Char) != 1) {
-        return false;
+    if constexpr (sizeof(Char) == 1) {
+        ListRoom room{output, scratch};
+        Translate(line, room);
     } else {
-        const Char* const p = line.data();
-        const std::size_t end = TrimEnd(line).size();
-        std::size_t semicolon = end;
-        std::size_t colon = npos;
-        for (std::size_t i = 0; i < end; ++i) {
-            const auto c = Code(p[i]);
-            if (!kPlainStops[c]) continue;
-            if (c == ';') {
-                semicolon = i;
-                break;
-            }
-            if (c == ':') {
-                if (colon == npos) colon = i;
-            } else if (c != '!' || problem_) {
-                return false;  // a quote, a CR that does not end the line, or a "!" to look at
-            }
-        }
-        std::size_t codeEnd = semicolon;
-        while (codeEnd > 0 && IsTrimmed(p[codeEnd - 1])) --codeEnd;
-        const TextView<Char> code = line.substr(0, codeEnd);
-        // The label part: leading blanks, a label to its first colon and the blanks after.
-        std::size_t start = SkipBlanks(code, 0);
-        if (colon != npos && colon < codeEnd) start = colon + 1 == codeEnd ? codeEnd : SkipBlanks(code, colon + 1);
-        if (start == codeEnd) return false;
-        std::size_t mnemonicEnd = start;
-        while (mnemonicEnd < codeEnd && !kMnemonicEnds[Code(p[mnemonicEnd])]) ++mnemonicEnd;
-        if (mnemonicEnd < codeEnd && p[mnemonicEnd] == Char(',')) return false;
-        const TextView<Char> mnemonic = code.substr(start, mnemonicEnd - start);
-        const bool tab = mnemonicEnd < codeEnd;
-        const std::size_t rest = SkipBlanks(code, mnemonicEnd);
-        std::size_t commaAt = rest;
-        while (commaAt < codeEnd && p[commaAt] != Char(',')) ++commaAt;
-        if (commaAt == codeEnd) commaAt = npos;
-        Char key[32];
-        if (mnemonic.size() > sizeof key - 2) return false;
-        key[3] = Char(0);  // read below for a mnemonic of three
-        Char* k = std::transform(mnemonic.begin(), mnemonic.end(), key, UpperAscii<Char>);
-        // Without an operand a mnemonic keeps none.
-        bool keeps = false;
-        if (tab && (mnemonic.size() == 3 || mnemonic.size() == 4)) {
-            std::uint32_t packed = 0;
-            std::memcpy(&packed, key, 4);
-            if (mnemonic.size() == 3) packed &= 0xFFFFFF;
-            if constexpr (std::endian::native == std::endian::big) packed = __builtin_bswap32(packed);
-            keeps = KeepsOperandKey(packed);
-        }
-        if (keeps && commaAt != npos) return false;  // a comma ends its key only when last
-
-        // The key: the mnemonic, the TAB that a blank makes of the blanks after it, and
-        // the first operand with its comma (blanks before the comma left out), or the
-        // whole operand for a mnemonic that keeps it.
-        std::size_t keyHead = rest;  // the operand characters that go into the key end here
-        bool comma = false;
-        if (keeps) {
-            keyHead = codeEnd;
-        } else if (commaAt != npos) {
-            comma = true;
-            keyHead = commaAt;
-            while (keyHead > rest && IsBlank(p[keyHead - 1])) --keyHead;
-        }
-        const std::size_t keyLength = mnemonic.size() + (tab ? 1 + keyHead - rest : 0) + (comma ? 1 : 0);
-        if (keyLength > sizeof key) return false;
-        if (tab) {
-            *k++ = Char('\t');
-            k = std::transform(p + rest, p + keyHead, k, UpperAscii<Char>);
-        }
-        if (comma) *k++ = Char(',');
-        const ListingIndex::Match match = index_.FindFirst(sourceListing_, TextView<Char>(key, keyLength));
-        if (!IsTranslatable(match)) return false;
-        const std::size_t operandStart = comma ? commaAt + 1 : tab ? rest : codeEnd;
-        const TextView<Char> operand = code.substr(std::min(operandStart, codeEnd));
-        if (problem_ && !match.exact && RowTakesValue(match.row) && HoldsValueName(operand))
-            return false;  // the general way reports it
-
-        const TextView<Char> row = RowText(match.row);
-        const TextView<Char> comment = line.substr(semicolon, end - semicolon);
-        std::size_t commentRoom = 0;
-        const std::size_t pad = static_cast<std::size_t>(std::max(0, options_.PadSpaces));
-        if (!comment.empty()) {
-            const std::size_t tabs = options_.FixedComment ? std::max(1, options_.FixedTabPos / 8 + 1)
-                                                           : std::max(0, options_.AppendTabs + 1);
-            if (tabs + pad > LineList::kMaxLineLength) return false;
-            commentRoom = tabs + pad + comment.size();
-        }
-        SetOperand(operand);
-        // Sixteen bytes to spare, so that a short run of blanks is written at once.
-        Char* const begin = room.Begin(start + OpcodeRoom(row) + commentRoom + 16);
-        if (begin == nullptr) return false;
-        Char* out = WriteOpcode(match, row, CopyText(code.substr(0, start), begin));
-        if (!comment.empty()) {
-            out = WriteBlanks(out, Char('\t'),
-                              static_cast<std::size_t>(
-                                  CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_)));
-            *out++ = comment[0];
-            out = WriteBlanks(out, Char(' '), pad);
-            out = CopyText(comment.substr(CommentTextStart(comment)), out);
-        }
-        // A CR that meets an LF in the written line ends a line there. The code part has
-        // no CR (see above), and one in the comment meets no LF (a line holds no CR LF,
-        // and only the line end follows the comment); so only a row can bring one.
-        room.End(out, RowsMayHoldCarriageReturn());
-        lastRewritten_ = true;
-        lastLabelPart_ = start;
-        return true;
+        TranslateLine(line, scratch);
+        output.Add(TextView<Char>(scratch));
     }
 }
 
 template <class Char>
 bool LineTranslator<Char>::TranslateLine(TextView<Char> line, Text<Char>& result, std::size_t labelPartLength,
                                          const LineScan* scanned) {
-    shortOperand_ = false;
-    operand_.clear();
-    TextView<Char> code = TrimEnd(line);
-    TextView<Char> comment;
-    TextView<Char> label;
-    const LineScan scan = scanned ? *scanned : ScanLine(code);
-    SplitComment(code, comment, scan);
-    if (labelPartLength == npos) {
-        SplitLabel(code, label, scan);
-    } else {
-        label = code.substr(0, labelPartLength);
-        code.remove_prefix(label.size());
-    }
+    TextRoom<Char> room{result};
+    return Translate(line, room, labelPartLength, scanned);
+}
+
+// Takes an instruction line apart over views into it and writes its translation into
+// `room`: the label part as it stands, the Z80 text of the row the key matches (or, for
+// an invalid opcode, the key and operand as written), then the comment laid out. Nothing
+// is allocated once the working texts have grown to the longest line.
+template <class Char>
+template <class Room>
+bool LineTranslator<Char>::Translate(TextView<Char> line, Room& room, std::size_t labelPartLength,
+                                     const LineScan* scanned) {
     lastRewritten_ = false;
-    if (code.empty()) {
-        result.assign(line);
+    const TextView<Char> trimmed = TrimEnd(line);
+    const LineScan scan = scanned ? *scanned : ScanLine(trimmed);
+    // The code ends before the comment's ";" and the blanks before it.
+    const TextView<Char> code = scan.semicolon == npos ? trimmed : TrimEnd(trimmed.substr(0, scan.semicolon));
+    const TextView<Char> comment = scan.semicolon == npos ? TextView<Char>() : trimmed.substr(scan.semicolon);
+    // The label part: the leading blanks, a label to its first ":" and the blanks after it.
+    std::size_t labelEnd = std::min(labelPartLength, code.size());
+    if (labelPartLength == npos) {
+        const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
+        labelEnd = colon == npos              ? SkipBlanks(code, 0)
+                   : colon + 1 == code.size() ? code.size()
+                                              : SkipBlanks(code, colon + 1);
+    }
+    if (labelEnd == code.size()) {
+        room.End(CopyText(line, room.Begin(line.size())), true);
         return true;
     }
-    const SeparatedCode<Char> separated = SeparateMnemonic(code);
-    const OperandSplit split = ExtractOperand(separated, key_);
-    if (split.operandStart > separated.mnemonic.size())
-        operand_.assign(separated.rest.substr(split.operandStart - separated.mnemonic.size() - 1));
-    else
-        separated.AppendTo(operand_, split.operandStart, separated.size());
-    const ListingIndex::Match match = index_.FindFirst(sourceListing_, TextView<Char>(key_));
+    const TextView<Char> label(line.data(), labelEnd);
+    // The mnemonic runs to the first blank; it goes into the key upper-cased as it is
+    // read, into room for the whole code, a TAB and a comma made once.
+    if (key_.size() < code.size() + 2) key_.resize(code.size() + 2);
+    Char* const keyText = key_.data();
+    SeparatedCode<Char> separated;
+    std::size_t at = labelEnd;
+    for (Char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
+        if (code[at] == Char(',') || IsQuote(code[at])) separated.plainMnemonic = false;
+        *k++ = UpperAscii(code[at]);
+    }
+    separated.mnemonic = TextView<Char>(code.data() + labelEnd, at - labelEnd);
+    std::size_t restStart = npos;
+    if (at < code.size()) {
+        separated.tab = true;
+        restStart = SkipBlanks(code, at);
+        separated.rest = TextView<Char>(code.data() + restStart, code.size() - restStart);
+    }
+    // The scan's comma is the first in the operand when neither the label part nor the
+    // mnemonic has one; quotes in a label part before its colon close there.
+    const bool scanFindsComma =
+        labelPartLength == npos && separated.plainMnemonic && (scan.comma == npos || scan.comma >= restStart);
+    const std::size_t mnemonicLength = separated.mnemonic.size();
+    const std::size_t comma = !scanFindsComma      ? FindUnquotedComma(separated)
+                              : scan.comma == npos ? npos
+                                                   : mnemonicLength + 1 + (scan.comma - restStart);
+    const OperandSplit split =
+        ExtractOperand(separated, comma, separated.tab && KeepsOperand(TextView<Char>(keyText, mnemonicLength)));
+    Char* keyEnd = keyText + std::min(split.keyHead, mnemonicLength);
+    if (split.keyHead > mnemonicLength) {
+        Char* const restKey = keyEnd + 1;
+        *keyEnd = Char('\t');
+        keyEnd = std::transform(separated.rest.data(), separated.rest.data() + (split.keyHead - mnemonicLength - 1),
+                                restKey, UpperAscii<Char>);
+    }
+    if (split.keyComma) *keyEnd++ = Char(',');
+    const TextView<Char> key(keyText, static_cast<std::size_t>(keyEnd - keyText));
+    if (split.operandStart > mnemonicLength) {
+        const std::size_t from = split.operandStart - mnemonicLength - 1;
+        SetOperand(TextView<Char>(separated.rest.data() + from, separated.rest.size() - from));
+    } else {  // a comma in the mnemonic: the operand begins before the TAB that the blanks make
+        shortOperand_ = false;
+        operand_.resize(separated.size() - split.operandStart);
+        separated.CopyTo(operand_.data(), split.operandStart, separated.size());
+    }
+    const ListingIndex::Match match = index_.FindFirst(sourceListing_, key);
     const bool matched = IsTranslatable(match);
     if (matched && problem_) {
-        const std::size_t bang = scan.bang == npos || scan.bang < label.size() ? npos : scan.bang - label.size();
-        if (FindsProblem(code, bang, match)) {
-            result.assign(line);
+        const std::size_t bang = scan.bang == npos || scan.bang < labelEnd ? npos : scan.bang - labelEnd;
+        if (FindsProblem(code.substr(labelEnd), bang, match)) {
+            room.End(CopyText(line, room.Begin(line.size())), true);
             return false;
         }
     }
+    if (!matched) ReportInvalidOpcode(key);
+
+    std::size_t commentRoom = 0;
+    const std::size_t pad = static_cast<std::size_t>(std::max(0, options_.PadSpaces));
+    if (!comment.empty())
+        commentRoom = static_cast<std::size_t>(options_.FixedComment ? std::max(1, options_.FixedTabPos / 8 + 1)
+                                                                     : std::max(0, options_.AppendTabs + 1)) +
+                      pad + comment.size();
+    const TextView<Char> row = matched ? RowText(match.row) : TextView<Char>();
+    const std::size_t codeRoom = matched ? OpcodeRoom(row) : 2 * separated.size() + OperandText().size();
+    Char* const begin = room.Begin(label.size() + codeRoom + commentRoom);
+    Char* out = CopyText(label, begin);
     if (matched) {
-        // The label part and the Z80 text are written in place, into room made once.
-        const TextView<Char> row = RowText(match.row);
-        result.resize(label.size() + OpcodeRoom(row));
-        Char* const begin = result.data();
-        const Char* const end = WriteOpcode(match, row, std::copy(label.begin(), label.end(), begin));
-        result.resize(static_cast<std::size_t>(end - begin));
+        out = WriteOpcode(match, row, out);
         lastRewritten_ = true;
         lastLabelPart_ = label.size();
     } else {
-        ReportInvalidOpcode(key_);
-        result.assign(label);
-        separated.AppendTo(result, 0, split.writtenKeyLength);
-        AppendOperandOfInvalidKey(key_, result);
+        out = separated.CopyTo(out, 0, split.writtenKeyLength);
+        if (InvalidKeyTakesOperand(key)) out = CopyText(OperandText(), out);
     }
-    if (comment.empty()) return matched;
-    result.append(static_cast<std::size_t>(CommentTabs(TextView<Char>(result), options_)), Char('\t'));
-    AppendNormalisedComment(comment, options_, result);
+    if (!comment.empty()) {
+        out = std::fill_n(out, CommentTabs(TextView<Char>(begin, static_cast<std::size_t>(out - begin)), options_),
+                          Char('\t'));
+        *out++ = comment[0];
+        out = std::fill_n(out, pad, Char(' '));
+        out = CopyText(comment.substr(CommentTextStart(comment)), out);
+    }
+    // A CR that meets an LF in the written line ends a line there; without one in the
+    // line or the rows, the list need not look.
+    room.End(out, RowsMayHoldCarriageReturn() || line.find(Char('\r')) != npos);
     return matched;
 }
 
@@ -356,13 +289,6 @@ bool LineTranslator<Char>::FindsProblem(TextView<Char> code, std::size_t bang, c
         if (!found) problem_(ValueNameProblem(Widened(operand.substr(name.start, name.length)), name));
         found = true;
     });
-    return found;
-}
-
-template <class Char>
-bool LineTranslator<Char>::HoldsValueName(TextView<Char> value) {
-    bool found = false;
-    ForEachValueNameIn(value, [&found](const ValueName&) { found = true; });
     return found;
 }
 
@@ -413,7 +339,7 @@ bool LineTranslator<Char>::TranslateOpcode(TextView<Char> key, TextView<Char> wr
     if (!IsTranslatable(match)) {
         ReportInvalidOpcode(key);
         result.append(writtenKey);
-        AppendOperandOfInvalidKey(key, result);
+        if (InvalidKeyTakesOperand(key)) result.append(OperandText());
         return false;
     }
     const TextView<Char> row = RowText(match.row);
@@ -443,8 +369,8 @@ bool LineTranslator<Char>::IsTranslatable(const ListingIndex::Match& match) cons
 }
 
 template <class Char>
-void LineTranslator<Char>::AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const {
-    if (!KeepsOperand(key.substr(0, key.find(Char('\t'))))) result.append(OperandText());
+bool LineTranslator<Char>::InvalidKeyTakesOperand(TextView<Char> key) {
+    return !KeepsOperand(key.substr(0, key.find(Char('\t'))));
 }
 
 // WriteOpcode writes at most this much: the row, with the operand (or what stands for

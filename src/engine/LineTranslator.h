@@ -72,7 +72,8 @@ private:
     enum class LineKind { Blank, Kept, Instruction };
     LineKind Classify(TextView<Char> line) const;
     template <class Room>
-    bool TranslatePlainLine(TextView<Char> line, Room&& room);
+    bool Translate(TextView<Char> line, Room& room, std::size_t labelPartLength = npos,
+                   const LineScan* scanned = nullptr);
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `key` is its lookup key and Operand() its operand.
@@ -84,17 +85,15 @@ private:
         return static_cast<std::size_t>(row) < valueRows_.size() && valueRows_[static_cast<std::size_t>(row)];
     }
     void FindValueRows();
-    // Kept out of line, so that the plain way stays small enough to be compiled as one.
-    [[gnu::noinline]] static bool HoldsValueName(TextView<Char> value);
     void CheckKeptLine(TextView<Char> line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
         return destinationHoldsCarriageReturn_;
     }
     void CheckRowsForCarriageReturns();
-    // What follows the written key of an invalid opcode: its operand, unless the key
-    // holds it already.
-    void AppendOperandOfInvalidKey(TextView<Char> key, Text<Char>& result) const;
+    // Whether the written key of an invalid opcode is followed by its operand: unless
+    // the key holds it already.
+    static bool InvalidKeyTakesOperand(TextView<Char> key);
     // A destination row, valid until the next call.
     TextView<Char> RowText(int row) {
         if constexpr (sizeof(Char) == 1) {
@@ -113,8 +112,7 @@ private:
     InvalidOpcodeSink invalidOpcode_;
     ProblemSink problem_;
     ListingIndex index_;
-    // The operand text. A plain line's short operand is copied into a small array of
-    // its own, which costs less than a string; it goes into operand_ only when it must
+    // The operand text. A short operand is copied into a small array of its own, which costs less than a string; it goes into operand_ only when it must
     // change or Operand() is asked for it. (A view into the line would not do: the host
     // may change the source between two lines.)
     TextView<Char> OperandText() const {
