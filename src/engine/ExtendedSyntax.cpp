@@ -322,8 +322,8 @@ void SourceSurvey::Take(const LineList& source) {
 // ---------------------------------------------------------------------------------
 // Translating
 
-ExtendedTranslation::ExtendedTranslation(LineTranslator<char16_t>& translator, const TranslationOptions& options,
-                                         NoteSink note, ProblemSink problem, StatementSink translated)
+ExtendedTranslation::ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
+                                         ProblemSink problem, StatementSink translated)
     : translator_(translator),
       options_(options),
       note_(std::move(note)),
@@ -484,7 +484,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             return;
         }
     }
-    if (!translator_.TranslateLine(statement, result, shape.labelPartLength, &scan)) {
+    if (!translator_.TranslateLine(statement, result, shape.labelPartLength)) {
         if (InMacroBody() && MentionsParameter(shape.rest))
             note_(u"an operand of this line is a macro parameter that no listing row names; translate it by hand");
         return;

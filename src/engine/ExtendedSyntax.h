@@ -104,7 +104,7 @@ public:
     using StatementSink =
         std::function<void(std::u16string_view source, std::u16string_view translation, bool checkable)>;
 
-    ExtendedTranslation(LineTranslator<char16_t>& translator, const TranslationOptions& options, NoteSink note,
+    ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
                         ProblemSink problem, StatementSink translated);
 
     // Surveys the source; call before its first line is translated.
@@ -143,7 +143,7 @@ private:
 
     static void WriteZilogName(const StatementShape& shape, std::u16string_view statement, std::u16string& result);
 
-    LineTranslator<char16_t>& translator_;
+    LineTranslator& translator_;
     const TranslationOptions& options_;
     NoteSink note_;
     ProblemSink problem_;

@@ -300,22 +300,20 @@ std::size_t CommentTextStart(TextView<Char> comment) {
     return start;
 }
 
-// Appends the comment with its leading spaces, then TABs, removed after the ";" and
-// PadSpaces spaces put in their place.
-template <class Char>
-void AppendNormalisedComment(TextView<Char> comment, const TranslationOptions& options, Text<Char>& out) {
-    const std::size_t end = CommentTextStart(comment);
-    out.push_back(comment[0]);
-    if (options.PadSpaces > 0) out.append(static_cast<std::size_t>(options.PadSpaces), Char(' '));
-    out.append(comment.substr(end));
-}
-
-// How many TABs go between the code (label part and Z80 text) and its comment.
-template <class Char>
-int CommentTabs(TextView<Char> code, const TranslationOptions& options) {
+// How many TABs go between the code (label part and Z80 text) and its comment. The code
+// is counted in characters: in UTF-8 (`utf8`) a byte that continues a sequence counts
+// for none and a four-byte sequence for two, as UTF-16 counts them.
+inline int CommentTabs(std::string_view code, const TranslationOptions& options, bool utf8) {
     if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
     long width = 0;
-    for (Char c : code) width += c == Char('\t') ? 8 - width % 8 : 1;
+    for (const char c : code) {
+        const auto byte = Code(c);
+        width += c == '\t'               ? 8 - width % 8
+                 : !utf8 || byte < 0x80  ? 1
+                 : (byte & 0xC0) == 0x80 ? 0
+                 : byte >= 0xF0          ? 2
+                                         : 1;
+    }
     if (width >= options.FixedTabPos) return 1;
     return static_cast<int>((options.FixedTabPos - width) / 8);
 }

@@ -2,11 +2,14 @@
 // substitution. It reads the listings and options but writes none of the shared lists;
 // an invalid opcode is handed to whoever owns it.
 //
-// `Char` is char for lines held as Windows-1252 bytes, which are taken apart and put
-// together as views over those bytes with no conversion, and char16_t for any line.
-// Working texts are kept from line to line, so that a line costs no allocation.
+// A line is taken apart and put together as bytes, by views over them: a line held in
+// Windows-1252 as it stands, any other line (held as UTF-16) as its UTF-8. Every rule
+// of the splitting looks at ASCII characters only, so the bytes of other characters
+// pass through untouched. Working texts are kept from line to line, so that a line
+// costs no allocation.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,7 +23,6 @@
 
 namespace mnemora {
 
-template <class Char>
 class LineTranslator {
 public:
     // Told of every key that no row matches, and whether that key is a lone label.
@@ -28,27 +30,29 @@ public:
     // Told why a line that a row would translate is kept as written instead.
     using ProblemSink = std::function<void(std::u16string_view reason)>;
 
-    // A Windows-1252 translator needs a destination listing that IsNarrow().
     LineTranslator(const LineList& sourceListing, const LineList& destinationListing, const TranslationOptions& options,
                    InvalidOpcodeSink invalidOpcode);
 
-    // The output line for any source line: blank lines become empty, comment and
-    // directive lines stay, instruction lines are translated.
-    void TranslateAnyLine(TextView<Char> line, Text<Char>& result);
-    // The same, added to `output` as its next line; a line held as bytes is written
-    // straight into it where it can be, else built in `scratch` first.
-    void AddTranslation(TextView<Char> line, LineList& output, Text<Char>& scratch);
+    // A line held in Windows-1252, with a destination listing that IsNarrow(): its
+    // output line added to `output` (written straight into it where it can be). Blank
+    // lines become empty, comment and directive lines stay, instruction lines are
+    // translated.
+    void AddTranslation(std::string_view line, LineList& output);
+    // The same for a line held as UTF-16, into `result`.
+    void TranslateAnyLine(std::u16string_view line, std::u16string& result);
     // One instruction line; false when its opcode is invalid. The label part ends at
     // the first ":", or after `labelPartLength` characters when a caller has found a
-    // label of another form; a caller that has scanned the line passes its scan.
-    bool TranslateLine(TextView<Char> line, Text<Char>& result, std::size_t labelPartLength = npos,
-                       const LineScan* scanned = nullptr);
-    // The Z80 text for a key, with Operand() put in, appended to `result`; an unmatched
-    // key comes back as `writtenKey` (the key as the source wrote it) and its operand,
-    // and false.
-    bool TranslateOpcode(TextView<Char> key, TextView<Char> writtenKey, Text<Char>& result);
+    // label of another form.
+    bool TranslateLine(std::u16string_view line, std::u16string& result, std::size_t labelPartLength = npos);
+    // The Z80 text for a key, with the operand put in, appended to `result`; an
+    // unmatched key comes back as written, with its operand, and false.
+    bool TranslateOpcode(std::u16string_view key, std::u16string& result);
     // Records an invalid opcode that no lookup was made for.
-    void ReportInvalidOpcode(TextView<Char> key);
+    template <class Char>
+    void ReportInvalidOpcode(std::basic_string_view<Char> key) {
+        const std::size_t colon = key.find(Char(':'));
+        invalidOpcode_(colon != npos && colon + 1 == key.size());
+    }
 
     // With a sink, a line that Z80 assemblers would read otherwise than 8080 ones is
     // kept as written and reported: a register, instruction or reserved Z80 name in a
@@ -57,27 +61,39 @@ public:
     void CheckLines(ProblemSink problem) { problem_ = std::move(problem); }
 
     // Whether the last line was an instruction that a row translated, and how long
-    // its label part is (the same in the source line and in its translation).
+    // its label part is (the same in the source line and in its translation), in the
+    // units of that line: bytes of a Windows-1252 line, else UTF-16 units.
     bool LastLineRewritten() const { return lastRewritten_; }
     std::size_t LastLabelPart() const { return lastLabelPart_; }
 
-    // The operand of the instruction last translated, as it went into the Z80 text.
-    Text<Char>& Operand() {
-        if (shortOperand_) operand_.assign(OperandText());
-        shortOperand_ = false;
-        return operand_;
-    }
+    // The operand of the instruction last translated, as it went into the Z80 text;
+    // and the operand TranslateOpcode puts in.
+    std::u16string Operand() const;
+    void SetOperand(std::u16string_view operand);
 
 private:
     enum class LineKind { Blank, Kept, Instruction };
-    LineKind Classify(TextView<Char> line) const;
+    // How the bytes being translated stand for characters.
+    enum class Encoding { Windows1252, Utf8 };
+    LineKind Classify(std::string_view line) const;
     template <class Room>
-    bool Translate(TextView<Char> line, Room& room, std::size_t labelPartLength = npos,
-                   const LineScan* scanned = nullptr);
+    bool Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos);
+    // Takes a UTF-16 line into bytes_ as UTF-8, to be translated.
+    std::string_view Utf8Line(std::u16string_view line);
+    // The bytes in `result`, as UTF-16 into `out`; the label part counted in its units.
+    void TakeUtf8Result(std::u16string& out);
+    // A key with a character beyond ASCII is looked for as UTF-16 when the line is
+    // UTF-8, since the index holds Windows-1252.
+    ListingIndex::Match FindRow(std::string_view key) {
+        if (encoding_ == Encoding::Utf8 && std::any_of(key.begin(), key.end(), [](char c) { return Code(c) >= 0x80; }))
+            return FindUtf8Row(key);
+        return index_.FindFirst(sourceListing_, key);
+    }
+    ListingIndex::Match FindUtf8Row(std::string_view key);
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What keeps a matched instruction from translation (see CheckLines), reported;
-    // `key` is its lookup key and Operand() its operand.
-    bool FindsProblem(TextView<Char> code, std::size_t bang, const ListingIndex::Match& match);
+    // `key` is its lookup key and OperandText() its operand.
+    bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
     // its 8080 instruction (JMP $, MVI A,$), not a register (MOV A,$).
     bool RowTakesValue(int row) {
@@ -85,7 +101,7 @@ private:
         return static_cast<std::size_t>(row) < valueRows_.size() && valueRows_[static_cast<std::size_t>(row)];
     }
     void FindValueRows();
-    void CheckKeptLine(TextView<Char> line);
+    void CheckKeptLine(std::string_view line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
         return destinationHoldsCarriageReturn_;
@@ -93,18 +109,22 @@ private:
     void CheckRowsForCarriageReturns();
     // Whether the written key of an invalid opcode is followed by its operand: unless
     // the key holds it already.
-    static bool InvalidKeyTakesOperand(TextView<Char> key);
-    // A destination row, valid until the next call.
-    TextView<Char> RowText(int row) {
-        if constexpr (sizeof(Char) == 1) {
-            return destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength);
-        } else {
-            destinationListing_.Strings(row, row_);
-            return row_;
-        }
+    static bool InvalidKeyTakesOperand(std::string_view key);
+    // A destination row in the encoding of the line, valid until the next call.
+    std::string_view RowText(int row) {
+        if (encoding_ == Encoding::Utf8) return Utf8Row(row);
+        return destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength);
     }
-    std::size_t OpcodeRoom(TextView<Char> row) const;
-    Char* WriteOpcode(const ListingIndex::Match& match, TextView<Char> row, Char* out);
+    std::string_view Utf8Row(int row);
+    std::size_t FindCharacter(std::string_view row, char16_t c, std::size_t& length) const;
+    std::size_t OpcodeRoom(std::string_view row) const;
+    char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
+    // The operand, as a text that may change.
+    std::string& OperandForChange() {
+        if (shortOperand_) operand_.assign(OperandText());
+        shortOperand_ = false;
+        return operand_;
+    }
 
     const LineList& sourceListing_;
     const LineList& destinationListing_;
@@ -112,14 +132,16 @@ private:
     InvalidOpcodeSink invalidOpcode_;
     ProblemSink problem_;
     ListingIndex index_;
-    // The operand text. A short operand is copied into a small array of its own, which costs less than a string; it goes into operand_ only when it must
-    // change or Operand() is asked for it. (A view into the line would not do: the host
-    // may change the source between two lines.)
-    TextView<Char> OperandText() const {
-        return shortOperand_ ? TextView<Char>(shortOperandText_, shortOperandLength_) : TextView<Char>(operand_);
+    Encoding encoding_ = Encoding::Windows1252;
+    // The operand text. A short operand is copied into a small array of its own, which
+    // costs less than a string; it goes into operand_ only when it must change or
+    // Operand() is asked for it. (A view into the line would not do: the host may change
+    // the source between two lines.)
+    std::string_view OperandText() const {
+        return shortOperand_ ? std::string_view(shortOperandText_, shortOperandLength_) : std::string_view(operand_);
     }
-    void SetOperand(TextView<Char> operand) {
-        if (operand.size() > sizeof shortOperandText_ / sizeof(Char)) {
+    void SetOperandText(std::string_view operand) {
+        if (operand.size() > sizeof shortOperandText_) {
             shortOperand_ = false;
             operand_.assign(operand);
             return;
@@ -128,8 +150,8 @@ private:
         shortOperandLength_ = operand.size();
         shortOperand_ = true;
     }
-    Text<Char> operand_, key_;
-    Char shortOperandText_[32];
+    std::string operand_, key_;
+    char shortOperandText_[32];
     std::size_t shortOperandLength_ = 0;
     bool shortOperand_ = false;
     bool lastRewritten_ = false;
@@ -138,10 +160,10 @@ private:
     std::uint64_t sourceRevision_ = 0;
     std::vector<bool> valueRows_;  // RowTakesValue for each source row, of sourceRevision_
     bool destinationHoldsCarriageReturn_ = false;
-    std::u16string row_;
+    // A line and its translation as UTF-8, a Windows-1252 translation that the output
+    // list cannot take as bytes, and a destination row.
+    std::string bytes_, result_, row_;
+    std::u16string row16_;
 };
-
-extern template class LineTranslator<char>;
-extern template class LineTranslator<char16_t>;
 
 }  // namespace mnemora

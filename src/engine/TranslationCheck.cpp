@@ -42,7 +42,7 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
         source.Add(pattern);
         destination.Add(destinationListing.Strings(row));
         bool invalid = false;
-        LineTranslator<char16_t> translator(source, destination, options, [&invalid](bool) { invalid = true; });
+        LineTranslator translator(source, destination, options, [&invalid](bool) { invalid = true; });
         const std::size_t placeholder = pattern.find(u'$');
         bool encoded = false;
         for (std::u16string_view operand : kOperands) {

@@ -82,14 +82,9 @@ Translator::Translator(TranslationLists lists, const TranslationOptions& options
     : lists_(lists),
       options_(options),
       host_(host),
-      narrowTranslator_(lists.SourceListing, lists.DestinationListing, options,
-                        [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
-      wideTranslator_(lists.SourceListing, lists.DestinationListing, options,
-                      [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
-      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }) {
-    narrowTranslator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
-    wideTranslator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
-}
+      translator_(lists.SourceListing, lists.DestinationListing, options,
+                  [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
+      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }) {}
 
 void Translator::TranslateSource() {
     StartRun();
@@ -114,9 +109,9 @@ void Translator::StartRun() {
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
-        wideTranslator_.CheckLines(nullptr);
+        translator_.CheckLines(nullptr);
         extended_.emplace(
-            wideTranslator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
+            translator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
             [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
                 if (!options_.Verify) return;
@@ -127,7 +122,7 @@ void Translator::StartRun() {
             });
         extended_->Start(lists_.SourceText);
     } else {
-        wideTranslator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+        translator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
     }
 }
 
@@ -142,10 +137,7 @@ void Translator::TranslateLines() {
     }
     firstLine_ += lines;
     CurrentLine = firstLine_;
-    if (lastLineNarrow_)
-        CurrentOperand = cp1252::Decode(narrowTranslator_.Operand());
-    else
-        CurrentOperand = wideTranslator_.Operand();
+    CurrentOperand = translator_.Operand();
 }
 
 // The differing translations and the notes follow every error entry.
@@ -160,10 +152,9 @@ void Translator::TranslateSourceLine(int index) {
     lineIsNarrow_ = !extended_ && source.IsNarrow() && lists_.DestinationListing.IsNarrow();
     if (lineIsNarrow_) {
         narrowLine_ = index < source.Count() ? source.NarrowLine(index) : std::string_view();
-        narrowTranslator_.AddTranslation(narrowLine_, lists_.OutputText, narrowResult_);
-        lastLineNarrow_ = true;
-        if (options_.Verify && narrowTranslator_.LastLineRewritten()) {
-            const std::size_t label = narrowTranslator_.LastLabelPart();
+        translator_.AddTranslation(narrowLine_, lists_.OutputText);
+        if (options_.Verify && translator_.LastLineRewritten()) {
+            const std::size_t label = translator_.LastLabelPart();
             const LineList& output = lists_.OutputText;
             if (output.IsNarrow()) {
                 Verify(narrowLine_.substr(label), output.NarrowLine(output.Count() - 1).substr(label));
@@ -176,15 +167,14 @@ void Translator::TranslateSourceLine(int index) {
         return;
     }
     source.WholeLine(index, line_);
-    lastLineNarrow_ = false;
     if (extended_) {
         const std::size_t count = extended_->TranslateLine(CurrentLine, line_, results_);
         for (std::size_t k = 0; k < count; ++k) lists_.OutputText.Add(results_[k]);
     } else {
-        wideTranslator_.TranslateAnyLine(line_, result_);
+        translator_.TranslateAnyLine(line_, result_);
         lists_.OutputText.Add(result_);
-        if (options_.Verify && wideTranslator_.LastLineRewritten()) {
-            const std::size_t label = wideTranslator_.LastLabelPart();
+        if (options_.Verify && translator_.LastLineRewritten()) {
+            const std::size_t label = translator_.LastLabelPart();
             Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
         }
     }
@@ -193,17 +183,17 @@ void Translator::TranslateSourceLine(int index) {
 std::u16string Translator::TranslateLine(std::u16string_view line) {
     std::u16string result;
     ReadCurrentLine();
-    wideTranslator_.TranslateLine(line, result);
-    CurrentOperand = wideTranslator_.Operand();
+    translator_.TranslateLine(line, result);
+    CurrentOperand = translator_.Operand();
     return result;
 }
 
 std::u16string Translator::TranslateOpcode(std::u16string_view key) {
     std::u16string result;
-    wideTranslator_.Operand() = CurrentOperand;
+    translator_.SetOperand(CurrentOperand);
     ReadCurrentLine();
-    wideTranslator_.TranslateOpcode(key, key, result);
-    CurrentOperand = wideTranslator_.Operand();
+    translator_.TranslateOpcode(key, result);
+    CurrentOperand = translator_.Operand();
     return result;
 }
 

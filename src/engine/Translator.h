@@ -140,8 +140,7 @@ private:
     TranslationLists lists_;
     const TranslationOptions& options_;
     TranslationHost& host_;
-    LineTranslator<char> narrowTranslator_;
-    LineTranslator<char16_t> wideTranslator_;
+    LineTranslator translator_;
     std::optional<ExtendedTranslation> extended_;
     // The names of the file that 8080 assemblers would otherwise give a number, as the
     // check of an extended syntax statement needs them.
@@ -152,8 +151,7 @@ private:
     // The line being translated; while it is held in Windows-1252, a view of its bytes.
     std::string_view narrowLine_;
     bool lineIsNarrow_ = false;
-    bool lastLineNarrow_ = false;
-    std::string narrowResult_, narrowEntry_;
+    std::string narrowEntry_;
     std::u16string line_, result_, entry_;
     std::vector<std::u16string> results_;
     std::vector<std::pair<int, std::u16string>> notes_;

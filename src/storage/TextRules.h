@@ -67,4 +67,13 @@ bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out);
 // The offset of the first ill-formed UTF-8 sequence, or npos.
 std::size_t FirstIllFormedUtf8(std::string_view bytes);
 
+// UTF-16 to WTF-8, into `out`: UTF-8 in which a lone surrogate keeps the three bytes its
+// code would have, so that any UTF-16 text comes back from FromWtf8 as it was. A byte
+// below 0x80 is the ASCII character it is and no part of another.
+void ToWtf8(std::u16string_view text, std::string& out);
+// WTF-8 to UTF-16, into `out`; a byte that begins no whole sequence becomes U+FFFD.
+void FromWtf8(std::string_view bytes, std::u16string& out);
+// How many UTF-16 units WTF-8 bytes stand for: one per sequence, two for a four-byte one.
+std::size_t Utf16Length(std::string_view wtf8);
+
 }  // namespace mnemora

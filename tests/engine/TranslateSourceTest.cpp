@@ -221,6 +221,27 @@ TEST(TranslateSource, BytesAndUtf16GiveTheSameTranslation) {
     EXPECT_EQ(bytes.translator.CurrentOperand, u"B");
 }
 
+// A line with characters beyond Windows-1252 is translated as its UTF-8 bytes; its
+// characters come through whole, a lone surrogate too, and the comment column counts
+// them as UTF-16 does: one for each character, two for one beyond U+FFFF.
+TEST(TranslateSource, CharactersBeyondWindows1252ComeThroughAndCountAsInUtf16) {
+    test::Workbench bench;
+    const std::u16string lone(1, char16_t(0xD800));
+    const Lines output = bench.Run({
+        u"\u4e2d\u6587: MVI A,1 ;c",
+        u"\U0001F600\U0001F600\U0001F600: MVI A,1 ;c",
+        u"\tMVI\tA,'" + lone + u"'\t; " + lone,
+        u"\tXYZ\t\U0001F600",
+    });
+    EXPECT_EQ(output, (Lines{
+                          u"\u4e2d\u6587: ld\ta,1\t\t\t\t; c",
+                          u"\U0001F600\U0001F600\U0001F600: ld\ta,1\t\t\t; c",
+                          u"\tld\ta,'" + lone + u"'\t\t\t; " + lone,
+                          u"\tXYZ\t\U0001F600",
+                      }));
+    EXPECT_EQ(bench.Errors(), Lines{u"***ERROR*** Invalid Opcode at line   3 : \"\tXYZ\t\U0001F600\""});
+}
+
 // The byte path against the UTF-16 path on lines put together at random from the
 // pieces that matter to the splitting (quotes, separators, blanks, case), under several
 // option sets: any difference is a fault of one of them.

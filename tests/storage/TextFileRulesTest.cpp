@@ -7,6 +7,7 @@
 
 #include "storage/FileError.h"
 #include "storage/LineList.h"
+#include "storage/TextRules.h"
 #include "support/TempDir.h"
 
 namespace mnemora {
@@ -160,4 +161,35 @@ TEST(TextFileRules, AddedLinesAreWrittenWithTheirLineEnds) {
 }
 
 }  // namespace
+// A line is translated as bytes: any UTF-16 text, lone surrogates too, must come back
+// as it was, and its length in UTF-16 units must be known from the bytes.
+TEST(Wtf8, EveryUtf16TextComesBackAsItWas) {
+    const std::u16string texts[] = {
+        u"",
+        u"\tMVI\tA,'x' ; ASCII",
+        u"caf\u00e9 \u20ac \u4e2d",
+        u"\U0001F600:\tRET",
+        std::u16string{u'a', char16_t(0xD800), u'b'},
+        std::u16string{char16_t(0xDC00), char16_t(0xD800)},  // a pair the wrong way round
+        std::u16string{u'x', char16_t(0xDBFF)},              // a high surrogate at the end
+    };
+    for (const std::u16string& text : texts) {
+        std::string bytes;
+        ToWtf8(text, bytes);
+        std::u16string back;
+        FromWtf8(bytes, back);
+        EXPECT_EQ(back, text) << testing::PrintToString(bytes);
+        EXPECT_EQ(Utf16Length(bytes), text.size()) << testing::PrintToString(bytes);
+    }
+    std::string bytes;
+    ToWtf8(u"\U0001F600", bytes);
+    EXPECT_EQ(bytes, "\xF0\x9F\x98\x80");  // a pair is one character, in four bytes
+    std::u16string broken;
+    FromWtf8(
+        "a\xE4\xB8"
+        "b\x80",
+        broken);
+    EXPECT_EQ(broken, u"a\uFFFD\uFFFDb\uFFFD");
+}
+
 }  // namespace mnemora
