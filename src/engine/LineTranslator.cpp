@@ -189,10 +189,10 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
         restStart = SkipBlanks(code, at);
         separated.rest = std::string_view(code.data() + restStart, code.size() - restStart);
     }
-    // The scan's comma is the first in the operand when neither the label part nor the
-    // mnemonic has one; quotes in a label part before its colon close there.
-    const bool scanFindsComma =
-        labelPartLength == npos && separated.plainMnemonic && (scan.comma == npos || scan.comma >= restStart);
+    // The scan's comma is the first of the separated code when the label part has none
+    // (quotes in a label part before its colon close there) and none stands before the
+    // operand.
+    const bool scanFindsComma = labelPartLength == npos && (scan.comma == npos || scan.comma >= restStart);
     const std::size_t mnemonicLength = separated.mnemonic.size();
     const std::size_t comma = !scanFindsComma      ? FindUnquotedComma(separated)
                               : scan.comma == npos ? npos
@@ -252,9 +252,11 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
         out = std::fill_n(out, pad, char(' '));
         out = CopyText(comment.substr(CommentTextStart(comment)), out);
     }
-    // A CR that meets an LF in the written line ends a line there; without one in the
-    // line or the rows, the list need not look.
-    room.End(out, RowsMayHoldCarriageReturn() || line.find(char('\r')) != npos);
+    // A CR that meets an LF in the written line ends a line there. The line holds no CR
+    // LF, and every piece of it that goes in ends with what the line had there, a
+    // separator or the end of the code (where a CR is trimmed off); so only a row can
+    // bring a CR to an LF, and without one in the rows the list need not look.
+    room.End(out, RowsMayHoldCarriageReturn());
     return matched;
 }
 

@@ -21,6 +21,8 @@ NEXT:
 LABEL::
 MSG:	DB	'Hello, world',0
 	fooz	bar ; unknown
+X,Y:	MOV	A,B	; a comma before the mnemonic
+X,Y: LXI H , 1
 	BYTE EXT	X1	; one space makes the directive
 	BYTE	EXT X1	; a TAB does not
 	ENDIF

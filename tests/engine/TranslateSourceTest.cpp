@@ -242,6 +242,26 @@ TEST(TranslateSource, CharactersBeyondWindows1252ComeThroughAndCountAsInUtf16) {
     EXPECT_EQ(bench.Errors(), Lines{u"***ERROR*** Invalid Opcode at line   3 : \"\tXYZ\t\U0001F600\""});
 }
 
+// The label part and the key are found in the bytes and told in characters: a label
+// beyond ASCII is kept whole, with extended syntax too, a translated line beside it is
+// verified from where its code starts, and a row of the user's with such a character in
+// its key is found.
+TEST(TranslateSource, LabelsAndKeysBeyondWindows1252AreFoundInTheBytes) {
+    for (const bool extended : {false, true}) {
+        test::Workbench bench;
+        bench.options.ExtendedSyntax = extended;
+        bench.options.Verify = true;
+        bench.sourceListing.Add(u"FO\u00c9\t$");
+        bench.destinationListing.Add(u"fo\u00e9 $");
+        EXPECT_EQ(bench.Run({u"\u4e2d\u6587:\tMVI\tA,1 ; \u0100", u"\tFO\u00c9\t1\t; \u0100"}),
+                  (Lines{u"\u4e2d\u6587:\tld\ta,1\t\t\t; \u0100", u"\tfo\u00e9 1\t\t\t\t; \u0100"}))
+            << "extended syntax: " << extended;
+        EXPECT_EQ(bench.translator.Verification().verified, 1);
+        EXPECT_EQ(bench.translator.Verification().notVerifiable, 1);
+        EXPECT_EQ(bench.Errors(), Lines{});
+    }
+}
+
 // The byte path against the UTF-16 path on lines put together at random from the
 // pieces that matter to the splitting (quotes, separators, blanks, case), under several
 // option sets: any difference is a fault of one of them.
