@@ -30,8 +30,6 @@ bool InsideParentheses(std::string_view text, std::size_t position) {
     return depth > 0;
 }
 
-void AssignAscii(std::string& out, std::string_view text) { out.assign(text.begin(), text.end()); }
-
 // A name (ASCII) as UTF-16.
 std::u16string Widened(std::string_view name) {
     std::u16string wide(name.size(), u' ');
@@ -409,7 +407,7 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
     // copied only when it must change.
     auto replace = [this](std::string_view text) {
         shortOperand_ = false;
-        AssignAscii(operand_, text);
+        operand_ = text;
     };
     switch (match.patternEnd) {
         case u'$':

@@ -11,24 +11,19 @@ namespace mnemora {
 namespace {
 
 // A decimal number right-aligned in at least `width` characters, padded with spaces.
-template <class Char>
-void AppendNumber(std::basic_string<Char>& out, long value, std::size_t width) {
+void AppendNumber(std::u16string& out, long value, std::size_t width) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     const auto length = static_cast<std::size_t>(end - digits);
-    if (length < width) out.append(width - length, Char(' '));
+    if (length < width) out.append(width - length, u' ');
     out.append(digits, end);
 }
 
 // The entry of an invalid opcode; the line as a reader of the list would see it.
-template <class Char>
-void FormatErrorEntry(std::basic_string<Char>& entry, int line, std::basic_string_view<Char> sourceLine) {
-    static constexpr std::string_view kLead = "***ERROR*** Invalid Opcode at line ";
-    entry.assign(kLead.begin(), kLead.end());
+void FormatErrorEntry(std::u16string& entry, int line, std::u16string_view sourceLine) {
+    entry.assign(u"***ERROR*** Invalid Opcode at line ");
     AppendNumber(entry, line, 3);
-    entry.append({Char(' '), Char(':'), Char(' '), Char('"')});
-    entry.append(sourceLine.substr(0, LineList::kMaxLineLength));
-    entry.push_back(Char('"'));
+    entry.append(u" : \"").append(sourceLine.substr(0, LineList::kMaxLineLength)).push_back(u'"');
 }
 
 // The entry of a line kept as written, with the reason.
@@ -224,13 +219,8 @@ void Translator::RecordInvalidOpcode(bool isLabel) {
     // The host is told of the line in UTF-16 whichever way it is held.
     WidenCurrentLine();
     RecordError(!isLabel, [this] {
-        if (lineIsNarrow_) {
-            FormatErrorEntry(narrowEntry_, CurrentLine, narrowLine_);
-            lists_.ErrorList.Add(std::string_view(narrowEntry_));
-        } else {
-            FormatErrorEntry(entry_, CurrentLine, std::u16string_view(line_));
-            lists_.ErrorList.Add(entry_);
-        }
+        FormatErrorEntry(entry_, CurrentLine, line_);
+        lists_.ErrorList.Add(entry_);
     });
     host_.InvalidOpcode(CurrentLine, std::u16string_view(line_).substr(0, LineList::kMaxLineLength));
 }

@@ -124,7 +124,7 @@ private:
     void RecordInvalidOpcode(bool isLabel);
     void RecordNotTranslated(std::u16string_view reason);
     // Counts an error of the current line and shows it in the status line; `entry`
-    // writes its entry into entry_ (or narrowEntry_ for a line held as bytes).
+    // writes its entry into entry_.
     template <class WriteEntry>
     void RecordError(bool red, WriteEntry entry);
     // The current line in UTF-16 in line_, whichever way it is held.
@@ -151,7 +151,6 @@ private:
     // The line being translated; while it is held in Windows-1252, a view of its bytes.
     std::string_view narrowLine_;
     bool lineIsNarrow_ = false;
-    std::string narrowEntry_;
     std::u16string line_, result_, entry_;
     std::vector<std::u16string> results_;
     std::vector<std::pair<int, std::u16string>> notes_;
