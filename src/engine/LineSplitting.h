@@ -71,6 +71,8 @@ template <class Char>
     return scan;
 }
 
+inline LineScan ScanLine(std::u16string_view text) { return ScanLine<char16_t>(text); }
+
 // The position of the first character at or after `from` that is no blank.
 template <class Char>
 std::size_t SkipBlanks(TextView<Char> text, std::size_t from) {

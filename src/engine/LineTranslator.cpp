@@ -355,18 +355,35 @@ std::string_view LineTranslator::Utf8Row(int row) {
     return row_;
 }
 
-// Where in a row a character beyond ASCII first stands, as the line's bytes write it;
-// `length` becomes the number of its bytes. Windows-1252 may have no byte for it, and
-// then no byte of the row can be it.
-std::size_t LineTranslator::FindCharacter(std::string_view row, char16_t c, std::size_t& length) const {
-    std::string wanted;
-    if (encoding_ == Encoding::Utf8) {
-        ToWtf8(std::u16string_view(&c, 1), wanted);
-    } else if (const int byte = cp1252::EncodeExact(c); byte >= 0) {
-        wanted.push_back(static_cast<char>(byte));
+// Made once for each row, until the listings, the letter case or the encoding change.
+const LineTranslator::WrittenRow& LineTranslator::WrittenRowOf(int index, std::string_view row, char16_t patternEnd) {
+    const auto key =
+        std::tuple(sourceListing_.Revision(), destinationListing_.Revision(), options_.UpperCaseOpcodes, encoding_);
+    if (key != writtenRowsKey_) {
+        writtenRowsKey_ = key;
+        writtenRows_.assign(static_cast<std::size_t>(destinationListing_.Count()), WrittenRow{});
     }
-    length = wanted.size();
-    return wanted.empty() ? npos : row.find(wanted);
+    WrittenRow& written = writtenRows_[static_cast<std::size_t>(index)];
+    if (written.made) return written;
+    written.made = true;
+    written.text.resize(row.size());
+    CopyChangingCase(row, written.text.data(), options_.UpperCaseOpcodes);
+    // The character as the line's bytes write it, found in any letter case; Windows-1252
+    // may have no byte for it, and then no byte of the row can be it.
+    std::string wanted(1, static_cast<char>(patternEnd));
+    if (patternEnd == 0) {
+        wanted.clear();
+    } else if (patternEnd >= 0x80 && encoding_ == Encoding::Utf8) {
+        ToWtf8(std::u16string_view(&patternEnd, 1), wanted);
+    } else if (patternEnd >= 0x80) {
+        const int byte = cp1252::EncodeExact(patternEnd);
+        wanted = byte < 0 ? std::string() : std::string(1, static_cast<char>(byte));
+    }
+    written.length = wanted.size();
+    for (std::size_t i = 0; !wanted.empty() && i + wanted.size() <= row.size() && written.position == npos; ++i)
+        if (UpperAscii(row[i]) == wanted[0] && row.substr(i + 1, wanted.size() - 1) == wanted.substr(1))
+            written.position = i;
+    return written;
 }
 
 // A row holds a CR only where the listing's text has one that no LF follows; the
@@ -420,26 +437,18 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
         case u'S': replace("sp"), replaced = 2; break;
         default: break;
     }
-    std::size_t position = npos;
-    if (match.patternEnd >= 0x80) {
-        position = FindCharacter(row, match.patternEnd, replaced);
-    } else if (match.patternEnd != 0) {
-        const char wanted = static_cast<char>(match.patternEnd);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            if (UpperAscii(row[i]) == wanted) {
-                position = i;
-                break;
-            }
-    }
+    const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
+    const std::size_t position = written.position;
+    if (match.patternEnd >= 0x80) replaced = written.length;
     if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(OperandForChange(), options_.UpperCaseOpcodes);
-    if (position == npos) return CopyChangingCase(row, CopyText(OperandText(), out), options_.UpperCaseOpcodes);
+    if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
     if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(OperandText()) &&
         !InsideParentheses(row, position))
         OperandForChange().insert(0, "0+");
-    // The row changes case as a whole (a quoted constant may span the replaced part),
-    // then the operand takes the place of the replaced characters.
+    // The row has changed case as a whole (a quoted constant may span the replaced
+    // part); the operand takes the place of the replaced characters.
     const std::string_view operand = OperandText();
-    char* const rowEnd = CopyChangingCase(row, out, options_.UpperCaseOpcodes);
+    char* const rowEnd = CopyText(std::string_view(written.text), out);
     const std::size_t cut = std::min(replaced, row.size() - position);
     char* const tail = out + position + cut;
     char* const moved = out + position + operand.size();

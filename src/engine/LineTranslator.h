@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/LineSplitting.h"
@@ -116,7 +117,15 @@ private:
         return destinationListing_.NarrowLine(row).substr(0, LineList::kMaxLineLength);
     }
     std::string_view Utf8Row(int row);
-    std::size_t FindCharacter(std::string_view row, char16_t c, std::size_t& length) const;
+    // A destination row (`row`, at `index`) as a prefix match writes it: in the letter
+    // case of the options, with where the last character of the source row first stands
+    // in it and how many bytes that character takes.
+    struct WrittenRow {
+        std::string text;
+        std::size_t position = npos, length = 1;
+        bool made = false;
+    };
+    const WrittenRow& WrittenRowOf(int index, std::string_view row, char16_t patternEnd);
     std::size_t OpcodeRoom(std::string_view row) const;
     char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
     // The operand, as a text that may change.
@@ -164,6 +173,8 @@ private:
     // list cannot take as bytes, and a destination row.
     std::string bytes_, result_, row_;
     std::u16string row16_;
+    std::vector<WrittenRow> writtenRows_;
+    std::tuple<std::uint64_t, std::uint64_t, bool, Encoding> writtenRowsKey_{};
 };
 
 }  // namespace mnemora

@@ -52,9 +52,11 @@ protected:
                                      "XDG_CONFIG_HOME=" + (dir / "config").string()});
     }
 
-    // Runs a command (xdotool, xclip) on the test's display.
+    // Runs a command (xdotool, xclip) on the test's display. Without a window manager an
+    // event that --sync waits for may never come (a focus the window has already), and a
+    // busy program may not answer for the clipboard: no command waits longer than 10 s.
     test::ProcessResult OnDisplay(const std::string& command, const std::vector<std::string>& args) {
-        std::vector<std::string> all = {"-c", "DISPLAY=" + display + " " + command + " \"$@\"", command};
+        std::vector<std::string> all = {"-c", "DISPLAY=" + display + " timeout 10 " + command + " \"$@\"", command};
         all.insert(all.end(), args.begin(), args.end());
         return test::RunProcess("/bin/sh", all);
     }
