@@ -174,6 +174,15 @@ TEST(TranslateSource, AnEditedSourceListingIsSeenByTheNextLookup) {
     };
     EXPECT_EQ(bench.Run({u"\tNOP", u"\tNOP", u"\tRET"}), (Lines{u"\tnop", u"\thalt", u"\tRET"}));
     EXPECT_EQ(bench.Errors().size(), 1u);
+
+    // An edit of the source row alone moves where the operand goes in the same Z80 row.
+    test::Workbench placeholder;
+    placeholder.sourceListing.SetText(u"ZAP\t$\r\n");
+    placeholder.destinationListing.SetText(u"zap $x\r\n");
+    placeholder.host.onPump = [&] {
+        if (placeholder.translator.CurrentLine == 1) placeholder.sourceListing.SetText(u"ZAP\tX\r\n");
+    };
+    EXPECT_EQ(placeholder.Run({u"\tZAP 1", u"\tZAP 1"}), (Lines{u"\tzap 1x", u"\tzap $1"}));
 }
 
 // A text held as Windows-1252 bytes and the same text held in UTF-16 (one character
