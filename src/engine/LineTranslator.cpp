@@ -349,10 +349,15 @@ ListingIndex::Match LineTranslator::FindUtf8Row(std::string_view key) {
     return index_.FindFirst(sourceListing_, wide);
 }
 
+// Converted once for each row, until the listing changes.
 std::string_view LineTranslator::Utf8Row(int row) {
-    destinationListing_.Strings(row, row16_);
-    ToWtf8(row16_, row_);
-    return row_;
+    if (utf8RowsRevision_ != destinationListing_.Revision()) {
+        utf8RowsRevision_ = destinationListing_.Revision();
+        utf8Rows_.assign(static_cast<std::size_t>(destinationListing_.Count()), std::nullopt);
+    }
+    std::optional<std::string>& converted = utf8Rows_[static_cast<std::size_t>(row)];
+    if (!converted) ToWtf8(destinationListing_.Strings(row), converted.emplace());
+    return *converted;
 }
 
 // Made once for each row, until the listings, the letter case or the encoding change.

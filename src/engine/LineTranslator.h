@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -169,10 +170,11 @@ private:
     std::uint64_t sourceRevision_ = 0;
     std::vector<bool> valueRows_;  // RowTakesValue for each source row, of sourceRevision_
     bool destinationHoldsCarriageReturn_ = false;
-    // A line and its translation as UTF-8, a Windows-1252 translation that the output
-    // list cannot take as bytes, and a destination row.
-    std::string bytes_, result_, row_;
-    std::u16string row16_;
+    // A line and its translation as UTF-8, or a Windows-1252 translation that the output
+    // list cannot take as bytes.
+    std::string bytes_, result_;
+    std::vector<std::optional<std::string>> utf8Rows_;  // the destination rows in UTF-8, made as needed
+    std::uint64_t utf8RowsRevision_ = 0;
     std::vector<WrittenRow> writtenRows_;
     std::tuple<std::uint64_t, std::uint64_t, bool, Encoding> writtenRowsKey_{};
 };
