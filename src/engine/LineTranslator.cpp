@@ -13,7 +13,7 @@ namespace {
 
 bool IsMemoryOperand(std::string_view operand) {
     const std::string_view core = WithoutBlanks(operand);
-    return core.size() == 1 && UpperAscii(core[0]) == char('M');
+    return core.size() == 1 && UpperAscii(core[0]) == 'M';
 }
 
 // In 8080 source parentheses only group; in Z80 source an operand in parentheses
@@ -21,12 +21,12 @@ bool IsMemoryOperand(std::string_view operand) {
 // change meaning, so it needs something in front.
 bool LooksLikeMemoryReference(std::string_view operand) {
     const std::size_t first = SkipBlanks(operand, 0);
-    return first < operand.size() && operand[first] == char('(');
+    return first < operand.size() && operand[first] == '(';
 }
 
 bool InsideParentheses(std::string_view text, std::size_t position) {
     int depth = 0;
-    for (std::size_t i = 0; i < position; ++i) depth += text[i] == char('(') ? 1 : text[i] == char(')') ? -1 : 0;
+    for (std::size_t i = 0; i < position; ++i) depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
     return depth > 0;
 }
 
@@ -177,7 +177,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     SeparatedCode<char> separated;
     std::size_t at = labelEnd;
     for (char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
-        if (code[at] == char(',') || IsQuote(code[at])) separated.plainMnemonic = false;
+        if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
         *k++ = UpperAscii(code[at]);
     }
     separated.mnemonic = std::string_view(code.data() + labelEnd, at - labelEnd);
@@ -200,11 +200,11 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     char* keyEnd = keyText + std::min(split.keyHead, mnemonicLength);
     if (split.keyHead > mnemonicLength) {
         char* const restKey = keyEnd + 1;
-        *keyEnd = char('\t');
+        *keyEnd = '\t';
         keyEnd = std::transform(separated.rest.data(), separated.rest.data() + (split.keyHead - mnemonicLength - 1),
                                 restKey, UpperAscii<char>);
     }
-    if (split.keyComma) *keyEnd++ = char(',');
+    if (split.keyComma) *keyEnd++ = ',';
     const std::string_view key(keyText, static_cast<std::size_t>(keyEnd - keyText));
     if (split.operandStart > mnemonicLength) {
         const std::size_t from = split.operandStart - mnemonicLength - 1;
@@ -247,7 +247,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
         const std::string_view written(begin, static_cast<std::size_t>(out - begin));
         out = std::fill_n(out, CommentTabs(written, options_, encoding_ == Encoding::Utf8), '\t');
         *out++ = comment[0];
-        out = std::fill_n(out, pad, char(' '));
+        out = std::fill_n(out, pad, ' ');
         out = CopyText(comment.substr(CommentTextStart(comment)), out);
     }
     // A CR that meets an LF in the written line ends a line there. The line holds no CR
@@ -293,7 +293,7 @@ void LineTranslator::FindValueRows() {
 
 void LineTranslator::CheckKeptLine(std::string_view line) {
     const std::string_view text = TrimStart(line);
-    if (text.front() == char(';')) return;
+    if (text.front() == ';') return;
     const LineScan scan = ScanLine(text);
     const std::string_view code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
     if (scan.bang != npos && BangStartsStatement(code, scan.bang)) {
@@ -408,7 +408,7 @@ bool LineTranslator::IsTranslatable(const ListingIndex::Match& match) const {
 }
 
 bool LineTranslator::InvalidKeyTakesOperand(std::string_view key) {
-    return !KeepsOperand(key.substr(0, key.find(char('\t'))));
+    return !KeepsOperand(key.substr(0, key.find('\t')));
 }
 
 // WriteOpcode writes at most this much: the row, with the operand (or what stands for
