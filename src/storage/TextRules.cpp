@@ -96,6 +96,11 @@ void FromWtf8(std::string_view bytes, std::u16string& out) {
     char16_t* at = out.data();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {  // most of any source
+            *at++ = lead;
+            ++i;
+            continue;
+        }
         const std::size_t length = SequenceLength(lead);
         bool whole = length != 0 && i + length <= bytes.size();
         for (std::size_t k = 1; whole && k < length; ++k) whole = (bytes[i + k] & 0xC0) == 0x80;
