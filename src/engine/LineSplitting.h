@@ -264,7 +264,6 @@ struct OperandSplit {
     std::size_t operandStart = 0;      // the operand: from here to the end, possibly empty
     std::size_t keyHead = 0;
     bool keyComma = false;
-    std::size_t KeyLength() const { return keyHead + (keyComma ? 1 : 0); }
 };
 
 // `comma` is FindUnquotedComma's answer, `keeps` whether the mnemonic keeps its operand.
@@ -305,14 +304,8 @@ std::size_t CommentTextStart(TextView<Char> comment) {
 inline int CommentTabs(std::string_view code, const TranslationOptions& options, bool utf8) {
     if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
     long width = 0;
-    for (const char c : code) {
-        const auto byte = Code(c);
-        width += c == '\t'               ? 8 - width % 8
-                 : !utf8 || byte < 0x80  ? 1
-                 : (byte & 0xC0) == 0x80 ? 0
-                 : byte >= 0xF0          ? 2
-                                         : 1;
-    }
+    for (std::size_t i = 0; i < code.size(); ++i)
+        width += code[i] == '\t' ? 8 - width % 8 : utf8 ? static_cast<long>(Utf16Length(code.substr(i, 1))) : 1;
     if (width >= options.FixedTabPos) return 1;
     return static_cast<int>((options.FixedTabPos - width) / 8);
 }

@@ -134,10 +134,12 @@ void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& 
 
 bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& result, std::size_t labelPartLength) {
     const std::string_view bytes = Utf8Line(line);
-    if (labelPartLength != npos) {  // counted in bytes
-        std::string label;
-        ToWtf8(line.substr(0, std::min(labelPartLength, line.size())), label);
-        labelPartLength = label.size();
+    if (labelPartLength != npos) {  // counted in bytes: the sequences that make up as many UTF-16 units
+        std::size_t at = 0;
+        for (std::size_t units = 0; at < bytes.size() && units < labelPartLength; ++at)
+            units += Utf16Length(bytes.substr(at, 1));
+        while (at < bytes.size() && (bytes[at] & 0xC0) == 0x80) ++at;
+        labelPartLength = at;
     }
     TextRoom room{result_};
     const bool translated = Translate(bytes, room, labelPartLength);
@@ -337,10 +339,8 @@ std::u16string LineTranslator::Operand() const {
 }
 
 void LineTranslator::SetOperand(std::u16string_view operand) {
-    std::string bytes;
-    ToWtf8(operand, bytes);
     shortOperand_ = false;
-    operand_ = std::move(bytes);
+    ToWtf8(operand, operand_);
 }
 
 ListingIndex::Match LineTranslator::FindUtf8Row(std::string_view key) {
@@ -349,28 +349,27 @@ ListingIndex::Match LineTranslator::FindUtf8Row(std::string_view key) {
     return index_.FindFirst(sourceListing_, wide);
 }
 
-// Converted once for each row, until the listing changes.
-std::string_view LineTranslator::Utf8Row(int row) {
-    if (utf8RowsRevision_ != destinationListing_.Revision()) {
-        utf8RowsRevision_ = destinationListing_.Revision();
-        utf8Rows_.assign(static_cast<std::size_t>(destinationListing_.Count()), std::nullopt);
+// Kept until the listings, the letter case or the encoding change.
+LineTranslator::CachedRow& LineTranslator::CachedRowOf(int index) {
+    const auto key =
+        std::tuple(sourceListing_.Revision(), destinationListing_.Revision(), options_.UpperCaseOpcodes, encoding_);
+    if (key != cachedRowsKey_) {
+        cachedRowsKey_ = key;
+        cachedRows_.assign(static_cast<std::size_t>(destinationListing_.Count()), CachedRow{});
     }
-    std::optional<std::string>& converted = utf8Rows_[static_cast<std::size_t>(row)];
+    return cachedRows_[static_cast<std::size_t>(index)];
+}
+
+std::string_view LineTranslator::Utf8Row(int row) {
+    std::optional<std::string>& converted = CachedRowOf(row).utf8;
     if (!converted) ToWtf8(destinationListing_.Strings(row), converted.emplace());
     return *converted;
 }
 
-// Made once for each row, until the listings, the letter case or the encoding change.
 const LineTranslator::WrittenRow& LineTranslator::WrittenRowOf(int index, std::string_view row, char16_t patternEnd) {
-    const auto key =
-        std::tuple(sourceListing_.Revision(), destinationListing_.Revision(), options_.UpperCaseOpcodes, encoding_);
-    if (key != writtenRowsKey_) {
-        writtenRowsKey_ = key;
-        writtenRows_.assign(static_cast<std::size_t>(destinationListing_.Count()), WrittenRow{});
-    }
-    WrittenRow& written = writtenRows_[static_cast<std::size_t>(index)];
-    if (written.made) return written;
-    written.made = true;
+    std::optional<WrittenRow>& cached = CachedRowOf(index).written;
+    if (cached) return *cached;
+    WrittenRow& written = cached.emplace();
     written.text.resize(row.size());
     CopyChangingCase(row, written.text.data(), options_.UpperCaseOpcodes);
     // The character as the line's bytes write it, found in any letter case; Windows-1252

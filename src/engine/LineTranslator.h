@@ -124,9 +124,15 @@ private:
     struct WrittenRow {
         std::string text;
         std::size_t position = npos, length = 1;
-        bool made = false;
     };
     const WrittenRow& WrittenRowOf(int index, std::string_view row, char16_t patternEnd);
+    // What is made of a destination row once, as it is first needed: the row in UTF-8,
+    // and the row as a prefix match writes it.
+    struct CachedRow {
+        std::optional<std::string> utf8;
+        std::optional<WrittenRow> written;
+    };
+    CachedRow& CachedRowOf(int index);
     std::size_t OpcodeRoom(std::string_view row) const;
     char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
     // The operand, as a text that may change.
@@ -173,10 +179,8 @@ private:
     // A line and its translation as UTF-8, or a Windows-1252 translation that the output
     // list cannot take as bytes.
     std::string bytes_, result_;
-    std::vector<std::optional<std::string>> utf8Rows_;  // the destination rows in UTF-8, made as needed
-    std::uint64_t utf8RowsRevision_ = 0;
-    std::vector<WrittenRow> writtenRows_;
-    std::tuple<std::uint64_t, std::uint64_t, bool, Encoding> writtenRowsKey_{};
+    std::vector<CachedRow> cachedRows_;
+    std::tuple<std::uint64_t, std::uint64_t, bool, Encoding> cachedRowsKey_{};
 };
 
 }  // namespace mnemora
