@@ -384,6 +384,7 @@ const LineTranslator::WrittenRow& LineTranslator::WrittenRowOf(int index, std::s
         wanted = byte < 0 ? std::string() : std::string(1, static_cast<char>(byte));
     }
     written.length = wanted.size();
+    written.position = npos;
     for (std::size_t i = 0; !wanted.empty() && i + wanted.size() <= row.size() && written.position == npos; ++i)
         if (UpperAscii(row[i]) == wanted[0] && row.substr(i + 1, wanted.size() - 1) == wanted.substr(1))
             written.position = i;

@@ -123,7 +123,7 @@ private:
     // in it and how many bytes that character takes.
     struct WrittenRow {
         std::string text;
-        std::size_t position = npos, length = 1;
+        std::size_t position, length;
     };
     const WrittenRow& WrittenRowOf(int index, std::string_view row, char16_t patternEnd);
     // What is made of a destination row once, as it is first needed: the row in UTF-8,
