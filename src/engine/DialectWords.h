@@ -7,6 +7,7 @@
 // a 64-bit key of its upper-cased characters, without building a string.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +18,14 @@
 namespace mnemora {
 
 // A character that can stand in a name: letters, digits and $ . ? @ _.
-constexpr bool IsNameCharacter(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'$' || c == u'.' ||
-           c == u'?' || c == u'@' || c == u'_';
-}
+constexpr std::array<bool, 128> kNameCharacterSet = [] {
+    std::array<bool, 128> table{};
+    for (char c : std::string_view("$.?@_0123456789")) table[static_cast<std::size_t>(c)] = true;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;
+    return table;
+}();
+constexpr bool IsNameCharacter(char16_t c) { return c < kNameCharacterSet.size() && kNameCharacterSet[c]; }
 
 // Length of the name that starts at `from` (0 when none does, or when a digit starts
 // it: that is a number).

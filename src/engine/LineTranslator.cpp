@@ -81,8 +81,9 @@ LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& de
       options_(options),
       invalidOpcode_(std::move(invalidOpcode)) {}
 
-LineTranslator::LineKind LineTranslator::Classify(std::string_view line) const {
+LineTranslator::LineKind LineTranslator::Classify(std::string_view line, std::size_t& codeStart) const {
     const std::string_view text = TrimStart(line);  // empty when the line is blank
+    codeStart = line.size() - text.size();
     if (text.empty()) return LineKind::Blank;
     if (text.front() == ';' || IsDirectiveLine(text)) return LineKind::Kept;
     return LineKind::Instruction;
@@ -91,7 +92,8 @@ LineTranslator::LineKind LineTranslator::Classify(std::string_view line) const {
 void LineTranslator::AddTranslation(std::string_view line, LineList& output) {
     encoding_ = Encoding::Windows1252;
     lastRewritten_ = false;
-    switch (Classify(line)) {
+    std::size_t codeStart = 0;
+    switch (Classify(line, codeStart)) {
         case LineKind::Blank: output.Add(std::string_view()); return;
         case LineKind::Kept:
             if (problem_) CheckKeptLine(line);
@@ -100,7 +102,7 @@ void LineTranslator::AddTranslation(std::string_view line, LineList& output) {
         case LineKind::Instruction: break;
     }
     ListRoom room{output, result_};
-    Translate(line, room);
+    Translate(line, room, npos, codeStart);
 }
 
 std::string_view LineTranslator::Utf8Line(std::u16string_view line) {
@@ -117,7 +119,8 @@ void LineTranslator::TakeUtf8Result(std::u16string& out) {
 void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& result) {
     const std::string_view bytes = Utf8Line(line);
     lastRewritten_ = false;
-    switch (Classify(bytes)) {
+    std::size_t codeStart = 0;
+    switch (Classify(bytes, codeStart)) {
         case LineKind::Blank: result.clear(); break;
         case LineKind::Kept:
             result.assign(line);
@@ -125,7 +128,7 @@ void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& 
             break;
         case LineKind::Instruction: {
             TextRoom room{result_};
-            Translate(bytes, room);
+            Translate(bytes, room, npos, codeStart);
             TakeUtf8Result(result);
             break;
         }
@@ -152,7 +155,7 @@ bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& res
 // an invalid opcode, the key and operand as written), then the comment laid out. Nothing
 // is allocated once the working texts have grown to the longest line.
 template <class Room>
-bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t labelPartLength) {
+bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t labelPartLength, std::size_t codeStart) {
     lastRewritten_ = false;
     const std::string_view trimmed = TrimEnd(line);
     const LineScan scan = ScanLine(trimmed);
@@ -163,7 +166,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     std::size_t labelEnd = std::min(labelPartLength, code.size());
     if (labelPartLength == npos) {
         const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
-        labelEnd = colon == npos              ? SkipBlanks(code, 0)
+        labelEnd = colon == npos              ? SkipBlanks(code, codeStart)
                    : colon + 1 == code.size() ? code.size()
                                               : SkipBlanks(code, colon + 1);
     }
@@ -269,15 +272,19 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
     const std::string_view operand = OperandText();
     bool found = false;
     ForEachValueNameIn(operand, [&](const ValueName& name) {
-        if (!found) problem_(ValueNameProblem(Widened(operand.substr(name.start, name.length)), name));
+        if (!found) ReportValueName(operand, name);
         found = true;
     });
     return found;
 }
 
+void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
+    problem_(ValueNameProblem(Widened(text.substr(name.start, name.length)), name));
+}
+
 void LineTranslator::FindValueRows() {
     sourceRevision_ = sourceListing_.Revision();
-    valueRows_.assign(static_cast<std::size_t>(sourceListing_.Count()), false);
+    valueRows_.assign(static_cast<std::size_t>(sourceListing_.Count()), 0);
     std::u16string pattern;
     for (int i = 0; i < sourceListing_.Count(); ++i) {
         sourceListing_.WholeLine(i, pattern);
@@ -304,7 +311,7 @@ void LineTranslator::CheckKeptLine(std::string_view line) {
     }
     bool found = false;
     ForEachValueName(code, [&](const ValueName& name) {
-        if (!found) problem_(ValueNameProblem(Widened(code.substr(name.start, name.length)), name));
+        if (!found) ReportValueName(code, name);
         found = true;
     });
 }
@@ -349,15 +356,9 @@ ListingIndex::Match LineTranslator::FindUtf8Row(std::string_view key) {
     return index_.FindFirst(sourceListing_, wide);
 }
 
-// Kept until the listings, the letter case or the encoding change.
-LineTranslator::CachedRow& LineTranslator::CachedRowOf(int index) {
-    const auto key =
-        std::tuple(sourceListing_.Revision(), destinationListing_.Revision(), options_.UpperCaseOpcodes, encoding_);
-    if (key != cachedRowsKey_) {
-        cachedRowsKey_ = key;
-        cachedRows_.assign(static_cast<std::size_t>(destinationListing_.Count()), CachedRow{});
-    }
-    return cachedRows_[static_cast<std::size_t>(index)];
+void LineTranslator::ResetCachedRows(const RowsKey& key) {
+    cachedRowsKey_ = key;
+    cachedRows_.assign(static_cast<std::size_t>(destinationListing_.Count()), CachedRow{});
 }
 
 std::string_view LineTranslator::Utf8Row(int row) {
@@ -366,10 +367,8 @@ std::string_view LineTranslator::Utf8Row(int row) {
     return *converted;
 }
 
-const LineTranslator::WrittenRow& LineTranslator::WrittenRowOf(int index, std::string_view row, char16_t patternEnd) {
-    std::optional<WrittenRow>& cached = CachedRowOf(index).written;
-    if (cached) return *cached;
-    WrittenRow& written = cached.emplace();
+const LineTranslator::WrittenRow& LineTranslator::WriteRow(WrittenRow& written, std::string_view row,
+                                                           char16_t patternEnd) const {
     written.text.resize(row.size());
     CopyChangingCase(row, written.text.data(), options_.UpperCaseOpcodes);
     // The character as the line's bytes write it, found in any letter case; Windows-1252
@@ -388,6 +387,7 @@ const LineTranslator::WrittenRow& LineTranslator::WrittenRowOf(int index, std::s
     for (std::size_t i = 0; !wanted.empty() && i + wanted.size() <= row.size() && written.position == npos; ++i)
         if (UpperAscii(row[i]) == wanted[0] && row.substr(i + 1, wanted.size() - 1) == wanted.substr(1))
             written.position = i;
+    written.insideParentheses = written.position != npos && InsideParentheses(row, written.position);
     return written;
 }
 
@@ -427,10 +427,7 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
     bool memory = false;
     // What stands for a pair or for memory replaces the operand; otherwise it is
     // copied only when it must change.
-    auto replace = [this](std::string_view text) {
-        shortOperand_ = false;
-        operand_ = text;
-    };
+    auto replace = [this](std::string_view text) { SetOperandText(text); };
     switch (match.patternEnd) {
         case u'$':
             memory = IsMemoryOperand(OperandText());
@@ -447,8 +444,7 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
     if (match.patternEnd >= 0x80) replaced = written.length;
     if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(OperandForChange(), options_.UpperCaseOpcodes);
     if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
-    if (match.patternEnd == u'$' && !memory && LooksLikeMemoryReference(OperandText()) &&
-        !InsideParentheses(row, position))
+    if (match.patternEnd == u'$' && !memory && !written.insideParentheses && LooksLikeMemoryReference(OperandText()))
         OperandForChange().insert(0, "0+");
     // The row has changed case as a whole (a quoted constant may span the replaced
     // part); the operand takes the place of the replaced characters.

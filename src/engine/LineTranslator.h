@@ -25,6 +25,8 @@
 
 namespace mnemora {
 
+struct ValueName;
+
 class LineTranslator {
 public:
     // Told of every key that no row matches, and whether that key is a lone label.
@@ -77,9 +79,11 @@ private:
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
-    LineKind Classify(std::string_view line) const;
+    // Also says where the line's leading blanks end.
+    LineKind Classify(std::string_view line, std::size_t& codeStart) const;
+    // `codeStart`: no character before it is other than a blank.
     template <class Room>
-    bool Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos);
+    bool Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos, std::size_t codeStart = 0);
     // Takes a UTF-16 line into bytes_ as UTF-8, to be translated.
     std::string_view Utf8Line(std::u16string_view line);
     // The bytes in `result`, as UTF-16 into `out`; the label part counted in its units.
@@ -96,6 +100,8 @@ private:
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `key` is its lookup key and OperandText() its operand.
     bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
+    // Reports a name found in a value of `text` (see CheckLines); seldom called.
+    [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
     // its 8080 instruction (JMP $, MVI A,$), not a register (MOV A,$).
     bool RowTakesValue(int row) {
@@ -120,19 +126,32 @@ private:
     std::string_view Utf8Row(int row);
     // A destination row (`row`, at `index`) as a prefix match writes it: in the letter
     // case of the options, with where the last character of the source row first stands
-    // in it and how many bytes that character takes.
+    // in it, how many bytes that character takes and whether it stands in parentheses.
     struct WrittenRow {
         std::string text;
         std::size_t position, length;
+        bool insideParentheses;
     };
-    const WrittenRow& WrittenRowOf(int index, std::string_view row, char16_t patternEnd);
+    const WrittenRow& WrittenRowOf(int index, std::string_view row, char16_t patternEnd) {
+        std::optional<WrittenRow>& written = CachedRowOf(index).written;
+        return written ? *written : WriteRow(written.emplace(), row, patternEnd);
+    }
+    const WrittenRow& WriteRow(WrittenRow& written, std::string_view row, char16_t patternEnd) const;
     // What is made of a destination row once, as it is first needed: the row in UTF-8,
     // and the row as a prefix match writes it.
     struct CachedRow {
         std::optional<std::string> utf8;
         std::optional<WrittenRow> written;
     };
-    CachedRow& CachedRowOf(int index);
+    // Kept until the listings, the letter case or the encoding change.
+    using RowsKey = std::tuple<std::uint64_t, std::uint64_t, bool, Encoding>;
+    CachedRow& CachedRowOf(int index) {
+        const auto key =
+            std::tuple(sourceListing_.Revision(), destinationListing_.Revision(), options_.UpperCaseOpcodes, encoding_);
+        if (key != cachedRowsKey_) ResetCachedRows(key);
+        return cachedRows_[static_cast<std::size_t>(index)];
+    }
+    void ResetCachedRows(const RowsKey& key);
     std::size_t OpcodeRoom(std::string_view row) const;
     char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
     // The operand, as a text that may change.
@@ -174,13 +193,13 @@ private:
     std::size_t lastLabelPart_ = 0;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
     std::uint64_t sourceRevision_ = 0;
-    std::vector<bool> valueRows_;  // RowTakesValue for each source row, of sourceRevision_
+    std::vector<std::uint8_t> valueRows_;  // RowTakesValue for each source row, of sourceRevision_
     bool destinationHoldsCarriageReturn_ = false;
     // A line and its translation as UTF-8, or a Windows-1252 translation that the output
     // list cannot take as bytes.
     std::string bytes_, result_;
     std::vector<CachedRow> cachedRows_;
-    std::tuple<std::uint64_t, std::uint64_t, bool, Encoding> cachedRowsKey_{};
+    RowsKey cachedRowsKey_{};
 };
 
 }  // namespace mnemora

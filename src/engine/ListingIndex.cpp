@@ -18,7 +18,7 @@ void ListingIndex::Enter(std::string_view prefix, const Row& row) {
         for (const Slot& slot : old)
             if (slot.length != 0) shortKeys_[SlotFor(slot.key, slot.length)] = slot;
     }
-    const std::uint64_t packed = Pack(prefix);
+    const std::uint64_t packed = PackBytes(prefix);
     Slot& slot = shortKeys_[SlotFor(packed, prefix.size())];
     if (slot.length != 0) return;  // an earlier row has it
     slot = {packed, prefix.size(), row};

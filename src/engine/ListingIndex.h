@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/WordTable.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
@@ -55,12 +56,6 @@ private:
     }
 
     void Enter(std::string_view prefix, const Row& row);
-    static std::uint64_t Pack(std::string_view key) {
-        std::uint64_t packed = 0;
-        for (std::size_t i = 0; i < key.size(); ++i)
-            packed |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
-        return packed;
-    }
     static std::size_t SlotOf(std::uint64_t packed, std::size_t length, std::size_t mask) {
         return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
     }
@@ -74,7 +69,7 @@ private:
     }
     const Row* FindShort(std::string_view key) const {
         if (shortKeys_.empty()) return nullptr;
-        const Slot& slot = shortKeys_[SlotFor(Pack(key), key.size())];
+        const Slot& slot = shortKeys_[SlotFor(PackBytes(key), key.size())];
         return slot.length != 0 ? &slot.row : nullptr;
     }
     const Row* FindLong(std::string_view key) const;

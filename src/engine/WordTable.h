@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -29,7 +30,33 @@ constexpr WordKey KeyOf(std::basic_string_view<Char> word) {
     }
     return key;
 }
-constexpr WordKey KeyOf(std::string_view word) { return KeyOf<char>(word); }
+
+// Up to eight bytes as they stand, the first lowest, in two loads that may overlap.
+inline std::uint64_t PackBytes(std::string_view bytes) {
+    static_assert(std::endian::native == std::endian::little, "the first byte loads lowest");
+    const std::size_t n = bytes.size();
+    const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (n >= 4) {
+        std::uint32_t low = 0, high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | std::uint64_t(high) << (8 * (n - 4));
+    }
+    if (n == 0) return 0;
+    return p[0] | std::uint64_t(p[n / 2]) << (8 * (n / 2)) | std::uint64_t(p[n - 1]) << (8 * (n - 1));
+}
+
+// KeyOf for bytes, all eight at once: a byte from 'a' to 'z' loses 0x20.
+constexpr WordKey KeyOf(std::string_view word) {
+    if (std::is_constant_evaluated()) return KeyOf<char>(word);
+    if (word.empty() || word.size() > kWordKeyLength) return 0;
+    const std::uint64_t packed = PackBytes(word);
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    if (packed & kHighBits) return 0;
+    const std::uint64_t fromA = packed + 0x1F1F1F1F1F1F1F1F;  // high bit set from 'a' on
+    const std::uint64_t pastZ = packed + 0x0505050505050505;  // and from the byte after 'z'
+    return packed - ((fromA & ~pastZ & kHighBits) >> 2);
+}
 constexpr WordKey KeyOf(std::u16string_view word) { return KeyOf<char16_t>(word); }
 
 // Words with a value each, in a fixed table of `Slots` (a power of two) entries kept at
