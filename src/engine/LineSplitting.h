@@ -1,6 +1,7 @@
 // The pure text steps that take an instruction line apart and lay its comment out
-// again. Nothing here reads the listings. Every step works alike on UTF-16 text and on
-// Windows-1252 bytes (`Char` is char16_t or char): only ASCII characters separate.
+// again. Nothing here reads the listings. The scans work alike on UTF-16 text and on
+// bytes (`Char` is char16_t or char); the steps that take an instruction apart work on
+// the bytes the line translator reads. Only ASCII characters separate.
 //
 // Quoted constants are opaque to the splitting: a ";", ":" or "," that stands between a
 // quote character (' or ") and the next occurrence of that same character does not
@@ -23,8 +24,6 @@ namespace mnemora {
 
 template <class Char>
 using TextView = std::basic_string_view<Char>;
-template <class Char>
-using Text = std::basic_string<Char>;
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
@@ -108,45 +107,25 @@ inline std::size_t FindUnquoted(std::u16string_view text, char16_t wanted, std::
     return FindUnquoted<char16_t>(text, wanted, from);
 }
 
-// Changes the ASCII letters outside quoted constants to upper or lower case.
-template <class Char>
-void ChangeCaseOutsideQuotes(Text<Char>& text, bool upper) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsQuote(text[i])) {
-            const std::size_t close = text.find(text[i], i + 1);
-            if (close != npos) {
-                i = close;
-                continue;
-            }
-        }
-        text[i] = upper ? UpperAscii(text[i]) : LowerAscii(text[i]);
-    }
-}
-
 // Copies text to `out` and returns the end of the copy. Line parts are short, so bytes
 // are copied in a few overlapping moves of fixed size rather than by a library call.
-template <class Char>
-[[gnu::always_inline]] inline Char* CopyText(TextView<Char> text, Char* out) {
+[[gnu::always_inline]] inline char* CopyText(std::string_view text, char* out) {
     const std::size_t n = text.size();
-    if constexpr (sizeof(Char) == 1) {
-        const Char* from = text.data();
-        if (n >= 16) {
-            std::memcpy(out, from, n);
-        } else if (n >= 8) {
-            std::memcpy(out, from, 8);
-            std::memcpy(out + n - 8, from + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(out, from, 4);
-            std::memcpy(out + n - 4, from + n - 4, 4);
-        } else if (n > 0) {
-            out[0] = from[0];
-            out[n / 2] = from[n / 2];
-            out[n - 1] = from[n - 1];
-        }
-        return out + n;
-    } else {
-        return std::copy(text.begin(), text.end(), out);
+    const char* from = text.data();
+    if (n >= 16) {
+        std::memcpy(out, from, n);
+    } else if (n >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = from[0];
+        out[n / 2] = from[n / 2];
+        out[n - 1] = from[n - 1];
     }
+    return out + n;
 }
 
 // Per byte: the byte in upper case ([1]) and in lower case ([0]); 0 for the quotes.
@@ -160,28 +139,19 @@ constexpr std::array<std::array<char, 256>, 2> kCaseOfByte = [] {
     return table;
 }();
 
-// Copies `text` to `out` with the ASCII letters outside quoted constants changed to
-// upper or lower case; returns the end of the copy.
-template <class Char>
-Char* CopyChangingCase(TextView<Char> text, Char* out, bool upper) {
+// Copies `text` to `out` (which may be where the text is) with the ASCII letters
+// outside quoted constants changed to upper or lower case; returns the end of the copy.
+inline char* CopyChangingCase(std::string_view text, char* out, bool upper) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const Char c = text[i];
-        if constexpr (sizeof(Char) == 1) {
-            const char mapped = kCaseOfByte[upper][Code(c)];
-            if (mapped != 0 || c == 0) {
-                *out++ = mapped;
-                continue;
-            }
+        const char mapped = kCaseOfByte[upper][Code(text[i])];
+        if (mapped != 0 || text[i] == 0) {
+            *out++ = mapped;
+            continue;
         }
-        if (IsQuote(c)) {
-            const std::size_t close = text.find(c, i + 1);
-            if (close != npos) {
-                out = CopyText(text.substr(i, close + 1 - i), out);
-                i = close;
-                continue;
-            }
-        }
-        *out++ = upper ? UpperAscii(c) : LowerAscii(c);
+        // A quote: it and what it encloses as they stand.
+        const std::size_t close = text.find(text[i], i + 1);
+        for (const std::size_t end = close == npos ? i : close; i < end; ++i) *out++ = text[i];
+        *out++ = text[i];
     }
     return out;
 }
@@ -201,8 +171,7 @@ constexpr bool KeepsOperandKey(WordKey key) {
     }
 }
 
-template <class Char>
-[[gnu::always_inline]] inline bool KeepsOperand(TextView<Char> mnemonic) {
+[[gnu::always_inline]] inline bool KeepsOperand(std::string_view mnemonic) {
     return (mnemonic.size() == 3 || mnemonic.size() == 4) && KeepsOperandKey(KeyOf(mnemonic));
 }
 
@@ -210,23 +179,22 @@ template <class Char>
 // mnemonic ended at the first blank and the run of blanks there standing for one TAB:
 // the separated code is `mnemonic`, that TAB and `rest`. It is read through views into
 // the code, so separating copies nothing.
-template <class Char>
 struct SeparatedCode {
-    TextView<Char> mnemonic;
-    TextView<Char> rest;        // after the blanks
+    std::string_view mnemonic;
+    std::string_view rest;      // after the blanks
     bool tab = false;           // the code has a blank, so a TAB follows the mnemonic
     bool plainMnemonic = true;  // the mnemonic holds no quote and no comma
 
     std::size_t size() const { return mnemonic.size() + (tab ? 1 + rest.size() : 0); }
-    Char operator[](std::size_t i) const {
-        return i < mnemonic.size() ? mnemonic[i] : i == mnemonic.size() ? Char('\t') : rest[i - mnemonic.size() - 1];
+    char operator[](std::size_t i) const {
+        return i < mnemonic.size() ? mnemonic[i] : i == mnemonic.size() ? '\t' : rest[i - mnemonic.size() - 1];
     }
     // Writes characters [from, to) of the separated code at `out`; returns their end.
-    [[gnu::always_inline]] Char* CopyTo(Char* out, std::size_t from, std::size_t to) const {
+    [[gnu::always_inline]] char* CopyTo(char* out, std::size_t from, std::size_t to) const {
         const std::size_t split = std::min(to, mnemonic.size());
         if (from < split) out = CopyText(mnemonic.substr(from, split - from), out);
         if (tab && to > mnemonic.size()) {
-            if (from <= mnemonic.size()) *out++ = Char('\t');
+            if (from <= mnemonic.size()) *out++ = '\t';
             const std::size_t restFrom = from > mnemonic.size() ? from - mnemonic.size() - 1 : 0;
             out = CopyText(rest.substr(restFrom, to - mnemonic.size() - 1 - restFrom), out);
         }
@@ -235,16 +203,15 @@ struct SeparatedCode {
 };
 
 // Position of the first comma of the separated code that no quoted constant hides.
-template <class Char>
-std::size_t FindUnquotedComma(const SeparatedCode<Char>& code) {
+inline std::size_t FindUnquotedComma(const SeparatedCode& code) {
     if (code.plainMnemonic) {
-        const std::size_t at = code.tab ? FindUnquoted(code.rest, Char(',')) : npos;
+        const std::size_t at = code.tab ? FindUnquoted(code.rest, ',') : npos;
         return at == npos ? npos : code.mnemonic.size() + 1 + at;
     }
     const std::size_t size = code.size();
     for (std::size_t i = 0; i < size; ++i) {
-        const Char c = code[i];
-        if (c == Char(',')) return i;
+        const char c = code[i];
+        if (c == ',') return i;
         if (IsQuote(c)) {
             std::size_t close = i + 1;
             while (close < size && code[close] != c) ++close;
@@ -267,9 +234,7 @@ struct OperandSplit {
 };
 
 // `comma` is FindUnquotedComma's answer, `keeps` whether the mnemonic keeps its operand.
-template <class Char>
-[[gnu::always_inline]] inline OperandSplit ExtractOperand(const SeparatedCode<Char>& code, std::size_t comma,
-                                                          bool keeps) {
+[[gnu::always_inline]] inline OperandSplit ExtractOperand(const SeparatedCode& code, std::size_t comma, bool keeps) {
     const std::size_t size = code.size();
     const std::size_t tab = code.tab ? code.mnemonic.size() : npos;
     const std::size_t separator = comma != npos ? comma : tab;
@@ -290,11 +255,10 @@ template <class Char>
 }
 
 // Where the text of a comment begins: after its ";", the spaces, then the TABs.
-template <class Char>
-std::size_t CommentTextStart(TextView<Char> comment) {
+inline std::size_t CommentTextStart(std::string_view comment) {
     std::size_t start = 1;
-    while (start < comment.size() && comment[start] == Char(' ')) ++start;
-    while (start < comment.size() && comment[start] == Char('\t')) ++start;
+    while (start < comment.size() && comment[start] == ' ') ++start;
+    while (start < comment.size() && comment[start] == '\t') ++start;
     return start;
 }
 

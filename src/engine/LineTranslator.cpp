@@ -179,7 +179,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     // read, into room for the whole code, a TAB and a comma made once.
     if (key_.size() < code.size() + 2) key_.resize(code.size() + 2);
     char* const keyText = key_.data();
-    SeparatedCode<char> separated;
+    SeparatedCode separated;
     std::size_t at = labelEnd;
     for (char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
         if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
@@ -442,7 +442,10 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
     const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
     const std::size_t position = written.position;
     if (match.patternEnd >= 0x80) replaced = written.length;
-    if (options_.UpperCaseOperands) ChangeCaseOutsideQuotes(OperandForChange(), options_.UpperCaseOpcodes);
+    if (options_.UpperCaseOperands) {
+        std::string& operand = OperandForChange();
+        CopyChangingCase(operand, operand.data(), options_.UpperCaseOpcodes);
+    }
     if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
     if (match.patternEnd == u'$' && !memory && !written.insideParentheses && LooksLikeMemoryReference(OperandText()))
         OperandForChange().insert(0, "0+");

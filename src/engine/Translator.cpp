@@ -145,23 +145,26 @@ void Translator::TranslateSourceLine(int index) {
     const LineList& source = lists_.SourceText;
     // The host may have changed any list since the last line: the form is asked anew.
     lineIsNarrow_ = !extended_ && source.IsNarrow() && lists_.DestinationListing.IsNarrow();
-    if (lineIsNarrow_) {
-        narrowLine_ = index < source.Count() ? source.NarrowLine(index) : std::string_view();
-        translator_.AddTranslation(narrowLine_, lists_.OutputText);
-        if (options_.Verify && translator_.LastLineRewritten()) {
-            const std::size_t label = translator_.LastLabelPart();
-            const LineList& output = lists_.OutputText;
-            if (output.IsNarrow()) {
-                Verify(narrowLine_.substr(label), output.NarrowLine(output.Count() - 1).substr(label));
-            } else {  // an output list that holds wider text already
-                line_ = cp1252::Decode(narrowLine_);
-                output.WholeLine(output.Count() - 1, result_);
-                Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
-            }
-        }
-        return;
+    if (!lineIsNarrow_) return TranslateWideLine(index);
+    narrowLine_ = index < source.Count() ? source.NarrowLine(index) : std::string_view();
+    translator_.AddTranslation(narrowLine_, lists_.OutputText);
+    if (options_.Verify && translator_.LastLineRewritten()) VerifyNarrowLine();
+}
+
+void Translator::VerifyNarrowLine() {
+    const std::size_t label = translator_.LastLabelPart();
+    const LineList& output = lists_.OutputText;
+    if (output.IsNarrow()) {
+        Verify(narrowLine_.substr(label), output.NarrowLine(output.Count() - 1).substr(label));
+    } else {  // an output list that holds wider text already
+        line_ = cp1252::Decode(narrowLine_);
+        output.WholeLine(output.Count() - 1, result_);
+        Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
     }
-    source.WholeLine(index, line_);
+}
+
+void Translator::TranslateWideLine(int index) {
+    lists_.SourceText.WholeLine(index, line_);
     if (extended_) {
         const std::size_t count = extended_->TranslateLine(CurrentLine, line_, results_);
         for (std::size_t k = 0; k < count; ++k) lists_.OutputText.Add(results_[k]);

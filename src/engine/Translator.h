@@ -118,6 +118,9 @@ public:
 private:
     // Line `index` of SourceText, in whichever form it is held.
     void TranslateSourceLine(int index);
+    // A line held as UTF-16, or any line with extended syntax.
+    void TranslateWideLine(int index);
+    void VerifyNarrowLine();
     // For a line or key translated on its own: the source line at CurrentLine is the
     // one an error entry names.
     void ReadCurrentLine();
