@@ -122,37 +122,10 @@ std::size_t NameLengthAt(std::u16string_view text, std::size_t from) {
     return end - from;
 }
 
-namespace {
-
-// For each ASCII character: 0 when it cannot stand in a name, else its upper case.
-constexpr std::array<char, 128> kNameCharacters = [] {
-    std::array<char, 128> table{};
-    for (int c = 0; c < 128; ++c)
-        if (IsNameCharacter(static_cast<char16_t>(c)))
-            table[c] = static_cast<char>(UpperAscii(static_cast<char16_t>(c)));
-    return table;
-}();
-
-}  // namespace
-
 Word ReadWord(std::u16string_view text, std::size_t from) {
     Word word;
-    if (from >= text.size()) return word;
-    if (text[from] == u'=') {
-        word.text = text.substr(from, 1);
-        word.key = KeyOf("=");
-    } else if (text[from] < u'0' || text[from] > u'9') {
-        // The key is packed as the name is read, first character highest, which costs a
-        // shift per character; turned round at the end, it is the word's key.
-        WordKey reversed = 0;
-        std::size_t end = from;
-        for (; end < text.size() && text[end] < 128 && kNameCharacters[text[end]] != 0; ++end)
-            reversed = reversed << 8 | static_cast<unsigned char>(kNameCharacters[text[end]]);
-        word.text = text.substr(from, end - from);
-        const std::size_t length = word.text.size();
-        word.key =
-            length == 0 || length > kWordKeyLength ? 0 : __builtin_bswap64(reversed) >> (8 * (kWordKeyLength - length));
-    }
+    if (from < text.size()) word.text = text.substr(from, text[from] == u'=' ? 1 : NameLengthAt(text, from));
+    word.key = KeyOf(word.text);
     word.classes = ClassesOf(word.key);
     return word;
 }

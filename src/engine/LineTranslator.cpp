@@ -30,13 +30,6 @@ bool InsideParentheses(std::string_view text, std::size_t position) {
     return depth > 0;
 }
 
-// A name (ASCII) as UTF-16.
-std::u16string Widened(std::string_view name) {
-    std::u16string wide(name.size(), u' ');
-    std::transform(name.begin(), name.end(), wide.begin(), [](char c) { return char16_t(Code(c)); });
-    return wide;
-}
-
 // Where a line is written: Begin gives room for at most n characters, End takes the end
 // of what was written there. Into a text of the caller's:
 struct TextRoom {
@@ -279,7 +272,7 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
 }
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
-    problem_(ValueNameProblem(Widened(text.substr(name.start, name.length)), name));
+    problem_(ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name));
 }
 
 void LineTranslator::FindValueRows() {
