@@ -12,6 +12,9 @@
 	MOV	L,A! MVI H,0
 	DB	CALL,1
 	DW	INC
+	jmp	po		; the same in any letter case
+	mov	l,a ! mvi h,0
+	db	call,1
 ; None of these: registers where registers belong, quoted text, comments.
 	MOV	A,B
 	PUSH	B
@@ -20,5 +23,6 @@
 	MVI	A,'B'		; B and RET here are words of a comment
 	CPI	'!'
 	DB	'RET',0	; ! MVI A,1
+	LXI	H,B?LEN	; a name with ? in it
 	JMP	LOOP
 LOOP:	RET
