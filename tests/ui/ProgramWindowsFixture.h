@@ -9,6 +9,7 @@
 #include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
+#include "ui/UserSettings.h"
 #include "ui_MnemoraMain.h"
 
 namespace mnemora::test {
@@ -16,13 +17,17 @@ namespace mnemora::test {
 inline QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // A configuration folder of the test's own while it lives, so that options one test
-// leaves behind do not reach the next.
+// leaves behind do not reach the next. What the windows left unsaved is written before
+// the folder goes, or the settings would write it later and make the folder anew.
 class OwnConfigFolder {
 public:
     OwnConfigFolder() : previous_(qgetenv("XDG_CONFIG_HOME")) {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder_.path().string()));
     }
-    ~OwnConfigFolder() { qputenv("XDG_CONFIG_HOME", previous_); }
+    ~OwnConfigFolder() {
+        UserSettings::Current().Sync();
+        qputenv("XDG_CONFIG_HOME", previous_);
+    }
 
 private:
     TempDir folder_;
