@@ -94,7 +94,9 @@ try {
   const status = await page.textContent('#status');
   expect(/Verified \d+ translated lines, 0 of them differ/.test(status), `status after a verified translation: ${status}`);
   const entries = await page.$$eval('#errorList a', (links) => links.map((a) => a.textContent));
-  expect(entries.length === 10, `10 error entries, found ${entries.length}`);
+  const caseEntries = readFileSync(path.join(root, 'tests/cases/value_names.err'), 'latin1').split('\r\n');
+  const expectedEntries = caseEntries.filter((line) => line !== '').length;
+  expect(entries.length === expectedEntries, `${expectedEntries} error entries, as the case has, found ${entries.length}`);
   expect(entries[0].startsWith('line 4: not translated'), `the first entry names line 4: ${entries[0]}`);
   await page.screenshot({ path: path.join(shots, 'web-translated.png') });
 
