@@ -420,16 +420,15 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
     bool memory = false;
     // What stands for a pair or for memory replaces the operand; otherwise it is
     // copied only when it must change.
-    auto replace = [this](std::string_view text) { SetOperandText(text); };
     switch (match.patternEnd) {
         case u'$':
             memory = IsMemoryOperand(OperandText());
-            if (memory) replace("(hl)");
+            if (memory) SetOperandText("(hl)");
             break;
-        case u'B': replace("bc"), replaced = 2; break;
-        case u'D': replace("de"), replaced = 2; break;
-        case u'H': replace("hl"), replaced = 2; break;
-        case u'S': replace("sp"), replaced = 2; break;
+        case u'B': SetOperandText("bc"), replaced = 2; break;
+        case u'D': SetOperandText("de"), replaced = 2; break;
+        case u'H': SetOperandText("hl"), replaced = 2; break;
+        case u'S': SetOperandText("sp"), replaced = 2; break;
         default: break;
     }
     const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
