@@ -98,7 +98,8 @@ private:
     ListingIndex::Match FindUtf8Row(std::string_view key);
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What keeps a matched instruction from translation (see CheckLines), reported;
-    // `key` is its lookup key and OperandText() its operand.
+    // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
+    // in it (or npos), and OperandText() its operand.
     bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);

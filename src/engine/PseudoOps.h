@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/DialectWords.h"
 #include "engine/WordTable.h"
 #include "storage/TextRules.h"
 
@@ -37,12 +38,8 @@ namespace directive_words {
 // 0-9 and $ . ? @ _ :), else 0.
 constexpr std::array<char, 256> kNameCharacters = [] {
     std::array<char, 256> table{};
-    for (int c = 0; c < 128; ++c)
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '.' || c == '?' || c == '@' ||
-            c == '_' || c == ':')
-            table[c] = static_cast<char>(c);
-        else if (c >= 'a' && c <= 'z')
-            table[c] = static_cast<char>(c - 32);
+    for (char16_t c = 0; c < 128; ++c)
+        if (IsNameCharacter(c) || c == u':') table[c] = static_cast<char>(UpperAscii(c));
     return table;
 }();
 
