@@ -35,13 +35,25 @@ protected:
         ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is missing (bash scripts/test.sh installs it)";
         fs::copy_file(MNEMORA_GUI, dir / "mnemora");
         fs::permissions(dir / "mnemora", fs::perms::owner_all);
-        int number = 90 + static_cast<int>(::getpid() % 400);
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-        display = ":" + std::to_string(number);
+        // Xvfb finds a free display itself and writes its number once it takes clients;
+        // a number chosen here could be taken in the meantime, or be free as a file but
+        // taken as an abstract socket by a server in another file system.
+        const fs::path number = dir / "display";
+        test::WriteBytes(number, "");
         xserver = std::make_unique<test::BackgroundProcess>(
-            "Xvfb", std::vector<std::string>{display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        for (int i = 0; i < 3000 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+            "/bin/sh",
+            std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\"",
+                                     number.string()},
+            std::vector<std::string>{}, dir / "xvfb.log");
+        for (int i = 0; i < 3000 && xserver->Running(); ++i) {
+            const std::string written = test::ReadBytes(number);
+            if (written.find('\n') != std::string::npos) {
+                display = ":" + Trim(written);
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << test::ReadBytes(dir / "xvfb.log");
     }
 
     std::unique_ptr<test::BackgroundProcess> Start(const std::vector<std::string>& args) {
@@ -49,7 +61,16 @@ protected:
         return std::make_unique<test::BackgroundProcess>(
             (dir / "mnemora").string(), args,
             std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                     "XDG_CONFIG_HOME=" + (dir / "config").string()});
+                                     "XDG_CONFIG_HOME=" + (dir / "config").string()},
+            dir / "mnemora.log");
+    }
+
+    // Why a window of the program did not appear: whether it still runs, and what it
+    // printed.
+    std::string Whereabouts(test::BackgroundProcess& program) {
+        const int exitCode = program.Wait(0);
+        return (exitCode < 0 ? "; the program is running" : "; the program ended with " + std::to_string(exitCode)) +
+               ", having printed: " + test::ReadBytes(dir / "mnemora.log");
     }
 
     // Runs a command (xdotool, xclip) on the test's display. Without a window manager an
@@ -89,7 +110,7 @@ const char* const kMainTitle = "^8080-to-Z80 Translator Test Program  ver\\. 1\\
 TEST_F(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
     const auto program = Start({});
     const std::string window = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    ASSERT_FALSE(window.empty()) << "no main window appeared" << Whereabouts(*program);
     const std::string geometry = Xdotool({"getwindowgeometry", window}).out;
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Geometry: 591x502"), std::string::npos) << geometry;
@@ -109,11 +130,11 @@ TEST_F(Desktop, AFileNamedOnTheCommandLineOpensAndAnErrorEntryLeadsToItsLine) {
     test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMVI\tA,1\r\nLOOP:\tfoo\tbar\t;c\r\n\tRET\r\n");
     const auto program = Start({(dir / "prog.asm").string()});
     const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared";
+    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*program);
     Xdotool({"windowfocus", "--sync", main});
     Xdotool({"key", "F5"});
     const std::string texts = WaitForWindow("^Source and Output Texts$");
-    ASSERT_FALSE(texts.empty()) << "the translation was not shown";
+    ASSERT_FALSE(texts.empty()) << "the translation was not shown" << Whereabouts(*program);
     Xdotool({"windowmove", "--sync", texts, "620", "0"});  // off the main window's buttons
 
     // "Show Errors...": (207, 370) + (190, 90), 100 by 25.
@@ -158,10 +179,11 @@ TEST_F(Desktop, TheProblemKeysLeadFromLineToLine) {
     test::WriteBytes(dir / "prog.asm", program);
     const auto started = Start({(dir / "prog.asm").string()});
     const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared";
+    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
     Xdotool({"windowfocus", "--sync", main});
     Xdotool({"key", "F5"});
-    ASSERT_FALSE(WaitForWindow("^Source and Output Texts$").empty()) << "the translation was not shown";
+    ASSERT_FALSE(WaitForWindow("^Source and Output Texts$").empty())
+        << "the translation was not shown" << Whereabouts(*started);
 
     // Each step selects another line than the one before.
     std::string previous;
@@ -203,11 +225,11 @@ TEST_F(Desktop, KeysThatScrollTheTranslationScrollTheSource) {
     test::WriteBytes(dir / "prog.asm", program);
     const auto started = Start({(dir / "prog.asm").string()});
     const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared";
+    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
     Xdotool({"windowfocus", "--sync", main});
     Xdotool({"key", "F5"});
     const std::string texts = WaitForWindow("^Source and Output Texts$");
-    ASSERT_FALSE(texts.empty()) << "the translation was not shown";
+    ASSERT_FALSE(texts.empty()) << "the translation was not shown" << Whereabouts(*started);
     Xdotool({"windowmove", "--sync", texts, "600", "0"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Below the panes' headings, a little in from the left edge of each pane.

@@ -93,14 +93,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 }
 
 BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
-                                     const std::vector<std::string>& environment) {
+                                     const std::vector<std::string>& environment,
+                                     const std::filesystem::path& outputFile) {
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         const int null = ::open("/dev/null", O_RDWR);
+        const int output =
+            outputFile.empty() ? null : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
         ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+        ::dup2(output < 0 ? null : output, 1);
+        ::dup2(output < 0 ? null : output, 2);
         for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
         Exec(program, args);
     }

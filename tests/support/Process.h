@@ -17,12 +17,12 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {}, const std::filesystem::path& workingDir = {});
 
-// A program running beside the test, with its output thrown away; ended (SIGTERM) when
-// the object goes unless it ended before.
+// A program running beside the test, its output written to `outputFile` (thrown away
+// when none is given); ended (SIGTERM) when the object goes unless it ended before.
 class BackgroundProcess {
 public:
     BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment = {});
+                      const std::vector<std::string>& environment = {}, const std::filesystem::path& outputFile = {});
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
