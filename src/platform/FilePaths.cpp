@@ -31,6 +31,12 @@ fs::path FolderOf(const fs::path& target) {
     return target.parent_path().empty() ? fs::path(".") : target.parent_path();
 }
 
+bool SameFile(const fs::path& first, const fs::path& second) {
+    std::error_code ec;
+    if (fs::equivalent(first, second, ec)) return true;
+    return fs::absolute(first, ec).lexically_normal() == fs::absolute(second, ec).lexically_normal();
+}
+
 fs::path FreshTemporaryName(const fs::path& folder, int attempt) {
     // Differs between processes (the seed) and between calls in one (the counter).
     static const unsigned long long seed =

@@ -1,6 +1,6 @@
 // Path rules the file layer follows on every system: where a chain of symbolic links
-// ends, the folder a file is in, a fresh name for a temporary file beside a target, and
-// the paths that name the process's own streams.
+// ends, the folder a file is in, whether two paths name one file, a fresh name for a
+// temporary file beside a target, and the paths that name the process's own streams.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,12 @@ std::filesystem::path FollowLinks(std::filesystem::path path);
 
 // The folder that holds `target`: "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& target);
+
+// Two paths name the same file: the same file on disk (through links, "..", hard links,
+// a name in another letter case where the file system ignores it), or the same absolute
+// path for files that do not exist yet. A program checks this before it writes a file
+// that must not replace one it reads.
+bool SameFile(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // A short hidden name in `folder` that likely no file has yet (the caller creates it
 // exclusively and tries again with the next attempt number): it must fit beside names

@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include <cmath>
 
 #include "engine/BuiltinSample.h"
+#include "platform/FilePaths.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/TextPanes.h"
@@ -32,6 +34,8 @@
 
 namespace mnemora {
 namespace {
+// What lbl_SourceFile shows while the source is the built-in sample.
+const QString kInternalSource = QStringLiteral("<INTERNAL>");
 const QString kFontKey = QStringLiteral("output/font");
 const QString kSplitKey = QStringLiteral("output/split");
 const QString kSizeKey = QStringLiteral("output/size");
@@ -251,7 +255,7 @@ void Tfrm_OutputFiles::KeepOnScreen() {
 
 void Tfrm_OutputFiles::FormCreate() {
     ui_->bb_SaveOutput->setEnabled(false);
-    ShowSourceFile(QStringLiteral("<INTERNAL>"));
+    ShowSourceFile(kInternalSource);
     MarkSourceSaved();
     ui_->mm_Dest->setFocus();
 }
@@ -322,19 +326,37 @@ void Tfrm_OutputFiles::bb_SaveOutputClick() {
     // prompt entry have none, and the dialog then opens where it likes.
     const QString source = frm_Main->SelectedSourceFile();
     const QString folder = FolderOf(source);
+    // The source's name with ".mac" is offered; a source that has that name already (a
+    // MACRO-80 source may) is offered a name beside it instead.
+    const auto nameFor = [this](const QString& path) {
+        const QString base = QFileInfo(path).completeBaseName();
+        const QString name = base + QStringLiteral(".mac");
+        return IsSourceFile(FolderOf(path) + name) ? base + QStringLiteral("-z80.mac") : name;
+    };
     if (!folder.isEmpty()) {
         dialog.setDirectory(folder);
-        // The source's name with ".mac" is offered, unless a name was chosen for it before.
-        const QString suggested = QFileInfo(source).completeBaseName() + QStringLiteral(".mac");
+        // Unless a name was chosen for this source before.
         if (dialog.property("suggestedFor").toString() != source) {
             dialog.setProperty("suggestedFor", source);
-            OfferFileName(dialog, suggested);
+            OfferFileName(dialog, nameFor(source));
         }
     }
-    const std::optional<QString> path = CurrentDialogs().ChooseFile(dialog);
+    std::optional<QString> path;
+    // The translation never replaces its own source: the dialog asks again.
+    while ((path = CurrentDialogs().ChooseFile(dialog)) && IsSourceFile(*path)) {
+        QMessageBox::warning(this, dialog.windowTitle(),
+                             QFileInfo(*path).fileName() +
+                                 QStringLiteral("\nThis is the source file; the translation would replace it.\n"
+                                                "Choose another name."));
+        OfferFileName(dialog, nameFor(sourceFile_));
+    }
     if (!path) return;
     OutputText.SaveToFile(path->toStdU16String());
     frm_Main->UnsavedDataFlag = false;
+}
+
+bool Tfrm_OutputFiles::IsSourceFile(const QString& path) const {
+    return sourceFile_ != kInternalSource && platform::SameFile(path.toStdU16String(), sourceFile_.toStdU16String());
 }
 
 void Tfrm_OutputFiles::btn_CloseClick() { hide(); }

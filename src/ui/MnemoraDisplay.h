@@ -89,6 +89,8 @@ protected:
 
 private:
     std::uint64_t savedSourceRevision_ = 0;
+    // Whether `path` names the file the source was last read from or written to.
+    bool IsSourceFile(const QString& path) const;
     void FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical);
     void SetUpMemoMenu();
     void SetUpFinding();

@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <set>
 
@@ -164,6 +165,56 @@ TEST_F(DailyWork, EachFileQuestionGetsAFreshDialogThatLeavesNothingBehind) {
         EXPECT_FALSE(widget->isVisible() && widget->windowType() == Qt::Popup) << widget->metaObject()->className();
     // The folder chosen is where the next question starts.
     EXPECT_EQ(main.dlg_LoadSourceFile->directory().absolutePath(), Q(dir.path()));
+}
+
+// A MACRO-80 source may be named *.mac itself: Ctrl+S after F5 offers a name beside it,
+// and Enter on the source's own name, or on a link to it, is refused and asks again,
+// leaving the source as it was.
+TEST_F(DailyWork, TheTranslationNeverReplacesItsOwnSource) {
+    const std::string source = "\tMVI\tA,1\r\n\tRET\r\n";
+    test::WriteBytes(dir / "prog.mac", source);
+    fs::create_symlink(dir / "prog.mac", dir / "alias.mac");
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ui.cb_ShowFiles->setChecked(false);
+    main.OpenDroppedFile(Q(dir / "prog.mac"));
+    QTest::keyClick(&main, Qt::Key_F5);
+    ASSERT_EQ(output.OutputText.Strings(0), u"\tld\ta,1");
+
+    std::deque<QString> typed = {QStringLiteral("prog.mac"), QStringLiteral("alias.mac"), QString()};
+    QStringList offered, refusals;
+    WhileModal(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                // A refusal, or the question before a new file is created.
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                    refusals << box->text();
+                    ok->click();
+                } else {
+                    box->button(QMessageBox::Yes)->click();
+                }
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr || dialog->property("typedInto").toBool() || typed.empty()) return;
+            dialog->setProperty("typedInto", true);
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            offered << field->text();
+            if (!typed.front().isEmpty()) field->setText(typed.front());  // else the name offered
+            typed.pop_front();
+            QTest::keyClick(field, Qt::Key_Return);
+        },
+        [&] { QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier); });
+    EXPECT_EQ(offered, QStringList({QStringLiteral("prog-z80.mac"), QStringLiteral("prog-z80.mac"),
+                                    QStringLiteral("prog-z80.mac")}));
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_EQ(
+        refusals[0],
+        QStringLiteral("prog.mac\nThis is the source file; the translation would replace it.\nChoose another name."));
+    EXPECT_TRUE(refusals[1].startsWith(QStringLiteral("alias.mac\nThis is the source file;")));
+    EXPECT_EQ(test::ReadBytes(dir / "prog.mac"), source);
+    EXPECT_EQ(test::ReadBytes(dir / "prog-z80.mac"), "\tld\ta,1\r\n\tret\r\n");
+    EXPECT_FALSE(main.UnsavedDataFlag);
 }
 
 // The error list is read, not edited: keys move through it, Enter on an entry shows its
