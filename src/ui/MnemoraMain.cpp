@@ -45,6 +45,11 @@ const QString kPromptEntry = QStringLiteral("Select (or open) a source file...")
 const QString kAllFiles = QStringLiteral("All files (*)");
 const QString kSampleEntry = QStringLiteral("<INTERNAL SAMPLE>");
 
+// The prompt and the sample entry stand in the history box but name no file.
+bool IsSpecialEntry(const std::u16string& entry) {
+    return entry == kPromptEntry.toStdU16String() || entry == kSampleEntry.toStdU16String();
+}
+
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, TextColourFor(widget, colour));
@@ -275,9 +280,14 @@ void Tfrm_Main::SetUpHistory(const QString& exeDir) {
     try {
         SourceHistory.LoadFromFile(HistoryFile.toStdU16String(), ReadFrom::RegularFileOnly);
     } catch (const FileError& error) {
-        // An unreadable history costs the history, not the program: the window opens,
-        // and the event loop reports the error once it runs.
-        QTimer::singleShot(0, this, [this, message = error.Message()] { ShowErrorBox(this, message); });
+        // An unreadable history costs this session's history, not the program nor the
+        // file: the window opens, the file stays as it is, and the event loop reports
+        // the error once it runs.
+        historyUnreadable_ = true;
+        QTimer::singleShot(0, this, [this, message = error.Message()] {
+            ShowErrorBox(this, ErrorBoxText(message).toStdU16String() +
+                                   u"\nThe history file is left as it is; files opened now are not added to it.");
+        });
         return;
     }
     if (SourceHistory.Count() == 0) {
@@ -375,13 +385,17 @@ void Tfrm_Main::FormClose() {
     RememberSetting(kSourceFolderKey, SourceDir);
     RememberSetting(kListingFolderKey, ListingDir);
     UserSettings::Current().Sync();
-    const int sample = SourceHistory.IndexOf(kSampleEntry.toStdU16String());
-    if (sample >= 0) SourceHistory.Delete(sample);
-    // A history that is no regular file (a FIFO would wait for a reader) is not written.
+    // A history that could not be read is no one's to overwrite; nor is one that is no
+    // regular file (a FIFO would wait for a reader).
+    if (historyUnreadable_) return;
     const QFileInfo history(HistoryFile);
     if (history.exists() && !history.isFile()) return;
+    // The file holds the paths alone: the prompt and the sample entry name no file.
+    LineList paths(LineList::Form::Items);
+    for (const std::u16string& entry : SourceHistory.Items())
+        if (!IsSpecialEntry(entry)) paths.Add(entry);
     QDir().mkpath(history.absolutePath());
-    SourceHistory.SaveToFile(HistoryFile.toStdU16String());
+    paths.SaveToFile(HistoryFile.toStdU16String());
 }
 
 // Closing asks first about a translation not saved yet and about edits to the source,

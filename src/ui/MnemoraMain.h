@@ -155,6 +155,8 @@ private:
     ItemsBinding* historyView_ = nullptr;
     QString versionText_;
     bool closed_ = false;
+    // The history file could not be read at creation: it is not written at close.
+    bool historyUnreadable_ = false;
     bool running_ = false;
     bool quitAfterRun_ = false;
 };

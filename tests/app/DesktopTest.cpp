@@ -119,7 +119,7 @@ TEST_F(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
     Xdotool({"mousemove", "--sync", std::to_string(207 + 296 + 37), std::to_string(370 + 90 + 12)});
     Xdotool({"click", "1"});
     EXPECT_EQ(program->Wait(10), 0);
-    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "Select (or open) a source file...\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "");
 }
 
 // "mnemora FILE" opens FILE; F5 translates it; a double click on the error entry shows

@@ -108,16 +108,15 @@ TEST_F(Commands, OpeningASourceFileResetsTheTranslationState) {
     EXPECT_EQ(output.SourceText.Count(), 1);  // still BIOS.ASM
 }
 
-TEST_F(Commands, TheHistoryFileKeepsThePromptAndTheOpenedFilesInOrder) {
+TEST_F(Commands, TheHistoryFileKeepsTheOpenedFilesInOrder) {
     Open(Source("one.asm", "\tNOP\r\n"));
     Open(Source("two.asm", "\tRET\r\n"));
     main.close();
-    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "Select (or open) a source file...\r\n" +
-                                                                            (dir / "one.asm").string() + "\r\n" +
-                                                                            (dir / "two.asm").string() + "\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"),
+              (dir / "one.asm").string() + "\r\n" + (dir / "two.asm").string() + "\r\n");
     Tfrm_Main next(nullptr, Q(dir.path()));
-    ASSERT_EQ(next.ui()->cbx_SourceFile->count(), 3);
-    EXPECT_EQ(next.ui()->cbx_SourceFile->itemText(2), Q(dir / "two.asm"));
+    ASSERT_EQ(next.ui()->cbx_SourceFile->count(), 2);
+    EXPECT_EQ(next.ui()->cbx_SourceFile->itemText(1), Q(dir / "two.asm"));
 }
 
 TEST_F(Commands, TranslateShowsProgressLocksTheCommandsAndReportsErrors) {

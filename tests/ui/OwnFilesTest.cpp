@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using test::Q;
 
 const char kHistory[] = "Mnemora Source History.HistFile";
+const QString kHistoryLeft = QStringLiteral("The history file is left as it is; files opened now are not added to it.");
 
 // Runs `run` and collects the texts of the error boxes it (or the event loop after it)
 // shows, closing each.
@@ -72,9 +73,36 @@ TEST(OwnFiles, AFifoIsNeitherSettingsNorHistoryNorSource) {
     ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("is not a regular file; it is neither read nor written")));
     EXPECT_EQ(boxes[1], QStringLiteral("Cannot open file \"") + Q(programDir / kHistory) +
-                            QStringLiteral("\". It is not a regular file."));
+                            QStringLiteral("\". It is not a regular file.\n") + kHistoryLeft);
     EXPECT_TRUE(fs::is_fifo(SettingsFile()));
     EXPECT_TRUE(fs::is_fifo(programDir / kHistory));
+}
+
+// A history that cannot be read (here: a byte that is no UTF-8 after the UTF-8 mark)
+// is reported and left on disk byte for byte, whatever the session opens before the
+// window closes.
+TEST(OwnFiles, AnUnreadableHistoryIsNotWrittenOver) {
+    test::OwnConfigFolder config;
+    test::TempDir programDir;
+    const std::string history = "\xEF\xBB\xBF/src/a.asm\r\n/src/b\xFF.asm\r\n";
+    test::WriteBytes(programDir / kHistory, history);
+    test::WriteBytes(programDir / "prog.asm", "\tNOP\r\n");
+    const QStringList boxes = ErrorBoxesDuring([&] {
+        Tfrm_Main main(nullptr, Q(programDir.path()));
+        Tfrm_OutputFiles output(&main);
+        frm_OutputFiles = &output;
+        main.show();
+        QTest::qWait(100);
+        EXPECT_EQ(main.ui()->cbx_SourceFile->count(), 2);  // the prompt and the sample entry
+        main.OpenDroppedFile(Q(programDir / "prog.asm"));
+        EXPECT_EQ(main.ui()->cbx_SourceFile->count(), 3);
+        EXPECT_TRUE(main.close());
+        frm_OutputFiles = nullptr;
+    });
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes[0], QStringLiteral("Cannot decode file \"") + Q(programDir / kHistory) +
+                            QStringLiteral("\": ill-formed UTF-8 at byte 21.\n") + kHistoryLeft);
+    EXPECT_EQ(test::ReadBytes(programDir / kHistory), history);
 }
 
 TEST(OwnFiles, AnOversizedSettingsFileIsLeftAsItIs) {

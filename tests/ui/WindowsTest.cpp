@@ -280,14 +280,26 @@ TEST_F(MainWindow, EnterStartsTheTranslationUnlessTheFocusTakesIt) {
 TEST_F(MainWindow, TheHistoryFileIsReadAtCreationAndWrittenAtClose) {
     test::TempDir other;
     const QString folder = Folder(other);
+    const QString prompt = QStringLiteral("Select (or open) a source file...");
     {
         test::WriteBytes(other / "Mnemora Source History.HistFile", "/src/a.asm\r\n/src/B.ASM\r\n");
         Tfrm_Main main(nullptr, folder);
         ASSERT_EQ(main.ui()->cbx_SourceFile->count(), 2);
         EXPECT_EQ(main.ui()->cbx_SourceFile->itemText(0), QStringLiteral("/src/a.asm"));
-        EXPECT_EQ(main.ui()->cbx_SourceFile->currentText(), QStringLiteral("Select (or open) a source file..."));
+        EXPECT_EQ(main.ui()->cbx_SourceFile->currentText(), prompt);
         main.close();
         EXPECT_EQ(test::ReadBytes(other / "Mnemora Source History.HistFile"), "/src/a.asm\r\n/src/B.ASM\r\n");
+    }
+    {
+        // The prompt entry names no file: read from a history an earlier version wrote,
+        // it is listed, but never written.
+        test::WriteBytes(other / "Mnemora Source History.HistFile",
+                         "Select (or open) a source file...\r\n/src/a.asm\r\n");
+        Tfrm_Main main(nullptr, folder);
+        ASSERT_EQ(main.ui()->cbx_SourceFile->count(), 2);
+        EXPECT_EQ(main.ui()->cbx_SourceFile->itemText(0), prompt);
+        main.close();
+        EXPECT_EQ(test::ReadBytes(other / "Mnemora Source History.HistFile"), "/src/a.asm\r\n");
     }
     {
         test::WriteBytes(other / "Mnemora Source History.HistFile", "");
@@ -297,8 +309,9 @@ TEST_F(MainWindow, TheHistoryFileIsReadAtCreationAndWrittenAtClose) {
         EXPECT_EQ(test::ReadBytes(other / "Mnemora Source History.HistFile"), "");  // the sample is not kept
     }
     Tfrm_Main fresh(nullptr, Folder(dir));
+    EXPECT_EQ(fresh.ui()->cbx_SourceFile->itemText(0), prompt);
     fresh.close();
-    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "Select (or open) a source file...\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "Mnemora Source History.HistFile"), "");
 }
 
 TEST(OutputWindow, StartsWithTheSampleAndNoTranslation) {
