@@ -232,6 +232,34 @@ try {
     '-o', '-', withListing]).stdout;
   expect(Buffer.compare(readFileSync(await listingDownload.path()), listingExpected) === 0,
     'a translation with the user\'s listing has mnemora-cli\'s bytes');
+  // A listing that cannot be decoded is named with the reason by both commands.
+  await page.setInputFiles('#destinationListingInput', { name: 'broken.otl', mimeType: 'text/plain',
+    buffer: Buffer.from('\xEF\xBB\xBFMOV A,B\r\n\xFF\r\n', 'latin1') });
+  await page.waitForFunction(() => document.getElementById('listingNames').textContent.includes('broken.otl'));
+  for (const button of ['#checkListingsButton', '#viewListingsButton']) {
+    await page.evaluate(() => setStatus(''));
+    await page.click(button);
+    await statusIs(page, 'Cannot decode');
+    const told = await page.textContent('#status');
+    expect(told === 'Cannot decode the destination listing: ill-formed UTF-8 at byte 12' &&
+      await page.$eval('#status', (s) => s.classList.contains('error')) && !(await page.isVisible('#listingDialog')),
+    `${button} on an undecodable listing names the byte: ${told}`);
+  }
+  await page.screenshot({ path: path.join(shots, 'web-listing-error.png') });
+  // An empty listing is a listing of no rows, as for mnemora-cli.
+  const emptyListing = path.join(work, 'empty.otl');
+  writeFileSync(emptyListing, '');
+  await page.setInputFiles('#destinationListingInput', emptyListing);
+  await page.waitForFunction(() => document.getElementById('listingNames').textContent.includes('empty.otl'));
+  await page.evaluate(() => setStatus(''));
+  await page.setInputFiles('#fileInput', withListing);
+  await statusIs(page, 'Translated');
+  const [emptyDownload] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const emptyExpected = run(cli, ['-x', '--verify', '--comment-column=48', '--pad=1', '--dest-listing', emptyListing, '-q',
+    '-o', '-', withListing]).stdout;
+  expect(Buffer.compare(readFileSync(await emptyDownload.path()), emptyExpected) === 0 &&
+    (await page.$$eval('#errorList .kind.invalid', (kinds) => kinds.length)) > 0,
+  'an empty destination listing translates nothing, as mnemora-cli');
   await page.click('#builtinListingsButton');
 
   // Dark mode, a phone and a wide screen.

@@ -526,12 +526,21 @@ function showListingNames() {
     : 'built-in listings';
 }
 
+// Why a call on the listings has no result: the engine's reason (a listing that cannot
+// be read, options it refuses), or a stop; '' when it has one.
+function listingFailure(result) {
+  if (result.status === 2) return result.message;
+  if (result.status === 3) return 'The listings were not read: the engine was stopped. Nothing changed.';
+  return '';
+}
+
 async function viewListings() {
   const args = argumentsOf(readOptions());
   const message = { args, sourceListing: state.listings.source, destinationListing: state.listings.destination };
   const source = await engine.call({ type: 'dump', what: 0, ...message });
   const destination = await engine.call({ type: 'dump', what: 1, ...message });
-  if (source.status === 2 || destination.status === 2) return setStatus(source.message || destination.message, true);
+  const failure = listingFailure(source) || listingFailure(destination);
+  if (failure) return setStatus(failure, true);
   const decode = (bytes) => splitLines(new TextDecoder('windows-1252').decode(bytes));
   const rows = decode(source.bytes), targets = decode(destination.bytes);
   const width = Math.max(...rows.map((r) => r.length), 10);
@@ -545,7 +554,8 @@ async function checkListings() {
     type: 'check', args: argumentsOf(readOptions()),
     sourceListing: state.listings.source, destinationListing: state.listings.destination,
   });
-  if (result.status === 2) return setStatus(result.message, true);
+  const failure = listingFailure(result);
+  if (failure) return setStatus(failure, true);
   const { rows, checked, faults } = result.report;
   setStatus(`Checked ${checked} of ${rows} row pairs; ${faults.length} of them do not encode the same` +
     (faults.length ? ': ' + faults.map((f) => `row ${f.row}${f.operand ? ' with $ = ' + f.operand : ''}: ${f.difference}`).join('; ') : '.'),
