@@ -84,6 +84,32 @@ try {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(pathToFileURL(path.resolve(pagePath)).href);
+
+  // Stored options the page cannot take keep their defaults and leave storage; the others
+  // are taken. A number typed outside its range is refused in the command line's words
+  // and not stored.
+  const storedOptions = () => page.evaluate(() => JSON.parse(localStorage.getItem('mnemora.options')));
+  await page.evaluate(() => localStorage.setItem('mnemora.options', JSON.stringify(
+    { letterCase: 'upper', commentLayout: 'tabs', appendTabs: '-5', pad: '9', commentColumn: '44', target: 'z80', verify: 'yes' })));
+  await page.reload();
+  const kept = await storedOptions();
+  expect(JSON.stringify(kept) === JSON.stringify({ letterCase: 'upper', commentLayout: 'tabs' }),
+    `stored options outside their range leave storage: ${JSON.stringify(kept)}`);
+  const commented = { name: 'commented.asm', mimeType: 'text/plain', buffer: Buffer.from('\tMVI\tA,1\t; one\r\n') };
+  await page.setInputFiles('#fileInput', commented);
+  await statusIs(page, 'Translated');
+  const [optionsDownload] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const commentedFile = path.join(work, 'commented.asm');
+  writeFileSync(commentedFile, commented.buffer);
+  const optionsExpected = run(cli, ['--upper', '--append-tabs=1', '--pad=1', '-q', '-o', '-', commentedFile]).stdout;
+  expect(Buffer.compare(readFileSync(await optionsDownload.path()), optionsExpected) === 0,
+    'stored options: those in range are taken, the others keep their defaults');
+  await page.fill('#appendTabs', '-5');
+  await page.dispatchEvent('#appendTabs', 'change');
+  await statusIs(page, 'commented.asm: --append-tabs takes a whole number from 0 to 6, not \'-5\'');
+  expect((await storedOptions()).appendTabs === undefined, 'a number typed outside its range is not stored');
+  await page.evaluate(() => localStorage.removeItem('mnemora.options'));
+  await page.reload();
   await page.screenshot({ path: path.join(shots, 'web-start.png') });
 
   // A source through the file input, verified.

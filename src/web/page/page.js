@@ -68,15 +68,48 @@ function readOptions() {
   };
 }
 
+const kNumberFields = ['commentColumn', 'appendTabs', 'pad'];
+
+// Whether a number field takes `value`: a whole number from the field's min to its max
+// in steps of its step, the values the command line takes.
+function fieldTakes(field, value) {
+  const number = Number(value);
+  return /^\d+$/.test(String(value)) && number >= Number(field.min) && number <= Number(field.max) &&
+    (number - Number(field.min)) % Number(field.step) === 0;
+}
+
+// Each stored option onto its control: true when the control takes the value.
+function showChoice(name, value) {
+  const radio = Array.from(document.querySelectorAll(`input[name=${name}]`)).find((r) => r.value === value);
+  if (radio) radio.checked = true;
+  return radio !== undefined;
+}
+function showNumber(name, value) {
+  const taken = fieldTakes($(name), value);
+  if (taken) $(name).value = String(value);
+  return taken;
+}
+function showSwitch(name, value) {
+  const taken = typeof value === 'boolean';
+  if (taken) $(name).checked = value;
+  return taken;
+}
+function showSelection(name, value) {
+  const taken = Array.from($(name).options).some((option) => option.value === value);
+  if (taken) $(name).value = value;
+  return taken;
+}
+const kShowOption = {
+  letterCase: showChoice, commentLayout: showChoice, ...Object.fromEntries(kNumberFields.map((name) => [name, showNumber])),
+  extendedSyntax: showSwitch, target: showSelection, verify: showSwitch,
+};
+
+// Shows stored options; returns the names of those that no control takes (a number outside
+// its range, a choice the page does not offer, a name it does not know): those keep their
+// defaults.
 function showOptions(options) {
-  for (const [name, value] of [['letterCase', options.letterCase], ['commentLayout', options.commentLayout]]) {
-    const radio = document.querySelector(`input[name=${name}][value=${value}]`);
-    if (radio) radio.checked = true;
-  }
-  for (const field of ['commentColumn', 'appendTabs', 'pad']) if (options[field] !== undefined) $(field).value = options[field];
-  $('extendedSyntax').checked = !!options.extendedSyntax;
-  $('target').value = options.target === 'zilog' ? 'zilog' : 'm80';
-  $('verify').checked = !!options.verify;
+  const shown = (name) => Object.hasOwn(kShowOption, name) && kShowOption[name](name, options[name]);
+  return Object.keys(options).filter((name) => !shown(name));
 }
 
 function argumentsOf(options) {
@@ -92,18 +125,27 @@ function argumentsOf(options) {
   return args;
 }
 
+// Stored values the page cannot take are dropped from storage, so that an option kept
+// from an older page, or edited by hand, never refuses every translation.
 function loadOptions() {
   try {
     const saved = JSON.parse(localStorage.getItem(kOptionsKey) || 'null');
-    if (saved) showOptions(saved);
+    if (!saved || typeof saved !== 'object') return;
+    const refused = showOptions(saved);
+    for (const name of refused) delete saved[name];
+    if (refused.length) localStorage.setItem(kOptionsKey, JSON.stringify(saved));
   } catch {
-    // Storage may be off (private windows, file pages in some browsers): defaults.
+    // Storage may be off (private windows, file pages in some browsers), or hold no
+    // options: defaults.
   }
 }
 
+// A number typed outside its range is not stored: the translation says what the field takes.
 function saveOptions() {
+  const options = readOptions();
+  for (const name of kNumberFields) if (!fieldTakes($(name), options[name])) delete options[name];
   try {
-    localStorage.setItem(kOptionsKey, JSON.stringify(readOptions()));
+    localStorage.setItem(kOptionsKey, JSON.stringify(options));
   } catch {
     // As above: the options then last for the page's life.
   }
