@@ -8,6 +8,7 @@
 //   node tests/web/page.mjs PAGE_HTML MNEMORA_CLI
 import { createRequire } from 'node:module';
 import { execFileSync, spawnSync as run } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -186,14 +187,91 @@ try {
 
   // A long translation shows its progress and can be cancelled; nothing shown changes,
   // and the next translation runs.
-  await page.setInputFiles('#fileInput', generated(3000000, 'long.asm'));
-  await page.waitForFunction(() => document.getElementById('progress').value > 0, null, { polling: 50 });
+  const long = generated(3000000, 'long.asm');
+  const whenTranslating = () => page.waitForFunction(() => document.getElementById('progress').value > 0, null, { polling: 50 });
+  await page.setInputFiles('#fileInput', long);
+  await whenTranslating();
   expect(await page.isVisible('#cancelButton'), 'Cancel is offered while translating');
   await page.screenshot({ path: path.join(shots, 'web-progress.png') });
   await page.click('#cancelButton');
   await statusIs(page, 'Cancelled');
   expect(await page.textContent('#sourceTitle') === 'Source: ok.asm', 'a cancelled translation changes nothing shown');
   expect(!(await page.isVisible('#cancelButton')) && !(await page.isVisible('#progress')), 'Cancel and progress go');
+
+  // A change during a run (options, a file chosen, a paste) stops it, and one run follows
+  // with what was chosen last: no two runs at once, and nothing translated with what was
+  // chosen before is shown. The page's translate calls are counted as they go.
+  await page.evaluate(() => {
+    const call = engine.call.bind(engine);
+    engine.call = async (message, transfer) => {
+      if (message.type !== 'translate') return call(message, transfer);
+      ++calls.made;
+      calls.most = Math.max(calls.most, ++calls.running);
+      try {
+        return await call(message, transfer);
+      } finally {
+        --calls.running;
+      }
+    };
+    window.calls = { made: 0, most: 0, running: 0 };
+  });
+  const small = '\tMVI\tA,1\t; one\r\n\tRET\r\n';
+  const shownArgs = ['-x', '--verify', '--comment-column=48', '--pad=1', '-q', '-o', '-'];
+  const digest = (bytes) => createHash('sha256').update(bytes).digest('hex');
+  const cliDigest = (args, file) => digest(run(cli, [...shownArgs, ...args, file], { maxBuffer: 1 << 30 }).stdout);
+  const smallFile = path.join(work, 'small.asm');
+  writeFileSync(smallFile, small);
+  // The first change sets two options, which the later ones keep.
+  const changed = ['--upper', '--target=zilog'];
+  const midRunChanges = [
+    ['two options', 'long.asm', cliDigest(changed, long), () => {
+      document.querySelector('input[name=letterCase][value=upper]').click();
+      document.getElementById('target').value = 'zilog';
+      document.getElementById('target').dispatchEvent(new Event('change'));
+    }],
+    ['a file chosen', 'small.asm', cliDigest(changed, smallFile), (text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'small.asm'));
+      const input = document.getElementById('fileInput');
+      input.files = transfer.files;
+      input.dispatchEvent(new Event('change'));
+    }],
+    ['a paste', 'pasted.asm', cliDigest(changed, smallFile), (text) => {
+      document.getElementById('pasteButton').click();
+      document.getElementById('pasteText').value = text;
+      document.getElementById('pasteTranslateButton').click();
+    }],
+  ];
+  for (const [change, name, expectedDigest, makeChange] of midRunChanges) {
+    await page.setInputFiles('#fileInput', long);
+    await whenTranslating();
+    const midRun = await page.evaluate(`(() => {
+      calls.made = calls.most = 0;
+      calls.running = engine.pending.size;
+      const busy = state.busy;
+      (${makeChange})(${JSON.stringify(small)});
+      return busy;
+    })()`);
+    await page.waitForFunction(() => !state.busy && engine.pending.size === 0, null, { timeout: 300000, polling: 50 });
+    const shown = await page.evaluate(async () => ({
+      title: document.getElementById('sourceTitle').textContent,
+      status: document.getElementById('status').textContent,
+      digest: Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', state.results[0].result.output)),
+        (b) => b.toString(16).padStart(2, '0')).join(''),
+      calls: { ...calls },
+    }));
+    expect(midRun, `${change}: made while the long file translates`);
+    expect(shown.title === `Source: ${name}` && shown.digest === expectedDigest && shown.status.startsWith('Translated'),
+      `${change} during a run: ${name} shown as mnemora-cli translates it with the options of then: ${JSON.stringify(shown)}`);
+    expect(shown.calls.made === 1 && shown.calls.most === 1,
+      `${change} during a run: one run follows, never two at once: ${JSON.stringify(shown.calls)}`);
+  }
+  await page.evaluate(() => {
+    document.querySelector('input[name=letterCase][value=lower]').click();
+    document.getElementById('target').value = 'm80';
+    document.getElementById('target').dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => !state.busy, null, { timeout: 300000, polling: 50 });
 
   // Several files translate one after another and download as one zip.
   const several = ['value_names.asm', 'ext_value_names.asm'].map((f) => path.join(root, 'tests/cases', f));

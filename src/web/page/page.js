@@ -287,6 +287,7 @@ const state = {
   problems: [],    // the entries that mark a line, in line order
   problemAt: -1,
   busy: false,
+  rerun: false,    // what runs is stale: the files or options changed since it began
 };
 
 const sourceView = new LineView($('sourceView'), (view) => follow(view, outputView));
@@ -422,26 +423,45 @@ function setBusy(busy) {
   $('progress').hidden = !busy;
 }
 
-// Translates the chosen files one after another. What was shown stays until at least one
-// file has translated: a cancel or files that cannot be read change nothing.
-async function translateAll() {
+// Translates the chosen files with the options shown, one run at a time. A request while
+// a run goes on (options changed, files chosen or pasted) stops that run, whose results
+// would be stale, and queues one run with the files and options of that moment; however
+// many requests come, one run follows.
+function translate() {
   if (!state.files.length) return;
-  saveOptions();
-  const args = argumentsOf(readOptions());
+  if (!state.busy) {
+    runTranslations();
+  } else if (!state.rerun) {
+    state.rerun = true;
+    engine.cancel();
+  }
+}
+
+async function runTranslations() {
   setBusy(true);
+  do {
+    state.rerun = false;
+    await translateAll();
+  } while (state.rerun);
+  setBusy(false);
+}
+
+// One run over the chosen files. What was shown stays until at least one file has
+// translated: a cancel, a stale run or files that cannot be read change nothing.
+async function translateAll() {
+  saveOptions();
+  const files = state.files, args = argumentsOf(readOptions());
+  const { source: sourceListing, destination: destinationListing } = state.listings;
   const results = [];
   const problems = [];  // files that could not be read, and files that hold a NUL
-  for (const file of state.files) {
+  for (const file of files) {
     $('progress').removeAttribute('value');
     $('progress').max = Math.max(1, file.lineEstimate);
     setStatus(`Translating ${file.name}…`);
-    const result = await engine.call({
-      type: 'translate', args, source: file.blob,
-      sourceListing: state.listings.source, destinationListing: state.listings.destination,
-    });
+    const result = await engine.call({ type: 'translate', args, source: file.blob, sourceListing, destinationListing });
+    if (state.rerun) return;
     if (result.status === 3) {
       setStatus('Cancelled; nothing was lost, and nothing changed.');
-      setBusy(false);
       return;
     }
     if (result.status === 2) {
@@ -451,7 +471,6 @@ async function translateAll() {
     if (result.nulAt >= 0) problems.push(nulWarning(file.name, result.nulAt));
     results.push({ name: file.name, outputName: outputNameOf(file.name), result });
   }
-  setBusy(false);
   let summary = '';
   if (results.length) {
     state.results = results;
@@ -476,12 +495,11 @@ function nulWarning(name, at) {
 }
 
 // The files are read by the worker, so that a large one never crosses the page's thread.
-async function addFiles(fileList) {
+function addFiles(fileList) {
   const files = Array.from(fileList, (file) => ({ name: file.name, blob: file, lineEstimate: Math.ceil(file.size / 24) }));
   if (!files.length) return;
   state.files = files;
-  setBusy(false);
-  await translateAll();
+  translate();
 }
 
 // ---------------------------------------------------------------------------------
@@ -612,14 +630,14 @@ for (const element of document.querySelectorAll('#options input, #options select
   if (element.type === 'file') continue;
   element.addEventListener('change', () => {
     saveOptions();
-    if (state.files.length && !state.busy) translateAll();
+    translate();
   });
 }
 $('fileInput').addEventListener('change', (event) => {
   addFiles(event.target.files);
   event.target.value = '';
 });
-$('translateButton').addEventListener('click', translateAll);
+$('translateButton').addEventListener('click', translate);
 $('cancelButton').addEventListener('click', () => engine.cancel());
 $('pasteButton').addEventListener('click', () => $('pasteDialog').showModal());
 $('pasteCloseButton').addEventListener('click', () => $('pasteDialog').close());
@@ -627,7 +645,7 @@ $('pasteTranslateButton').addEventListener('click', () => {
   const text = $('pasteText').value;
   $('pasteDialog').close();
   state.files = [{ name: 'pasted.asm', blob: new Blob([text]), lineEstimate: text.split('\n').length }];
-  translateAll();
+  translate();
 });
 $('downloadButton').addEventListener('click', () => {
   const entry = state.results[state.shown];
