@@ -163,6 +163,8 @@ try {
   }, Array.from(dropped));
   await page.waitForFunction(() => document.getElementById('sourceTitle').textContent.includes('dropped.asm'));
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'));
+  // A text is drawn on the frame after it is set.
+  await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(drawn)));
   const firstOutput = await page.$eval('#outputView .row:nth-child(3)', (row) => row.textContent);
   expect(firstOutput === '2TXPOL\tEQU\t0\t\t; patched into a jump later', `the dropped file's line 2: ${firstOutput}`);
 
