@@ -2,9 +2,10 @@
 // playwright-core (which brings no browser of its own). The page is opened from disk;
 // a source goes in through the file input and through a drop, its translation and
 // error list show, an entry selects its line in both texts, the download has
-// mnemora-cli's bytes, dark mode and phone and desktop widths render, an accessibility
-// check finds nothing serious, and no request leaves the page. Screenshots of each
-// state go to build/screenshots/web-*.png.
+// mnemora-cli's bytes, a change during a run starts it again, listings and stored
+// options it cannot take are told or ignored, dark mode and phone and desktop widths
+// render, an accessibility check finds nothing serious, and no request leaves the page.
+// Screenshots of each state go to build/screenshots/web-*.png.
 //   node tests/web/page.mjs PAGE_HTML MNEMORA_CLI
 import { createRequire } from 'node:module';
 import { execFileSync, spawnSync as run } from 'node:child_process';
