@@ -108,6 +108,18 @@ void FillListings(Session& session) {
         session.destinationListing.LoadFromBytes(session.userDestinationListing, u"the destination listing");
 }
 
+// FillListings for a call that reads only the listings: false, with the reason in the
+// session's message, when a listing of the user's cannot be read.
+bool ReadListings(Session& session) {
+    try {
+        FillListings(session);
+        return true;
+    } catch (const FileError& error) {
+        session.message = ToUtf8(error.Message());
+        return false;
+    }
+}
+
 }  // namespace
 }  // namespace mnemora::web
 
@@ -138,11 +150,13 @@ EMSCRIPTEN_KEEPALIVE int mnemora_set_options(const char* arguments, int count) {
 }
 
 // A listing of the user's (which 0: source, 1: destination) as the bytes of its file;
-// a size of 0 brings back the built-in one.
+// no bytes at all (a null pointer) bring back the built-in one. An empty file is a
+// listing of no rows, as mnemora-cli reads it.
 EMSCRIPTEN_KEEPALIVE void mnemora_set_listing(int which, const char* bytes, std::size_t size) {
     auto& session = TheSession();
-    (which == 0 ? session.userSourceListing : session.userDestinationListing).assign(bytes, size);
-    (which == 0 ? session.hasUserSource : session.hasUserDestination) = size != 0;
+    std::string& listing = which == 0 ? session.userSourceListing : session.userDestinationListing;
+    listing = bytes ? std::string(bytes, size) : std::string();
+    (which == 0 ? session.hasUserSource : session.hasUserDestination) = bytes != nullptr;
 }
 
 // Translates the bytes of a source file: 0 when clean, 1 with errors in the list (as
@@ -215,15 +229,18 @@ EMSCRIPTEN_KEEPALIVE std::size_t mnemora_output_text_size() { return TheSession(
 EMSCRIPTEN_KEEPALIVE const char* mnemora_message() { return TheSession().message.c_str(); }
 
 // What --dump writes: 0 the source listing, 1 the destination listing of the target
-// the options name, 2 the built-in sample; as the bytes of a file.
+// the options name, 2 the built-in sample; as the bytes of a file. A null pointer when
+// a listing of the user's cannot be read, with the reason in mnemora_message().
 EMSCRIPTEN_KEEPALIVE const char* mnemora_dump(int what, std::size_t* size) {
     using namespace mnemora;
     auto& session = TheSession();
+    session.message.clear();
+    *size = 0;
     LineList list;
     if (what == 2) {
         FillBuiltinSample(list);
     } else {
-        web::FillListings(session);
+        if (!web::ReadListings(session)) return nullptr;
         list.AppendLines(what == 0 ? session.sourceListing : session.destinationListing);
     }
     session.output = list.EncodedBytes();
@@ -231,11 +248,13 @@ EMSCRIPTEN_KEEPALIVE const char* mnemora_dump(int what, std::size_t* size) {
     return session.output.data();
 }
 
-// --check-listings: the row pairs of the listings that do not encode the same, as JSON.
+// --check-listings: the row pairs of the listings that do not encode the same, as JSON;
+// a null pointer when a listing of the user's cannot be read (see mnemora_message()).
 EMSCRIPTEN_KEEPALIVE const char* mnemora_check_listings() {
     using namespace mnemora;
     auto& session = TheSession();
-    web::FillListings(session);
+    session.message.clear();
+    if (!web::ReadListings(session)) return nullptr;
     int checked = 0;
     const std::vector<ListingRowFault> faults =
         CheckListingRows(session.sourceListing, session.destinationListing, &checked);

@@ -2,12 +2,14 @@
 // playwright-core (which brings no browser of its own). The page is opened from disk;
 // a source goes in through the file input and through a drop, its translation and
 // error list show, an entry selects its line in both texts, the download has
-// mnemora-cli's bytes, dark mode and phone and desktop widths render, an accessibility
-// check finds nothing serious, and no request leaves the page. Screenshots of each
-// state go to build/screenshots/web-*.png.
+// mnemora-cli's bytes, a change during a run starts it again, listings and stored
+// options it cannot take are told or ignored, dark mode and phone and desktop widths
+// render, an accessibility check finds nothing serious, and no request leaves the page.
+// Screenshots of each state go to build/screenshots/web-*.png.
 //   node tests/web/page.mjs PAGE_HTML MNEMORA_CLI
 import { createRequire } from 'node:module';
 import { execFileSync, spawnSync as run } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -84,6 +86,32 @@ try {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(pathToFileURL(path.resolve(pagePath)).href);
+
+  // Stored options the page cannot take keep their defaults and leave storage; the others
+  // are taken. A number typed outside its range is refused in the command line's words
+  // and not stored.
+  const storedOptions = () => page.evaluate(() => JSON.parse(localStorage.getItem('mnemora.options')));
+  await page.evaluate(() => localStorage.setItem('mnemora.options', JSON.stringify(
+    { letterCase: 'upper', commentLayout: 'tabs', appendTabs: '-5', pad: '9', commentColumn: '44', target: 'z80', verify: 'yes' })));
+  await page.reload();
+  const kept = await storedOptions();
+  expect(JSON.stringify(kept) === JSON.stringify({ letterCase: 'upper', commentLayout: 'tabs' }),
+    `stored options outside their range leave storage: ${JSON.stringify(kept)}`);
+  const commented = { name: 'commented.asm', mimeType: 'text/plain', buffer: Buffer.from('\tMVI\tA,1\t; one\r\n') };
+  await page.setInputFiles('#fileInput', commented);
+  await statusIs(page, 'Translated');
+  const [optionsDownload] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const commentedFile = path.join(work, 'commented.asm');
+  writeFileSync(commentedFile, commented.buffer);
+  const optionsExpected = run(cli, ['--upper', '--append-tabs=1', '--pad=1', '-q', '-o', '-', commentedFile]).stdout;
+  expect(Buffer.compare(readFileSync(await optionsDownload.path()), optionsExpected) === 0,
+    'stored options: those in range are taken, the others keep their defaults');
+  await page.fill('#appendTabs', '-5');
+  await page.dispatchEvent('#appendTabs', 'change');
+  await statusIs(page, 'commented.asm: --append-tabs takes a whole number from 0 to 6, not \'-5\'');
+  expect((await storedOptions()).appendTabs === undefined, 'a number typed outside its range is not stored');
+  await page.evaluate(() => localStorage.removeItem('mnemora.options'));
+  await page.reload();
   await page.screenshot({ path: path.join(shots, 'web-start.png') });
 
   // A source through the file input, verified.
@@ -136,6 +164,8 @@ try {
   }, Array.from(dropped));
   await page.waitForFunction(() => document.getElementById('sourceTitle').textContent.includes('dropped.asm'));
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'));
+  // A text is drawn on the frame after it is set.
+  await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(drawn)));
   const firstOutput = await page.$eval('#outputView .row:nth-child(3)', (row) => row.textContent);
   expect(firstOutput === '2TXPOL\tEQU\t0\t\t; patched into a jump later', `the dropped file's line 2: ${firstOutput}`);
 
@@ -160,14 +190,91 @@ try {
 
   // A long translation shows its progress and can be cancelled; nothing shown changes,
   // and the next translation runs.
-  await page.setInputFiles('#fileInput', generated(3000000, 'long.asm'));
-  await page.waitForFunction(() => document.getElementById('progress').value > 0, null, { polling: 50 });
+  const long = generated(3000000, 'long.asm');
+  const whenTranslating = () => page.waitForFunction(() => document.getElementById('progress').value > 0, null, { polling: 50 });
+  await page.setInputFiles('#fileInput', long);
+  await whenTranslating();
   expect(await page.isVisible('#cancelButton'), 'Cancel is offered while translating');
   await page.screenshot({ path: path.join(shots, 'web-progress.png') });
   await page.click('#cancelButton');
   await statusIs(page, 'Cancelled');
   expect(await page.textContent('#sourceTitle') === 'Source: ok.asm', 'a cancelled translation changes nothing shown');
   expect(!(await page.isVisible('#cancelButton')) && !(await page.isVisible('#progress')), 'Cancel and progress go');
+
+  // A change during a run (options, a file chosen, a paste) stops it, and one run follows
+  // with what was chosen last: no two runs at once, and nothing translated with what was
+  // chosen before is shown. The page's translate calls are counted as they go.
+  await page.evaluate(() => {
+    const call = engine.call.bind(engine);
+    engine.call = async (message, transfer) => {
+      if (message.type !== 'translate') return call(message, transfer);
+      ++calls.made;
+      calls.most = Math.max(calls.most, ++calls.running);
+      try {
+        return await call(message, transfer);
+      } finally {
+        --calls.running;
+      }
+    };
+    window.calls = { made: 0, most: 0, running: 0 };
+  });
+  const small = '\tMVI\tA,1\t; one\r\n\tRET\r\n';
+  const shownArgs = ['-x', '--verify', '--comment-column=48', '--pad=1', '-q', '-o', '-'];
+  const digest = (bytes) => createHash('sha256').update(bytes).digest('hex');
+  const cliDigest = (args, file) => digest(run(cli, [...shownArgs, ...args, file], { maxBuffer: 1 << 30 }).stdout);
+  const smallFile = path.join(work, 'small.asm');
+  writeFileSync(smallFile, small);
+  // The first change sets two options, which the later ones keep.
+  const changed = ['--upper', '--target=zilog'];
+  const midRunChanges = [
+    ['two options', 'long.asm', cliDigest(changed, long), () => {
+      document.querySelector('input[name=letterCase][value=upper]').click();
+      document.getElementById('target').value = 'zilog';
+      document.getElementById('target').dispatchEvent(new Event('change'));
+    }],
+    ['a file chosen', 'small.asm', cliDigest(changed, smallFile), (text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'small.asm'));
+      const input = document.getElementById('fileInput');
+      input.files = transfer.files;
+      input.dispatchEvent(new Event('change'));
+    }],
+    ['a paste', 'pasted.asm', cliDigest(changed, smallFile), (text) => {
+      document.getElementById('pasteButton').click();
+      document.getElementById('pasteText').value = text;
+      document.getElementById('pasteTranslateButton').click();
+    }],
+  ];
+  for (const [change, name, expectedDigest, makeChange] of midRunChanges) {
+    await page.setInputFiles('#fileInput', long);
+    await whenTranslating();
+    const midRun = await page.evaluate(`(() => {
+      calls.made = calls.most = 0;
+      calls.running = engine.pending.size;
+      const busy = state.busy;
+      (${makeChange})(${JSON.stringify(small)});
+      return busy;
+    })()`);
+    await page.waitForFunction(() => !state.busy && engine.pending.size === 0, null, { timeout: 300000, polling: 50 });
+    const shown = await page.evaluate(async () => ({
+      title: document.getElementById('sourceTitle').textContent,
+      status: document.getElementById('status').textContent,
+      digest: Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', state.results[0].result.output)),
+        (b) => b.toString(16).padStart(2, '0')).join(''),
+      calls: { ...calls },
+    }));
+    expect(midRun, `${change}: made while the long file translates`);
+    expect(shown.title === `Source: ${name}` && shown.digest === expectedDigest && shown.status.startsWith('Translated'),
+      `${change} during a run: ${name} shown as mnemora-cli translates it with the options of then: ${JSON.stringify(shown)}`);
+    expect(shown.calls.made === 1 && shown.calls.most === 1,
+      `${change} during a run: one run follows, never two at once: ${JSON.stringify(shown.calls)}`);
+  }
+  await page.evaluate(() => {
+    document.querySelector('input[name=letterCase][value=lower]').click();
+    document.getElementById('target').value = 'm80';
+    document.getElementById('target').dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => !state.busy, null, { timeout: 300000, polling: 50 });
 
   // Several files translate one after another and download as one zip.
   const several = ['value_names.asm', 'ext_value_names.asm'].map((f) => path.join(root, 'tests/cases', f));
@@ -232,6 +339,34 @@ try {
     '-o', '-', withListing]).stdout;
   expect(Buffer.compare(readFileSync(await listingDownload.path()), listingExpected) === 0,
     'a translation with the user\'s listing has mnemora-cli\'s bytes');
+  // A listing that cannot be decoded is named with the reason by both commands.
+  await page.setInputFiles('#destinationListingInput', { name: 'broken.otl', mimeType: 'text/plain',
+    buffer: Buffer.from('\xEF\xBB\xBFMOV A,B\r\n\xFF\r\n', 'latin1') });
+  await page.waitForFunction(() => document.getElementById('listingNames').textContent.includes('broken.otl'));
+  for (const button of ['#checkListingsButton', '#viewListingsButton']) {
+    await page.evaluate(() => setStatus(''));
+    await page.click(button);
+    await statusIs(page, 'Cannot decode');
+    const told = await page.textContent('#status');
+    expect(told === 'Cannot decode the destination listing: ill-formed UTF-8 at byte 12' &&
+      await page.$eval('#status', (s) => s.classList.contains('error')) && !(await page.isVisible('#listingDialog')),
+    `${button} on an undecodable listing names the byte: ${told}`);
+  }
+  await page.screenshot({ path: path.join(shots, 'web-listing-error.png') });
+  // An empty listing is a listing of no rows, as for mnemora-cli.
+  const emptyListing = path.join(work, 'empty.otl');
+  writeFileSync(emptyListing, '');
+  await page.setInputFiles('#destinationListingInput', emptyListing);
+  await page.waitForFunction(() => document.getElementById('listingNames').textContent.includes('empty.otl'));
+  await page.evaluate(() => setStatus(''));
+  await page.setInputFiles('#fileInput', withListing);
+  await statusIs(page, 'Translated');
+  const [emptyDownload] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const emptyExpected = run(cli, ['-x', '--verify', '--comment-column=48', '--pad=1', '--dest-listing', emptyListing, '-q',
+    '-o', '-', withListing]).stdout;
+  expect(Buffer.compare(readFileSync(await emptyDownload.path()), emptyExpected) === 0 &&
+    (await page.$$eval('#errorList .kind.invalid', (kinds) => kinds.length)) > 0,
+  'an empty destination listing translates nothing, as mnemora-cli');
   await page.click('#builtinListingsButton');
 
   // Dark mode, a phone and a wide screen.

@@ -35,8 +35,10 @@ function setOptions(args) {
   return withBytes(joined, (at) => engine._mnemora_set_options(at, args.length));
 }
 
+// No bytes (null) bring back the built-in listing; an empty file is a listing of no rows.
 function setListing(which, bytes) {
-  withBytes(bytes ?? Buffer.alloc(0), (at, size) => engine._mnemora_set_listing(which, at, bytes ? size : 0));
+  if (bytes) withBytes(bytes, (at, size) => engine._mnemora_set_listing(which, at, size));
+  else engine._mnemora_set_listing(which, 0, 0);
 }
 
 function copyOut(pointer, size) {
@@ -51,6 +53,22 @@ function translate(bytes) {
     errorList: copyOut(engine._mnemora_error_list(), engine._mnemora_error_list_size()),
     message: engine.UTF8ToString(engine._mnemora_message()),
   };
+}
+
+// What --dump writes (0 source listing, 1 destination listing, 2 sample), or null with
+// the reason a listing cannot be read.
+function dump(what) {
+  const size = engine._malloc(4);
+  const at = engine._mnemora_dump(what, size);
+  const bytes = at ? copyOut(at, engine.HEAPU32[size >> 2]) : null;
+  engine._free(size);
+  return { bytes, message: engine.UTF8ToString(engine._mnemora_message()) };
+}
+
+// What --check-listings finds, or null with the reason a listing cannot be read.
+function checkListings() {
+  const at = engine._mnemora_check_listings();
+  return { report: at ? JSON.parse(engine.UTF8ToString(at)) : null, message: engine.UTF8ToString(engine._mnemora_message()) };
 }
 
 let checked = 0;
@@ -130,11 +148,8 @@ const dialectSets = [['-x'], ['-x', '--upper', '--upper-operands'], ['-x', '--ap
   ['-x', '--target=zilog']];
 const programs = [];
 // The built-in sample, and generated programs in both dialects (gen8080 beside the CLI).
-const sampleSize = engine._malloc(4);
-const sample = copyOut(engine._mnemora_dump(2, sampleSize), engine.HEAPU32[sampleSize >> 2]);
-engine._free(sampleSize);
 const samplePath = path.join(work, 'sample.asm');
-writeFileSync(samplePath, sample);
+writeFileSync(samplePath, dump(2).bytes);
 programs.push([samplePath, macro80Sets]);
 const generator = path.join(path.dirname(cli), 'gen8080');
 for (const seed of [1, 2, 3]) {
@@ -148,6 +163,42 @@ for (const f of readdirSync(corpus).filter((f) => f.endsWith('.asm'))) programs.
 for (const f of readdirSync(path.join(corpus, 'dialects')).filter((f) => f.endsWith('.asm') && !f.endsWith('.8080.asm')))
   programs.push([path.join(corpus, 'dialects', f), dialectSets]);
 try {
+  // A listing of the user's that is empty is one of no rows for translating, dumping and
+  // checking; one that cannot be decoded refuses all three, naming the byte where it
+  // stops (the CLI names its path where the module names which listing it is).
+  const listingFiles = [['empty', Buffer.alloc(0)], ['undecodable', Buffer.from('\xEF\xBB\xBFMOV A,B\r\n\xFF\r\n', 'latin1')]];
+  const reasonOf = (message) => message.slice(message.lastIndexOf(': ') + 2).replace(/\n.*/s, '');
+  for (const [kind, bytes] of listingFiles) {
+    for (const [which, option, dumped] of [[0, '--source-listing', 'source-listing'], [1, '--dest-listing', 'dest-listing']]) {
+      const label = `${kind} ${option}`;
+      const listingPath = path.join(work, `${kind}.otl`), out = path.join(work, 'out.mac'), err = path.join(work, 'out.err');
+      writeFileSync(listingPath, bytes);
+      rmSync(out, { force: true });
+      const native = spawnSync(cli, [`${option}=${listingPath}`, '-q', '-o', out, '--error-list', err, samplePath], { encoding: 'utf8' });
+      setOptions([]);
+      setListing(which, bytes);
+      const result = translate(readFileSync(samplePath));
+      expectSame(`${label}: status`, Buffer.from([result.status]), Buffer.from([native.status]));
+      if (native.status === 2) {
+        expectSame(`${label}: reason`, Buffer.from(reasonOf(result.message)), Buffer.from(reasonOf(native.stderr)));
+      } else {
+        expectSame(`${label}: translation`, result.output, readFileSync(out));
+        expectSame(`${label}: error list`, result.errorList, readFileSync(err));
+      }
+      const nativeDump = spawnSync(cli, [`${option}=${listingPath}`, '--dump', dumped]);
+      const { bytes: dumpedBytes, message } = dump(which);
+      expectSame(`${label}: dump`, dumpedBytes ?? Buffer.from(reasonOf(message)),
+        nativeDump.status === 0 ? nativeDump.stdout : Buffer.from(reasonOf(nativeDump.stderr.toString())));
+      const nativeCheck = spawnSync(cli, [`${option}=${listingPath}`, '-q', '--check-listings'], { encoding: 'utf8' });
+      const check = checkListings();
+      const counted = /checked (\d+) of (\d+) row pairs, (\d+) of them/.exec(nativeCheck.stderr);
+      expectSame(`${label}: check`,
+        Buffer.from(check.report ? `${check.report.checked} ${check.report.rows} ${check.report.faults.length}` : reasonOf(check.message)),
+        Buffer.from(counted ? counted.slice(1).join(' ') : reasonOf(nativeCheck.stderr)));
+      setListing(which, null);
+    }
+  }
+
   for (const [program, sets] of programs) {
     for (const set of sets) {
       const args = [...set, '--verify'];

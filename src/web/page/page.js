@@ -68,15 +68,48 @@ function readOptions() {
   };
 }
 
+const kNumberFields = ['commentColumn', 'appendTabs', 'pad'];
+
+// Whether a number field takes `value`: a whole number from the field's min to its max
+// in steps of its step, the values the command line takes.
+function fieldTakes(field, value) {
+  const number = Number(value);
+  return /^\d+$/.test(String(value)) && number >= Number(field.min) && number <= Number(field.max) &&
+    (number - Number(field.min)) % Number(field.step) === 0;
+}
+
+// Each stored option onto its control: true when the control takes the value.
+function showChoice(name, value) {
+  const radio = Array.from(document.querySelectorAll(`input[name=${name}]`)).find((r) => r.value === value);
+  if (radio) radio.checked = true;
+  return radio !== undefined;
+}
+function showNumber(name, value) {
+  const taken = fieldTakes($(name), value);
+  if (taken) $(name).value = String(value);
+  return taken;
+}
+function showSwitch(name, value) {
+  const taken = typeof value === 'boolean';
+  if (taken) $(name).checked = value;
+  return taken;
+}
+function showSelection(name, value) {
+  const taken = Array.from($(name).options).some((option) => option.value === value);
+  if (taken) $(name).value = value;
+  return taken;
+}
+const kShowOption = {
+  letterCase: showChoice, commentLayout: showChoice, ...Object.fromEntries(kNumberFields.map((name) => [name, showNumber])),
+  extendedSyntax: showSwitch, target: showSelection, verify: showSwitch,
+};
+
+// Shows stored options; returns the names of those that no control takes (a number outside
+// its range, a choice the page does not offer, a name it does not know): those keep their
+// defaults.
 function showOptions(options) {
-  for (const [name, value] of [['letterCase', options.letterCase], ['commentLayout', options.commentLayout]]) {
-    const radio = document.querySelector(`input[name=${name}][value=${value}]`);
-    if (radio) radio.checked = true;
-  }
-  for (const field of ['commentColumn', 'appendTabs', 'pad']) if (options[field] !== undefined) $(field).value = options[field];
-  $('extendedSyntax').checked = !!options.extendedSyntax;
-  $('target').value = options.target === 'zilog' ? 'zilog' : 'm80';
-  $('verify').checked = !!options.verify;
+  const shown = (name) => Object.hasOwn(kShowOption, name) && kShowOption[name](name, options[name]);
+  return Object.keys(options).filter((name) => !shown(name));
 }
 
 function argumentsOf(options) {
@@ -92,18 +125,27 @@ function argumentsOf(options) {
   return args;
 }
 
+// Stored values the page cannot take are dropped from storage, so that an option kept
+// from an older page, or edited by hand, never refuses every translation.
 function loadOptions() {
   try {
     const saved = JSON.parse(localStorage.getItem(kOptionsKey) || 'null');
-    if (saved) showOptions(saved);
+    if (!saved || typeof saved !== 'object') return;
+    const refused = showOptions(saved);
+    for (const name of refused) delete saved[name];
+    if (refused.length) localStorage.setItem(kOptionsKey, JSON.stringify(saved));
   } catch {
-    // Storage may be off (private windows, file pages in some browsers): defaults.
+    // Storage may be off (private windows, file pages in some browsers), or hold no
+    // options: defaults.
   }
 }
 
+// A number typed outside its range is not stored: the translation says what the field takes.
 function saveOptions() {
+  const options = readOptions();
+  for (const name of kNumberFields) if (!fieldTakes($(name), options[name])) delete options[name];
   try {
-    localStorage.setItem(kOptionsKey, JSON.stringify(readOptions()));
+    localStorage.setItem(kOptionsKey, JSON.stringify(options));
   } catch {
     // As above: the options then last for the page's life.
   }
@@ -245,6 +287,7 @@ const state = {
   problems: [],    // the entries that mark a line, in line order
   problemAt: -1,
   busy: false,
+  rerun: false,    // what runs is stale: the files or options changed since it began
 };
 
 const sourceView = new LineView($('sourceView'), (view) => follow(view, outputView));
@@ -380,26 +423,45 @@ function setBusy(busy) {
   $('progress').hidden = !busy;
 }
 
-// Translates the chosen files one after another. What was shown stays until at least one
-// file has translated: a cancel or files that cannot be read change nothing.
-async function translateAll() {
+// Translates the chosen files with the options shown, one run at a time. A request while
+// a run goes on (options changed, files chosen or pasted) stops that run, whose results
+// would be stale, and queues one run with the files and options of that moment; however
+// many requests come, one run follows.
+function translate() {
   if (!state.files.length) return;
-  saveOptions();
-  const args = argumentsOf(readOptions());
+  if (!state.busy) {
+    runTranslations();
+  } else if (!state.rerun) {
+    state.rerun = true;
+    engine.cancel();
+  }
+}
+
+async function runTranslations() {
   setBusy(true);
+  do {
+    state.rerun = false;
+    await translateAll();
+  } while (state.rerun);
+  setBusy(false);
+}
+
+// One run over the chosen files. What was shown stays until at least one file has
+// translated: a cancel, a stale run or files that cannot be read change nothing.
+async function translateAll() {
+  saveOptions();
+  const files = state.files, args = argumentsOf(readOptions());
+  const { source: sourceListing, destination: destinationListing } = state.listings;
   const results = [];
   const problems = [];  // files that could not be read, and files that hold a NUL
-  for (const file of state.files) {
+  for (const file of files) {
     $('progress').removeAttribute('value');
     $('progress').max = Math.max(1, file.lineEstimate);
     setStatus(`Translating ${file.name}…`);
-    const result = await engine.call({
-      type: 'translate', args, source: file.blob,
-      sourceListing: state.listings.source, destinationListing: state.listings.destination,
-    });
+    const result = await engine.call({ type: 'translate', args, source: file.blob, sourceListing, destinationListing });
+    if (state.rerun) return;
     if (result.status === 3) {
       setStatus('Cancelled; nothing was lost, and nothing changed.');
-      setBusy(false);
       return;
     }
     if (result.status === 2) {
@@ -409,7 +471,6 @@ async function translateAll() {
     if (result.nulAt >= 0) problems.push(nulWarning(file.name, result.nulAt));
     results.push({ name: file.name, outputName: outputNameOf(file.name), result });
   }
-  setBusy(false);
   let summary = '';
   if (results.length) {
     state.results = results;
@@ -434,12 +495,11 @@ function nulWarning(name, at) {
 }
 
 // The files are read by the worker, so that a large one never crosses the page's thread.
-async function addFiles(fileList) {
+function addFiles(fileList) {
   const files = Array.from(fileList, (file) => ({ name: file.name, blob: file, lineEstimate: Math.ceil(file.size / 24) }));
   if (!files.length) return;
   state.files = files;
-  setBusy(false);
-  await translateAll();
+  translate();
 }
 
 // ---------------------------------------------------------------------------------
@@ -526,12 +586,21 @@ function showListingNames() {
     : 'built-in listings';
 }
 
+// Why a call on the listings has no result: the engine's reason (a listing that cannot
+// be read, options it refuses), or a stop; '' when it has one.
+function listingFailure(result) {
+  if (result.status === 2) return result.message;
+  if (result.status === 3) return 'The listings were not read: the engine was stopped. Nothing changed.';
+  return '';
+}
+
 async function viewListings() {
   const args = argumentsOf(readOptions());
   const message = { args, sourceListing: state.listings.source, destinationListing: state.listings.destination };
   const source = await engine.call({ type: 'dump', what: 0, ...message });
   const destination = await engine.call({ type: 'dump', what: 1, ...message });
-  if (source.status === 2 || destination.status === 2) return setStatus(source.message || destination.message, true);
+  const failure = listingFailure(source) || listingFailure(destination);
+  if (failure) return setStatus(failure, true);
   const decode = (bytes) => splitLines(new TextDecoder('windows-1252').decode(bytes));
   const rows = decode(source.bytes), targets = decode(destination.bytes);
   const width = Math.max(...rows.map((r) => r.length), 10);
@@ -545,7 +614,8 @@ async function checkListings() {
     type: 'check', args: argumentsOf(readOptions()),
     sourceListing: state.listings.source, destinationListing: state.listings.destination,
   });
-  if (result.status === 2) return setStatus(result.message, true);
+  const failure = listingFailure(result);
+  if (failure) return setStatus(failure, true);
   const { rows, checked, faults } = result.report;
   setStatus(`Checked ${checked} of ${rows} row pairs; ${faults.length} of them do not encode the same` +
     (faults.length ? ': ' + faults.map((f) => `row ${f.row}${f.operand ? ' with $ = ' + f.operand : ''}: ${f.difference}`).join('; ') : '.'),
@@ -560,14 +630,14 @@ for (const element of document.querySelectorAll('#options input, #options select
   if (element.type === 'file') continue;
   element.addEventListener('change', () => {
     saveOptions();
-    if (state.files.length && !state.busy) translateAll();
+    translate();
   });
 }
 $('fileInput').addEventListener('change', (event) => {
   addFiles(event.target.files);
   event.target.value = '';
 });
-$('translateButton').addEventListener('click', translateAll);
+$('translateButton').addEventListener('click', translate);
 $('cancelButton').addEventListener('click', () => engine.cancel());
 $('pasteButton').addEventListener('click', () => $('pasteDialog').showModal());
 $('pasteCloseButton').addEventListener('click', () => $('pasteDialog').close());
@@ -575,7 +645,7 @@ $('pasteTranslateButton').addEventListener('click', () => {
   const text = $('pasteText').value;
   $('pasteDialog').close();
   state.files = [{ name: 'pasted.asm', blob: new Blob([text]), lineEstimate: text.split('\n').length }];
-  translateAll();
+  translate();
 });
 $('downloadButton').addEventListener('click', () => {
   const entry = state.results[state.shown];

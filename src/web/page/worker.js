@@ -29,9 +29,10 @@ function prepare(engine, message) {
   const joined = new TextEncoder().encode(message.args.map((a) => a + '\0').join(''));
   const status = withBytes(engine, joined, (at) => engine._mnemora_set_options(at, message.args.length));
   if (status !== 0) return engine.UTF8ToString(engine._mnemora_message());
+  // No listing is the built-in one; an empty file is a listing of no rows.
   [message.sourceListing, message.destinationListing].forEach((listing, which) => {
-    const bytes = listing || new Uint8Array(0);
-    withBytes(engine, bytes, (at, size) => engine._mnemora_set_listing(which, at, listing ? size : 0));
+    if (listing) withBytes(engine, listing, (at, size) => engine._mnemora_set_listing(which, at, size));
+    else engine._mnemora_set_listing(which, 0, 0);
   });
   return '';
 }
@@ -43,17 +44,20 @@ onmessage = async ({ data: message }) => {
     postMessage({ type: 'done', id: message.id, status: 2, message: refused });
     return;
   }
+  // A listing that cannot be read refuses either call, with the reason.
+  const refusal = () => ({ type: 'done', id: message.id, status: 2, message: engine.UTF8ToString(engine._mnemora_message()) });
   if (message.type === 'dump') {
     const size = engine._malloc(4);
     const at = engine._mnemora_dump(message.what, size);
-    const bytes = copyOut(engine, at, engine.HEAPU32[size >> 2]);
+    const bytes = at ? copyOut(engine, at, engine.HEAPU32[size >> 2]) : null;
     engine._free(size);
-    postMessage({ type: 'done', id: message.id, bytes }, [bytes.buffer]);
+    if (bytes) postMessage({ type: 'done', id: message.id, bytes }, [bytes.buffer]);
+    else postMessage(refusal());
     return;
   }
   if (message.type === 'check') {
-    const report = JSON.parse(engine.UTF8ToString(engine._mnemora_check_listings()));
-    postMessage({ type: 'done', id: message.id, report });
+    const at = engine._mnemora_check_listings();
+    postMessage(at ? { type: 'done', id: message.id, report: JSON.parse(engine.UTF8ToString(at)) } : refusal());
     return;
   }
   let bytes;
