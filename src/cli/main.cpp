@@ -287,7 +287,7 @@ std::string OutputClash(const std::vector<Job>& jobs, const CommandLine& line) {
     }
     if (line.errorList && Replaced(*line.errorList)) {
         const std::string& errors = *line.errorList;
-        const Job& job = jobs.front();  // the error list takes one FILE
+        const Job& job = jobs.front();                            // the error list takes one FILE
         std::vector<std::pair<std::string, std::string>> others;  // path, what it is
         if (job.source.FromFile()) others.emplace_back(job.source.file, "the source");
         if (job.replaced) others.emplace_back(job.output, "the translation");
@@ -299,8 +299,9 @@ std::string OutputClash(const std::vector<Job>& jobs, const CommandLine& line) {
         // An error list is never a source; a source's name here is most likely the FILE,
         // with the error list's own name forgotten.
         if (NamedLikeASource(errors))
-            return errors + ": the error list would take the name of a source (*.asm); choose another path for "
-                            "--error-list";
+            return errors +
+                   ": the error list would take the name of a source (*.asm); choose another path for "
+                   "--error-list";
     }
     return {};
 }

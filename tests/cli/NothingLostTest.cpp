@@ -149,8 +149,8 @@ TEST(NothingLost, ClosedStandardDescriptorsAreTakenByNoFile) {
     for (const char* closing : {"2>&-", "0<&- 1>&- 2>&-", "1>&-"}) {
         SCOPED_TRACE(closing);
         fs::remove(dir / "s.mac");
-        const auto run = Sh(std::string("\"$CLI\" -o s.mac err.asm --error-list e.txt ") + closing + "; echo rc=$?",
-                            dir.path());
+        const auto run =
+            Sh(std::string("\"$CLI\" -o s.mac err.asm --error-list e.txt ") + closing + "; echo rc=$?", dir.path());
         EXPECT_EQ(run.out, "rc=1\n");
         EXPECT_EQ(ReadBytes(dir / "s.mac"), "\tFOO\r\n\tnop\r\n");
         EXPECT_EQ(ReadBytes(dir / "e.txt"), "***ERROR*** Invalid Opcode at line   0 : \"\tFOO\"\r\n");
@@ -191,7 +191,8 @@ TEST(NothingLost, ABrokenPipeAndTheFileSizeLimitAreWriteErrors) {
                            "\". File too large\n");
     EXPECT_EQ(ReadBytes(dir / "big.mac"), kOld);
     EXPECT_EQ(ReadBytes(dir / "p.mac"), kTranslation);
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"bad.asm", "bad.mac", "big.asm", "big.mac", "p.asm", "p.mac"}));
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"bad.asm", "bad.mac", "big.asm", "big.mac", "p.asm", "p.mac"}));
 }
 
 // A FAT file system through FUSE, as memory cards are met: it keeps no permissions
@@ -266,10 +267,12 @@ TEST(NothingLost, AFatFileSystemIsWrittenAndItsLetterCaseFolded) {
     fs::remove(m / "p.mac");
     run = RunProcess("/bin/bash", {"-c", "ulimit -f 200; '" + std::string(MNEMORA_CLI) + "' -q big.asm p.asm"}, {}, m);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "mnemora-cli: Stream write error on file \"" + (m / "big.mac").string() + "\". File too large\n");
+    EXPECT_EQ(run.err,
+              "mnemora-cli: Stream write error on file \"" + (m / "big.mac").string() + "\". File too large\n");
     EXPECT_EQ(ReadBytes(m / "big.mac"), kOld);
     EXPECT_EQ(ReadBytes(m / "p.mac"), kTranslation);
-    EXPECT_EQ(Names(m), (std::vector<std::string>{"B.z80", "Prog.Mac", "b.asm", "big.asm", "big.mac", "p.asm", "p.mac"}));
+    EXPECT_EQ(Names(m),
+              (std::vector<std::string>{"B.z80", "Prog.Mac", "b.asm", "big.asm", "big.mac", "p.asm", "p.mac"}));
 }
 
 // The old file may be writable and its folder not; the message names the folder.

@@ -156,8 +156,8 @@ TEST(StrictUtf16, AnOddLastByteIsRefusedWithItsOffset) {
             list.LoadFromFile(dir / "odd.txt");
             ADD_FAILURE() << "no error for bytes " << testing::PrintToString(bytes);
         } catch (const FileError& error) {
-            EXPECT_EQ(error.Message(),
-                      u"Cannot decode file \"" + DisplayPath(dir / "odd.txt") + u"\": an odd last byte of UTF-16 at byte 10");
+            EXPECT_EQ(error.Message(), u"Cannot decode file \"" + DisplayPath(dir / "odd.txt") +
+                                           u"\": an odd last byte of UTF-16 at byte 10");
         }
         EXPECT_EQ(list.Text(), u"former");
     }
