@@ -240,12 +240,6 @@ std::string RefusedOption(int argc, char** argv) {
 
 }  // namespace
 
-bool NamedLikeASource(const std::string& path) {
-    const std::string extension = platform::Utf8FromPath(platform::PathFromUtf8(path).extension());
-    return extension.size() == 4 && (extension[1] | 0x20) == 'a' && (extension[2] | 0x20) == 's' &&
-           (extension[3] | 0x20) == 'm';
-}
-
 CommandLine ParseCommandLine(int argc, char** argv) {
     CommandLine line;
     bool commentColumn = false;

@@ -34,9 +34,6 @@ struct CommandLine {
     bool version = false;
 };
 
-// Whether a path ends in ".asm", in any letter case: the name of a source.
-bool NamedLikeASource(const std::string& path);
-
 // Throws UsageError.
 CommandLine ParseCommandLine(int argc, char** argv);
 

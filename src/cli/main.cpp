@@ -235,6 +235,13 @@ void PointToExtendedSyntax(const Source& source, const CommandLine& line, Listin
                  LinesReadText(read, flagged.size()).c_str());
 }
 
+// Whether a path ends in ".asm", in any letter case: the name of a source.
+bool NamedLikeASource(const std::string& path) {
+    const std::string extension = platform::Utf8FromPath(PathOf(path).extension());
+    return extension.size() == 4 && (extension[1] | 0x20) == 'a' && (extension[2] | 0x20) == 's' &&
+           (extension[3] | 0x20) == 'm';
+}
+
 // A source and the path its translation goes to, each as paths are compared.
 struct Job {
     Source source;
