@@ -127,17 +127,22 @@ void WriteToStandardOutput(const LineList& list) {
 // arguments).
 fs::path PathOf(const std::string& argument) { return platform::PathFromUtf8(argument); }
 
-// Two paths name the same file: the same inode (through links, "..", hard links), or
-// the same absolute path for files that do not exist yet.
 bool SameFile(const std::string& first, const std::string& second) {
-    const fs::path a = PathOf(first), b = PathOf(second);
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+    return platform::SameFile(PathOf(first), PathOf(second));
 }
 
 // Streams such as standard output are written, never replaced, so they may repeat.
 bool IsStream(const std::string& path) { return path == "-" || platform::StreamDescriptor(PathOf(path)) >= 0; }
+
+// An output that a new file replaces: not a stream, and not an existing file that is no
+// regular file (/dev/null, a FIFO), which is written where it stands and may take more
+// than one output.
+bool Replaced(const std::string& path) {
+    if (IsStream(path)) return false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    return !fs::exists(status) || fs::is_regular_file(status);
+}
 
 struct Listings {
     LineList source;
@@ -166,6 +171,7 @@ struct Source {
 void Translate(const Source& source, const CommandLine& line, Listings& listings, const std::string& output,
                CliHost& host) {
     std::unique_ptr<StretchReader> reader;
+    std::optional<std::size_t> nulOffset;
     LineList sourceText;
     if (source.sample) {
         FillBuiltinSample(sourceText);
@@ -173,6 +179,7 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
         reader = source.Reader();
         if (line.options.ExtendedSyntax) {
             reader->ReadWhole(sourceText);
+            nulOffset = reader->NulOffset();
             reader.reset();
         }
     }
@@ -192,6 +199,13 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
         writer->Write(translation);
         translation.Clear();
     } while (reader && reader->Next(sourceText));
+    if (reader) nulOffset = reader->NulOffset();
+    // Said also with -q: what follows the NUL is lost to the translation.
+    if (nulOffset)
+        std::fprintf(stderr,
+                     "mnemora-cli: warning: %s holds a NUL at byte %zu (is it a binary file?): only the text before it "
+                     "is translated\n",
+                     host.FileName().c_str(), *nulOffset);
     translator.FinishRun();
     writer->Commit();
     if (line.options.Verify) host.Summarize(translator.Verification());
@@ -221,34 +235,87 @@ void PointToExtendedSyntax(const Source& source, const CommandLine& line, Listin
                  LinesReadText(read, flagged.size()).c_str());
 }
 
-int TranslateOne(const Source& source, const CommandLine& line, Listings& listings) {
-    const std::string output = line.output.value_or(
+// Whether a path ends in ".asm", in any letter case: the name of a source.
+bool NamedLikeASource(const std::string& path) {
+    const std::string extension = platform::Utf8FromPath(PathOf(path).extension());
+    return extension.size() == 4 && (extension[1] | 0x20) == 'a' && (extension[2] | 0x20) == 's' &&
+           (extension[3] | 0x20) == 'm';
+}
+
+// A source and the path its translation goes to, each as paths are compared.
+struct Job {
+    Source source;
+    std::string output;
+    bool replaced = false;  // the output is a file that a new one replaces
+    platform::ComparedPath sourcePath, outputPath;
+};
+
+Job JobOf(const Source& source, const CommandLine& line) {
+    Job job;
+    job.source = source;
+    job.output = line.output.value_or(
         source.FromFile() ? platform::Utf8FromPath(PathOf(source.file).replace_extension(".mac")) : "-");
-    // No output may replace an input or the other output; checked before anything is
-    // written.
-    if (source.FromFile() && !IsStream(output) && SameFile(source.file, output)) {
-        PrintError(source.file + ": the translation would replace its own source; choose another path with -o");
-        return kFailure;
+    job.replaced = Replaced(job.output);
+    if (source.FromFile()) job.sourcePath = platform::ComparedPathOf(PathOf(source.file));
+    if (job.replaced) job.outputPath = platform::ComparedPathOf(PathOf(job.output));
+    return job;
+}
+
+// No output (a translation or the error list) may replace an input (a source or a
+// listing) or another output of the run. Every pair is checked before anything is
+// written, and a clash refuses the whole run; the message says which, or is empty.
+std::string OutputClash(const std::vector<Job>& jobs, const CommandLine& line) {
+    std::vector<platform::ComparedPath> listings;
+    for (const std::optional<std::string>& listing : {line.sourceListing, line.destListing})
+        if (listing) listings.push_back(platform::ComparedPathOf(PathOf(*listing)));
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
+        if (!job.replaced) continue;
+        if (job.source.FromFile() && platform::SameFile(job.sourcePath, job.outputPath))
+            return job.source.file + ": the translation would replace its own source; choose another path with -o";
+        // -o naming a source while standard input is read: most likely the FILE, with
+        // the output's name forgotten.
+        if (!job.source.FromFile() && !job.source.sample && line.output && NamedLikeASource(job.output) &&
+            fs::exists(PathOf(job.output)))
+            return job.output +
+                   ": the translation of standard input would replace this source; name the source as FILE, or "
+                   "choose another path with -o";
+        for (const Job& other : jobs)
+            if (&other != &job && other.source.FromFile() && platform::SameFile(other.sourcePath, job.outputPath))
+                return job.source.file + ": the translation would replace " + other.source.file +
+                       ", another source of this run; translate one of them on its own with -o";
+        for (std::size_t k = 0; k < i; ++k)
+            if (jobs[k].replaced && platform::SameFile(jobs[k].outputPath, job.outputPath))
+                return job.source.file + ": the translation would replace that of " + jobs[k].source.file + " (" +
+                       job.output + "); translate one of them on its own with -o";
+        for (const platform::ComparedPath& listing : listings)
+            if (platform::SameFile(listing, job.outputPath))
+                return job.output + ": the translation would replace a listing; choose another path with -o";
     }
-    if (line.errorList && !IsStream(*line.errorList)) {
+    if (line.errorList && Replaced(*line.errorList)) {
         const std::string& errors = *line.errorList;
+        const Job& job = jobs.front();                            // the error list takes one FILE
         std::vector<std::pair<std::string, std::string>> others;  // path, what it is
-        if (source.FromFile()) others.emplace_back(source.file, "the source");
-        if (!IsStream(output)) others.emplace_back(output, "the translation");
+        if (job.source.FromFile()) others.emplace_back(job.source.file, "the source");
+        if (job.replaced) others.emplace_back(job.output, "the translation");
         if (line.sourceListing) others.emplace_back(*line.sourceListing, "the source listing");
         if (line.destListing) others.emplace_back(*line.destListing, "the destination listing");
-        for (const auto& [path, what] : others) {
-            if (!SameFile(errors, path)) continue;
-            PrintError(errors + ": the error list would replace " + what + "; choose another path for --error-list");
-            return kFailure;
-        }
+        for (const auto& [path, what] : others)
+            if (SameFile(errors, path))
+                return errors + ": the error list would replace " + what + "; choose another path for --error-list";
+        // An error list is never a source; a source's name here is most likely the FILE,
+        // with the error list's own name forgotten.
+        if (NamedLikeASource(errors))
+            return errors +
+                   ": the error list would take the name of a source (*.asm); choose another path for "
+                   "--error-list";
     }
-    if (!IsStream(output))
-        for (const std::optional<std::string>& listing : {line.sourceListing, line.destListing})
-            if (listing && SameFile(*listing, output)) {
-                PrintError(output + ": the translation would replace a listing; choose another path with -o");
-                return kFailure;
-            }
+    return {};
+}
+
+int TranslateOne(const Job& job, const CommandLine& line, Listings& listings) {
+    const Source& source = job.source;
+    const std::string& output = job.output;
     try {
         CliHost host(source.Name(), line.quiet);
         Translate(source, line, listings, output, host);
@@ -335,11 +402,16 @@ int Run(int argc, char** argv) {
 
     if (!line.quiet) WarnOfUnpairedRows(listings);
     if (line.checkListings) return CheckListings(line, listings);
-    if (line.sample) return TranslateOne({"", true}, line, listings);
-    std::vector<std::string> files = line.files;
-    if (files.empty()) files.emplace_back("-");
+    std::vector<Job> jobs;
+    if (line.sample) jobs.push_back(JobOf({"", true}, line));
+    for (const std::string& file : line.files) jobs.push_back(JobOf({file}, line));
+    if (jobs.empty()) jobs.push_back(JobOf({"-"}, line));
+    if (const std::string clash = OutputClash(jobs, line); !clash.empty()) {
+        PrintError(clash);
+        return kFailure;
+    }
     int status = kClean;
-    for (const std::string& file : files) status = std::max(status, TranslateOne({file}, line, listings));
+    for (const Job& job : jobs) status = std::max(status, TranslateOne(job, line, listings));
     return status;
 }
 
@@ -373,5 +445,8 @@ int wmain(int argc, wchar_t** argv) {
     return Main(argc, arguments.data());
 }
 #else
-int main(int argc, char** argv) { return Main(argc, argv); }
+int main(int argc, char** argv) {
+    mnemora::platform::PrepareStandardDescriptors();
+    return Main(argc, argv);
+}
 #endif

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,34 @@ int ReadSome(int fd, TextBuffer<char>& bytes, std::size_t count, bool& end);
 // Writes all bytes to a descriptor, retrying short writes. Returns false on failure.
 bool WriteAll(int fd, std::string_view bytes);
 
+// What tells a file from every other while it exists: its device and its number there
+// (on Windows the volume's serial number and the file's index). Links and hard links
+// to one file give one identity; so may names of it in another letter case, but not
+// through FUSE.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file a path names, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
+// Whether a folder tells names apart by letter case or folds it ("Prog.Mac" and
+// "prog.mac" one file), as FAT, exFAT and SMB shares do, and folders of file systems that
+// fold case per folder. Told by a name of the folder looked up in the other case, which
+// holds also through FUSE, where the two names may give different inode numbers; failing
+// that, by the kind of file system. Always true on Windows.
+bool FolderFoldsCase(const std::filesystem::path& folder);
+
+#ifndef _WIN32
+// What a program sets up before it opens a file: descriptors 0 to 2 that are closed are
+// opened on /dev/null, so that no file opened later takes their place (and diagnostics
+// written to "standard error" into it); SIGPIPE and SIGXFSZ are ignored, so that a pipe
+// closed by its reader and the file size limit (ulimit -f) are write errors, EPIPE and
+// EFBIG, reported as such, rather than the end of the process in mid-write.
+void PrepareStandardDescriptors();
+#endif
+
 // Replaces a file atomically: the content goes to an unnamed temporary file in the
 // target's folder (a short hidden name where the file system has no unnamed files, and
 // on Windows), which is flushed to disk, named and renamed over the target. Until
@@ -50,9 +80,10 @@ bool WriteAll(int fd, std::string_view bytes);
 // writes (on Windows Ctrl+C, Ctrl+Break and closing the console).
 // A symbolic link is followed (the file it names is replaced, the link stays). An
 // existing file keeps its permission bits, less set-user-ID and set-group-ID, and its
-// owner and group where the process may set them. A target that is no regular file
-// (/dev/null, a pipe, a FIFO, a terminal) is written directly and blocking, and
-// /dev/stdout, /dev/stderr and /dev/fd/N are the descriptors they name. On Windows an
+// owner and group where the process may set them; a file system that keeps no
+// permissions (FAT through FUSE) refuses both, which loses nothing. A target that is
+// no regular file (/dev/null, a pipe, a FIFO, a terminal) is written directly and
+// blocking, and /dev/stdout, /dev/stderr and /dev/fd/N are the descriptors they name. On Windows an
 // existing file keeps its attributes and security (ReplaceFileW).
 class FileReplacer {
 public:
@@ -71,6 +102,9 @@ public:
     // Flushes and renames. On failure `Error()` holds the code.
     CommitResult Commit();
     int Error() const { return error_; }
+    // The folder that refused the temporary file for want of permission, when Open
+    // failed so; empty otherwise. The target itself may well be writable.
+    const std::filesystem::path& RefusingFolder() const { return refusingFolder_; }
 
 private:
 #ifdef _WIN32
@@ -82,6 +116,7 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temp_;  // the temporary file's name, once it has one
+    std::filesystem::path refusingFolder_;
     int targetFd_ = -1;
     int tempFd_ = -1;
     int error_ = 0;

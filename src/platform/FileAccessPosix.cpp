@@ -1,6 +1,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FilePaths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -8,6 +9,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace mnemora::platform {
@@ -120,7 +127,83 @@ void ForgetTemporary(int& slot) {
     slot = -1;
 }
 
+std::string SwapCase(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// The kinds of file system that fold case, where the folder holds no name to try.
+bool FileSystemFoldsCase([[maybe_unused]] const fs::path& folder) {
+#ifdef __linux__
+    struct statfs kind {};
+    if (::statfs(folder.c_str(), &kind) == 0) {
+        switch (static_cast<unsigned long>(kind.f_type)) {
+            case 0x4d44:      // FAT (msdos, vfat)
+            case 0x2011BAB0:  // exFAT
+            case 0x517B:      // SMB
+            case 0xFF534D42:  // CIFS
+            case 0xFE534D42:  // SMB2
+                return true;
+            default: break;
+        }
+    }
+#ifdef FS_CASEFOLD_FL
+    // ext4 and f2fs fold case in the folders that carry this flag.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool folds = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+        ::close(fd);
+        if (folds) return true;
+    }
+#endif
+#endif
+#ifdef _PC_CASE_SENSITIVE
+    if (::pathconf(folder.c_str(), _PC_CASE_SENSITIVE) == 0) return true;
+#endif
+    return false;
+}
+
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool FolderFoldsCase(const fs::path& folder) {
+    // A folder that lists a name with a letter, and finds that name in the other case
+    // although it lists no such name, folds case; one that lists both, or does not find
+    // it, does not.
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        std::set<std::string> names;
+        std::string probe;
+        while (const dirent* entry = ::readdir(dir)) {
+            names.emplace(entry->d_name);
+            if (probe.empty() && SwapCase(entry->d_name) != entry->d_name) probe = entry->d_name;
+        }
+        ::closedir(dir);
+        if (!probe.empty()) {
+            const std::string other = SwapCase(probe);
+            struct stat st {};
+            return names.count(other) == 0 && ::lstat((folder / other).c_str(), &st) == 0;
+        }
+    }
+    return FileSystemFoldsCase(folder);
+}
+
+void PrepareStandardDescriptors() {
+    // open() takes the lowest free descriptor: the closed one, the lower ones being open.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 int StreamDescriptor(const fs::path& path) {
     const std::string text = path.lexically_normal().string();
@@ -275,7 +358,11 @@ int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
             }
         }
     }
-    if (tempFd_ < 0) return errno;
+    if (tempFd_ < 0) {
+        const int code = errno;
+        if (code == EACCES || code == EPERM) refusingFolder_ = folder;
+        return code;
+    }
     // The replacement belongs to whoever owned the old file, as far as the process may
     // say so, and never carries set-user-ID or set-group-ID bits.
     if (old != nullptr && ::fchown(tempFd_, old->st_uid, old->st_gid) != 0) {
@@ -284,11 +371,10 @@ int FileReplacer::OpenTemporary(mode_t mode, const struct stat* old) {
         const int groupOnly = ::fchown(tempFd_, static_cast<uid_t>(-1), old->st_gid);
         static_cast<void>(groupOnly);
     }
-    if (::fchmod(tempFd_, mode & 0777) != 0) {
-        const int code = errno;
-        Discard();
-        return code;
-    }
+    // Refused only where the file system keeps no permissions of its own files (FAT
+    // through FUSE says ENOSYS): the file then has what that file system gives every file.
+    const int modeSet = ::fchmod(tempFd_, mode & 0777);
+    static_cast<void>(modeSet);
     return 0;
 }
 

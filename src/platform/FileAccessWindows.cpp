@@ -105,6 +105,22 @@ constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
 int StreamDescriptor(const fs::path&) { return -1; }
 
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    // No access asked for: only the file's information, also of a file open elsewhere.
+    const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(handle, &information);
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+}
+
+// NTFS folds case unless a folder is set otherwise, which is rare; FAT and shares do.
+bool FolderFoldsCase(const fs::path&) { return true; }
+
 std::string ErrorText(int code) {
     std::string text;
     if (code >= kWindowsErrorBase) {
@@ -215,6 +231,7 @@ int FileReplacer::OpenTemporary() {
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            if (error == ERROR_ACCESS_DENIED) refusingFolder_ = folder;
             return FromWindowsError(error);
         }
         temp_ = name;

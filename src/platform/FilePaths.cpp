@@ -31,10 +31,28 @@ fs::path FolderOf(const fs::path& target) {
     return target.parent_path().empty() ? fs::path(".") : target.parent_path();
 }
 
-bool SameFile(const fs::path& first, const fs::path& second) {
+ComparedPath ComparedPathOf(const fs::path& path) {
     std::error_code ec;
-    if (fs::equivalent(first, second, ec)) return true;
-    return fs::absolute(first, ec).lexically_normal() == fs::absolute(second, ec).lexically_normal();
+    ComparedPath compared;
+    compared.full = fs::absolute(path, ec).lexically_normal();
+    compared.foldedName = Utf8FromPath(compared.full.filename());
+    for (char& c : compared.foldedName)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    compared.file = IdentityOf(compared.full);
+    compared.folder = IdentityOf(FolderOf(compared.full));
+    return compared;
+}
+
+bool SameFile(const ComparedPath& a, const ComparedPath& b) {
+    if ((a.file && a.file == b.file) || a.full == b.full) return true;
+    // Identities do not tell it through FUSE, nor for a file still to be made.
+    if (a.foldedName != b.foldedName) return false;
+    const bool oneFolder = a.folder ? a.folder == b.folder : FolderOf(a.full) == FolderOf(b.full);
+    return oneFolder && FolderFoldsCase(FolderOf(a.full));
+}
+
+bool SameFile(const fs::path& first, const fs::path& second) {
+    return SameFile(ComparedPathOf(first), ComparedPathOf(second));
 }
 
 fs::path FreshTemporaryName(const fs::path& folder, int attempt) {

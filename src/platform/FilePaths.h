@@ -3,7 +3,10 @@
 // temporary file beside a target, and the paths that name the process's own streams.
 #pragma once
 
+#include "platform/FileAccess.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +24,22 @@ std::filesystem::path FollowLinks(std::filesystem::path path);
 // The folder that holds `target`: "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& target);
 
-// Two paths name the same file: the same file on disk (through links, "..", hard links,
-// a name in another letter case where the file system ignores it), or the same absolute
-// path for files that do not exist yet. A program checks this before it writes a file
-// that must not replace one it reads.
+// A path as SameFile compares it, looked up once, so that many paths are compared
+// with each other without asking the file system again (but whether a folder folds
+// letter case, where that decides).
+struct ComparedPath {
+    std::filesystem::path full;  // absolute, without "." and ".."
+    std::string foldedName;      // its last part, ASCII letters in lower case
+    std::optional<FileIdentity> file;
+    std::optional<FileIdentity> folder;
+};
+ComparedPath ComparedPathOf(const std::filesystem::path& path);
+
+// Whether two paths name one file: the same file through links, "..", hard links, or a
+// name in another letter case in a folder that folds case; for a file that does not
+// exist yet, the same name in the same folder, letter case aside where the folder folds
+// it (FAT, exFAT, SMB; Windows).
+bool SameFile(const ComparedPath& first, const ComparedPath& second);
 bool SameFile(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // A short hidden name in `folder` that likely no file has yet (the caller creates it

@@ -30,6 +30,13 @@ FileError FileError::CannotCreate(const std::filesystem::path& path, int errorCo
     return WithReason(u"Cannot create file \"", path, errorCode);
 }
 
+FileError FileError::CannotCreateIn(const std::filesystem::path& path, const std::filesystem::path& folder,
+                                    int errorCode) {
+    return FileError(u"Cannot create file \"" + DisplayPath(path) + u"\". " +
+                     FromUtf8Lenient(platform::ErrorText(errorCode)) + u" for its folder \"" + DisplayPath(folder) +
+                     u"\", where the new file is made");
+}
+
 FileError FileError::StreamWrite(const std::filesystem::path& path, int errorCode) {
     return WithReason(u"Stream write error on file \"", path, errorCode);
 }
@@ -39,9 +46,9 @@ FileError FileError::StreamWriteOn(std::u16string_view streamName, int errorCode
                      FromUtf8Lenient(platform::ErrorText(errorCode)));
 }
 
-FileError FileError::CannotDecode(std::u16string_view name, std::size_t offset) {
+FileError FileError::CannotDecode(std::u16string_view name, std::size_t offset, bool utf16) {
     std::u16string message = u"Cannot decode ";
-    message.append(name).append(u": ill-formed UTF-8 at byte ");
+    message.append(name).append(utf16 ? u": an odd last byte of UTF-16 at byte " : u": ill-formed UTF-8 at byte ");
     for (char digit : std::to_string(offset)) message.push_back(static_cast<char16_t>(digit));
     return FileError(std::move(message));
 }

@@ -18,12 +18,17 @@ public:
     static FileError CannotOpen(const std::filesystem::path& path, int errorCode);
     // "Cannot create file "PATH". REASON" for a file that cannot be written.
     static FileError CannotCreate(const std::filesystem::path& path, int errorCode);
+    // "Cannot create file "PATH". REASON for its folder "FOLDER", where the new file is
+    // made": the folder refused the new file, whether or not the old one is writable.
+    static FileError CannotCreateIn(const std::filesystem::path& path, const std::filesystem::path& folder,
+                                    int errorCode);
     // "Stream write error on file "PATH". REASON": fewer bytes written than given.
     static FileError StreamWrite(const std::filesystem::path& path, int errorCode);
     // The same for a stream that has no path, such as standard output.
     static FileError StreamWriteOn(std::u16string_view streamName, int errorCode);
-    // "Cannot decode file "PATH": ill-formed UTF-8 at byte N".
-    static FileError CannotDecode(std::u16string_view name, std::size_t offset);
+    // "Cannot decode file "PATH": ill-formed UTF-8 at byte N", or for UTF-16 "an odd
+    // last byte of UTF-16 at byte N".
+    static FileError CannotDecode(std::u16string_view name, std::size_t offset, bool utf16 = false);
     // "Cannot open file "PATH". It is not a regular file": a FIFO, a device or a socket
     // where only a file will do.
     static FileError NotRegularFile(const std::filesystem::path& path);

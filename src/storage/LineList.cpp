@@ -172,6 +172,8 @@ void LineList::LoadFromBytes(TextBuffer<char>&& bytes, std::u16string_view name,
         DecodeFileBytes(std::move(bytes), text, starts, known);
     } catch (const IllFormedUtf8& error) {
         throw FileError::CannotDecode(name, firstByte + error.offset);
+    } catch (const OddUtf16Byte& error) {
+        throw FileError::CannotDecode(name, firstByte + error.offset, true);
     } catch (const std::bad_alloc&) {
         throw form_ == Form::Text ? FileError::MemoCapacity() : FileError::CannotInsertLine();
     } catch (const std::length_error&) {

@@ -76,6 +76,7 @@ void StretchReader::CutAtNul() {
         if (at + 1 >= bytes.size()) at = bytes.size();
     }
     if (at < bytes.size()) {
+        nulOffset_ = consumed_ + at;
         pending_.shrink(at);
         end_ = true;
     }

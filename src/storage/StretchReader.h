@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ public:
     // then. Throws FileError as Next does, and std::bad_alloc, before it reads
     // everything, when the text is larger than platform::LargestWholeRead allows.
     void ReadWhole(LineList& list);
+    // The byte of the file where its text ended at a NUL, once reading got there;
+    // nothing while the text ended at the end of the file.
+    std::optional<std::size_t> NulOffset() const { return nulOffset_; }
 
 private:
     void Fill();
@@ -68,6 +72,7 @@ private:
     bool encodingKnown_ = false;
     FileEncoding encoding_ = FileEncoding::Windows1252;
     bool end_ = false;
+    std::optional<std::size_t> nulOffset_;
     std::size_t stretchBytes_ = kStretchBytes;
 };
 

@@ -159,8 +159,8 @@ EncodingMark DetectEncoding(std::string_view bytes) {
 }
 
 // The byte-order mark, then the encoding it names: UTF-16 LE or BE (an odd last byte
-// is ignored), strict UTF-8 (an ill-formed sequence throws IllFormedUtf8), or
-// Windows-1252.
+// that no NUL comes before throws OddUtf16Byte: half a character is no text), strict
+// UTF-8 (an ill-formed sequence throws IllFormedUtf8), or Windows-1252.
 void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& starts,
                      std::optional<FileEncoding> known) {
     const std::string_view bytes = buffer.view();
@@ -169,6 +169,8 @@ void DecodeFileBytes(TextBuffer<char>&& buffer, TextStore& store, LineStarts& st
     std::u16string decoded;
     if (detected.encoding == FileEncoding::Utf16LE || detected.encoding == FileEncoding::Utf16BE) {
         decoded = DecodeUtf16(text, detected.encoding == FileEncoding::Utf16BE);
+        if (text.size() % 2 != 0 && decoded.find(u'\0') == std::u16string::npos)
+            throw OddUtf16Byte{detected.mark.size() + text.size() - 1};
     } else if (detected.encoding == FileEncoding::Utf8) {
         if (!DecodeUtf8Strict(text, decoded)) throw IllFormedUtf8{detected.mark.size() + FirstIllFormedUtf8(text)};
     } else {

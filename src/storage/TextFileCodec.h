@@ -30,8 +30,14 @@ struct IllFormedUtf8 {
     std::size_t offset;
 };
 
+// Thrown by DecodeFileBytes for UTF-16 bytes of odd number with no NUL before the end:
+// the last byte, at this offset (the byte-order mark counted), is half a character.
+struct OddUtf16Byte {
+    std::size_t offset;
+};
+
 // Decodes a file's bytes into a store and the starts of its lines. Throws
-// IllFormedUtf8, FileError ("Text exceeds memo capacity" when the text or its line
+// IllFormedUtf8, OddUtf16Byte, FileError ("Text exceeds memo capacity" when the text or its line
 // count is over the limits) and std::bad_alloc. With `known`, the bytes are a later
 // part of a file in that encoding: no byte-order mark is looked for, since bytes that
 // look like one there are text.

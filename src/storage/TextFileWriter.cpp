@@ -10,7 +10,9 @@ namespace mnemora {
 
 TextFileWriter::TextFileWriter(const std::filesystem::path& path) : path_(path) {
     file_.emplace(path);
-    if (const int error = file_->Open()) throw FileError::CannotCreate(path, error);
+    if (const int error = file_->Open())
+        throw file_->RefusingFolder().empty() ? FileError::CannotCreate(path, error)
+                                              : FileError::CannotCreateIn(path, file_->RefusingFolder(), error);
 }
 
 TextFileWriter::TextFileWriter() = default;

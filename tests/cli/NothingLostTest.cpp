@@ -70,6 +70,11 @@ TEST(NothingLost, OutputsThatWouldReplaceAnInputAreRefusedBeforeAnythingIsWritte
          "l.otl: the error list would replace the source listing"},
         {{"-o", "hard.asm", "p.asm"}, "p.asm: the translation would replace its own source"},
         {{"-o", "l.otl", "--dest-listing", "l.otl", "p.asm"}, "l.otl: the translation would replace a listing"},
+        // A source's name where an output's belongs: most likely the FILE, its option's
+        // own value forgotten, while standard input (no terminal) is translated.
+        {{"--error-list", "p.asm"}, "p.asm: the error list would take the name of a source (*.asm)"},
+        {{"--error-list", "new.ASM", "p.asm"}, "new.ASM: the error list would take the name of a source (*.asm)"},
+        {{"-o", "p.asm"}, "p.asm: the translation of standard input would replace this source"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -88,6 +93,254 @@ TEST(NothingLost, OutputsThatWouldReplaceAnInputAreRefusedBeforeAnythingIsWritte
         EXPECT_EQ(ReadBytes(dir / "out.mac"), kOld);
         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"hard.asm", "l.otl", "out.mac", "p.asm", "sub"}));
     }
+}
+
+// Each output of a run is checked against every input and every other output before
+// the first is written: one clash, and nothing is written at all.
+TEST(NothingLost, ABatchIsCheckedWholeBeforeAnythingIsWritten) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"ok.asm", "a.asm", "a.mac"},
+         "a.asm: the translation would replace a.mac, another source of this run; translate one of them on its own "
+         "with -o"},
+        {{"ok.asm", "b.asm", "b.z80"},
+         "b.z80: the translation would replace that of b.asm (b.mac); translate one of them on its own with -o"},
+        {{"b.asm", "ok.asm", "sub/../b.z80"},
+         "sub/../b.z80: the translation would replace that of b.asm (sub/../b.mac); translate one of them on its own "
+         "with -o"},
+    };
+    const std::vector<std::string> fixture = {"B.z80", "a.asm", "a.mac", "b.asm", "b.z80", "ok.asm", "sub"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.files));
+        TempDir dir;
+        for (const std::string& name : fixture)
+            if (name == "sub")
+                fs::create_directory(dir / name);
+            else
+                WriteBytes(dir / name, name == "a.mac" ? kOld : kSource);
+        const auto run = RunProcess(MNEMORA_CLI, c.files, {}, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "mnemora-cli: " + c.message + "\n");
+        EXPECT_EQ(Names(dir.path()), fixture);
+        EXPECT_EQ(ReadBytes(dir / "a.mac"), kOld);
+    }
+    // Where the folder tells letter case apart, b.mac and B.mac are two files.
+    TempDir dir;
+    WriteBytes(dir / "b.asm", kSource);
+    WriteBytes(dir / "B.z80", "\tNOP\r\n");
+    auto run = RunProcess(MNEMORA_CLI, {"b.asm", "B.z80"}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "b.mac"), kTranslation);
+    EXPECT_EQ(ReadBytes(dir / "B.mac"), "\tnop\r\n");
+    // Outputs that are written where they stand, not replaced, may take more than one.
+    run = RunProcess(MNEMORA_CLI, {"-o", "/dev/null", "--error-list", "/dev/null", "b.asm"}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+// Started with standard input, output or error closed, the program must not let a file
+// it opens take their descriptors: diagnostics would go into the translation.
+TEST(NothingLost, ClosedStandardDescriptorsAreTakenByNoFile) {
+    TempDir dir;
+    WriteBytes(dir / "err.asm", "\tFOO\r\n\tNOP\r\n");
+    for (const char* closing : {"2>&-", "0<&- 1>&- 2>&-", "1>&-"}) {
+        SCOPED_TRACE(closing);
+        fs::remove(dir / "s.mac");
+        const auto run =
+            Sh(std::string("\"$CLI\" -o s.mac err.asm --error-list e.txt ") + closing + "; echo rc=$?", dir.path());
+        EXPECT_EQ(run.out, "rc=1\n");
+        EXPECT_EQ(ReadBytes(dir / "s.mac"), "\tFOO\r\n\tnop\r\n");
+        EXPECT_EQ(ReadBytes(dir / "e.txt"), "***ERROR*** Invalid Opcode at line   0 : \"\tFOO\"\r\n");
+    }
+    // Standard input closed reads as empty.
+    const auto run = Sh("\"$CLI\" -q -o s.mac 0<&-; echo rc=$?", dir.path());
+    EXPECT_EQ(run.out, "rc=0\n");
+    EXPECT_EQ(ReadBytes(dir / "s.mac"), "");
+}
+
+// A reader that closes its pipe, and the file size limit, make write errors like any
+// other: reported, the old file kept, no temporary left, the rest of the batch done.
+TEST(NothingLost, ABrokenPipeAndTheFileSizeLimitAreWriteErrors) {
+    TempDir dir;
+    WriteBytes(dir / "big.asm", BigSource(1));
+    WriteBytes(dir / "big.mac", kOld);
+    WriteBytes(dir / "p.asm", kSource);
+    std::string invalid;
+    for (int i = 0; i < 100000; ++i) invalid += "\tFOO\r\n";
+    WriteBytes(dir / "bad.asm", invalid);
+    const auto bash = [&](const std::string& script) {
+        return RunProcess("/bin/bash", {"-c", "CLI='" + std::string(MNEMORA_CLI) + "'\n" + script}, {}, dir.path());
+    };
+    // Diagnostics into a pipe whose reader is gone: the translations are still written.
+    auto run = bash("\"$CLI\" bad.asm p.asm 2>&1 >/dev/null | head -1; echo \"rc=${PIPESTATUS[0]}\"");
+    EXPECT_EQ(run.out, "bad.asm:1: error: invalid opcode: FOO\nrc=1\n");
+    EXPECT_EQ(fs::file_size(dir / "bad.mac"), invalid.size());
+    EXPECT_EQ(ReadBytes(dir / "p.mac"), kTranslation);
+    // The translation into such a pipe.
+    run = bash("\"$CLI\" -q -o - big.asm | head -c 10 >/dev/null; echo \"rc=${PIPESTATUS[0]}\"");
+    EXPECT_EQ(run.out, "rc=2\n");
+    EXPECT_EQ(run.err, "mnemora-cli: Stream write error on standard output. Broken pipe\n");
+    // 200 blocks of 512 bytes; big.mac would take 1 MB.
+    fs::remove(dir / "p.mac");
+    run = bash("ulimit -f 200; \"$CLI\" -q big.asm p.asm; echo \"rc=$?\"");
+    EXPECT_EQ(run.out, "rc=2\n");
+    EXPECT_EQ(run.err, "mnemora-cli: Stream write error on file \"" + fs::canonical(dir / "big.mac").string() +
+                           "\". File too large\n");
+    EXPECT_EQ(ReadBytes(dir / "big.mac"), kOld);
+    EXPECT_EQ(ReadBytes(dir / "p.mac"), kTranslation);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"bad.asm", "bad.mac", "big.asm", "big.mac", "p.asm", "p.mac"}));
+}
+
+// A FAT file system through FUSE, as memory cards are met: it keeps no permissions
+// (fchmod says "Function not implemented"), has no unnamed files, folds letter case,
+// and gives each spelling of a name an inode number of its own. Unmounted when it goes.
+class FatMount {
+public:
+    explicit FatMount(const fs::path& dir) : point_(dir / "fat") {
+        fs::create_directory(point_);
+        const std::string image = (dir / "fat.img").string();
+        mounted_ = RunProcess("/bin/sh", {"-c", "PATH=$PATH:/usr/sbin:/sbin; truncate -s 8M '" + image +
+                                                    "' && mkfs.vfat '" + image + "' >/dev/null && fusefat -o rw+ '" +
+                                                    image + "' '" + point_.string() + "' >/dev/null"})
+                       .exitCode == 0;
+    }
+    ~FatMount() {
+        if (mounted_) RunProcess("fusermount", {"-u", point_.string()});
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+    bool Mounted() const { return mounted_; }
+    const fs::path& path() const { return point_; }
+
+private:
+    fs::path point_;
+    bool mounted_ = false;
+};
+
+TEST(NothingLost, AFatFileSystemIsWrittenAndItsLetterCaseFolded) {
+    if (::geteuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting through FUSE needs root and /dev/fuse";
+    TempDir dir;
+    FatMount fat(dir.path());
+    ASSERT_TRUE(fat.Mounted()) << "fusefat and mkfs.vfat are needed (Debian's fusefat and dosfstools)";
+    const fs::path& m = fat.path();
+    WriteBytes(m / "p.asm", kSource);
+    WriteBytes(m / "p.mac", kOld);
+    // Replaced through a named temporary, whose mode and owner cannot be set.
+    auto run = RunProcess(MNEMORA_CLI, {"-q", "p.asm"}, {}, m);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(m / "p.mac"), kTranslation);
+    EXPECT_EQ(Names(m), (std::vector<std::string>{"p.asm", "p.mac"}));
+
+    // Names that differ in letter case only are one file, existing or still to be made.
+    WriteBytes(m / "Prog.Mac", kSource);
+    WriteBytes(m / "b.asm", kSource);
+    WriteBytes(m / "B.z80", kSource);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"Prog.Mac"}, "Prog.Mac: the translation would replace its own source; choose another path with -o"},
+        {{"b.asm", "B.z80"},
+         "B.z80: the translation would replace that of b.asm (B.mac); translate one of them on its own with -o"},
+        {{"-o", "p.mac", "--error-list", "P.MAC", "p.asm"},
+         "P.MAC: the error list would replace the translation; choose another path for --error-list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        run = RunProcess(MNEMORA_CLI, c.args, {}, m);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "mnemora-cli: " + c.message + "\n");
+    }
+    EXPECT_EQ(ReadBytes(m / "Prog.Mac"), kSource);
+    EXPECT_EQ(ReadBytes(m / "p.mac"), kTranslation);
+    EXPECT_EQ(Names(m), (std::vector<std::string>{"B.z80", "Prog.Mac", "b.asm", "p.asm", "p.mac"}));
+
+    // The file size limit met while the named temporary is written: it goes, the old file
+    // stays, and the batch goes on.
+    WriteBytes(m / "big.asm", BigSource(1));
+    WriteBytes(m / "big.mac", kOld);
+    fs::remove(m / "p.mac");
+    run = RunProcess("/bin/bash", {"-c", "ulimit -f 200; '" + std::string(MNEMORA_CLI) + "' -q big.asm p.asm"}, {}, m);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err,
+              "mnemora-cli: Stream write error on file \"" + (m / "big.mac").string() + "\". File too large\n");
+    EXPECT_EQ(ReadBytes(m / "big.mac"), kOld);
+    EXPECT_EQ(ReadBytes(m / "p.mac"), kTranslation);
+    EXPECT_EQ(Names(m),
+              (std::vector<std::string>{"B.z80", "Prog.Mac", "b.asm", "big.asm", "big.mac", "p.asm", "p.mac"}));
+}
+
+// The old file may be writable and its folder not; the message names the folder.
+TEST(NothingLost, AFolderThatRefusesTheNewFileIsNamed) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    WriteBytes(dir / "p.asm", kSource);
+    fs::permissions(dir / "p.asm", fs::perms::all);
+    WriteBytes(locked / "out.mac", kOld);
+    fs::permissions(locked / "out.mac", fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Root may write any folder: the program runs as nobody then.
+    std::vector<std::string> asUser;
+    if (::geteuid() == 0) asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const std::string folder = fs::canonical(locked).string();
+    for (const char* target : {"out.mac", "new.mac"}) {
+        SCOPED_TRACE(target);
+        std::vector<std::string> command = asUser;
+        command.insert(command.end(), {MNEMORA_CLI, "-q", "-o", (locked / target).string(), (dir / "p.asm").string()});
+        const auto run = RunProcess(command[0], {command.begin() + 1, command.end()});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "mnemora-cli: Cannot create file \"" + folder + "/" + target +
+                               "\". Permission denied for its folder \"" + folder + "\", where the new file is made\n");
+    }
+    EXPECT_EQ(ReadBytes(locked / "out.mac"), kOld);
+    EXPECT_EQ(Names(locked), (std::vector<std::string>{"out.mac"}));
+    fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// Half a UTF-16 character at the end is undecodable, like ill-formed UTF-8; a NUL ends
+// the text, and the program says so.
+TEST(NothingLost, HalfAUtf16CharacterIsAnErrorAndANulIsSaid) {
+    TempDir dir;
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("\tNOP\r\n\tRET\r\n")) utf16 += {c, '\0'};
+    WriteBytes(dir / "odd.asm", utf16 + "X");
+    WriteBytes(dir / "odd.mac", kOld);
+    WriteBytes(dir / "nul16.asm", utf16 + std::string("\0\0", 2) + "X");
+    WriteBytes(dir / "nul.asm", std::string("\tNOP\r\n\0\tRET\r\n", 13));
+    for (const char* way : {"", "MNEMORA_STRETCH_BYTES=5 ", "-x "}) {
+        SCOPED_TRACE(way);
+        const std::string cli = std::string(way).starts_with("-x") ? "\"$CLI\" -x" : std::string(way) + "\"$CLI\"";
+        auto run = Sh(cli + " -q odd.asm; echo rc=$?", dir.path());
+        EXPECT_EQ(run.out, "rc=2\n");
+        EXPECT_EQ(run.err, "mnemora-cli: Cannot decode file \"" + fs::canonical(dir / "odd.asm").string() +
+                               "\": an odd last byte of UTF-16 at byte 26\n");
+        EXPECT_EQ(ReadBytes(dir / "odd.mac"), kOld);
+        // Said also with -q: what follows the NUL is not translated.
+        for (const char* name : {"nul16", "nul"}) {
+            run = Sh(cli + " -q " + name + ".asm; echo rc=$?", dir.path());
+            EXPECT_EQ(run.out, "rc=0\n");
+            EXPECT_EQ(run.err, std::string("mnemora-cli: warning: ") + name + ".asm holds a NUL at byte " +
+                                   (name == std::string("nul") ? "6" : "26") +
+                                   " (is it a binary file?): only the text before it is translated\n");
+            EXPECT_EQ(ReadBytes(dir / (std::string(name) + ".mac")),
+                      name == std::string("nul") ? "\tnop\r\n" : "\tnop\r\n\tret\r\n");
+        }
+    }
+    const auto run = RunProcess(MNEMORA_CLI, {"-o", "-"}, ReadBytes(dir / "nul.asm"));
+    EXPECT_EQ(run.out, "\tnop\r\n");
+    EXPECT_EQ(run.err,
+              "mnemora-cli: warning: <stdin> holds a NUL at byte 6 (is it a binary file?): only the text before it is "
+              "translated\n");
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"nul.asm", "nul.mac", "nul16.asm", "nul16.mac", "odd.asm", "odd.mac"}));
 }
 
 TEST(NothingLost, StreamsAreWrittenWhereTheyStandAndWhole) {

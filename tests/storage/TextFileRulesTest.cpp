@@ -45,10 +45,11 @@ const std::vector<FileCase>& FileCases() {
          {u"A", u"B"},
          "A\r\nB",
          "A\r\nB\r\n"},
-        {"utf16le_odd_byte",
+        // An odd last byte is half a character only where the text reaches it.
+        {"utf16le_nul_before_odd_byte",
          B("\xFF\xFE"
-           "A\0\r\0\n\0B\0C",
-           11),
+           "A\0\r\0\n\0B\0\0\0C",
+           13),
          {u"A", u"B"},
          "A\r\nB",
          "A\r\nB\r\n"},
@@ -138,6 +139,28 @@ TEST(StrictUtf8, IllFormedSequencesAreRefusedWithTheirOffset) {
     LineList list;
     list.LoadFromBytes("\xEF\xBB\xBF\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xC2\x80");
     EXPECT_EQ(list.Strings(0), u"\U0010FFFF\uFFFF\u0080");
+}
+
+// Half a UTF-16 character at the end is no text: an error naming that byte, whichever
+// byte order, and the list keeps what it had.
+TEST(StrictUtf16, AnOddLastByteIsRefusedWithItsOffset) {
+    for (const std::string& bytes : {B("\xFF\xFE"
+                                       "A\0\r\0\n\0B\0C",
+                                       11),
+                                     B("\xFE\xFF\0A\0\r\0\n\0B\0", 11)}) {
+        TempDir dir;
+        WriteBytes(dir / "odd.txt", bytes);
+        LineList list;
+        list.SetText(u"former");
+        try {
+            list.LoadFromFile(dir / "odd.txt");
+            ADD_FAILURE() << "no error for bytes " << testing::PrintToString(bytes);
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Message(), u"Cannot decode file \"" + DisplayPath(dir / "odd.txt") +
+                                           u"\": an odd last byte of UTF-16 at byte 10");
+        }
+        EXPECT_EQ(list.Text(), u"former");
+    }
 }
 
 TEST(TextFileRules, LongLinesAreSavedWhole) {

@@ -298,6 +298,22 @@ try {
     .toString('latin1');
   expect(clipboard === shownText, 'the clipboard holds the translation');
 
+  // Sources whose names differ only in letter case give members of different names,
+  // and the page says which it renamed.
+  const twins = [['dup.asm', '\tNOP\r\n'], ['dup.ASM', '\tRET\r\n']].map(([name, text]) => {
+    writeFileSync(path.join(work, name), text);
+    return path.join(work, name);
+  });
+  await page.setInputFiles('#fileInput', twins);
+  await statusIs(page, 'Translated 2 files');
+  const [twinZip] = await Promise.all([page.waitForEvent('download'), page.click('#downloadAllButton')]);
+  const twinMembers = unzip(readFileSync(await twinZip.path()));
+  expect([...twinMembers.keys()].join(' ') === 'dup.mac dup-2.mac', `zip members: ${[...twinMembers.keys()]}`);
+  expect(twinMembers.get('dup.mac')?.toString() === '\tnop\r\n' && twinMembers.get('dup-2.mac')?.toString() === '\tret\r\n',
+    'each twin keeps its own translation');
+  expect(await page.textContent('#status') === 'dup.ASM is dup-2.mac in the zip file, since dup.mac is taken.',
+    `renaming told: ${await page.textContent('#status')}`);
+
   // The keys scroll a text a line or a page at a time, and the other text follows to the
   // paired line.
   await page.setInputFiles('#fileInput', generated(3000, 'scrolled.asm'));

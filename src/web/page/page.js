@@ -655,8 +655,20 @@ $('downloadErrorsButton').addEventListener('click', () => {
   const entry = state.results[state.shown];
   if (entry) download(entry.outputName.replace(/\.mac$/, '.err'), entry.result.errorList);
 });
+// Two members of a zip may not share a name, also not in another letter case, since
+// folders that fold case would unpack only one: dup.asm and dup.ASM give dup.mac and
+// dup-2.mac, and the page says so.
 $('downloadAllButton').addEventListener('click', () => {
-  download('translations.zip', zip(state.results.map((r) => ({ name: r.outputName, bytes: r.result.output }))));
+  const taken = new Set(), renamed = [];
+  const members = state.results.map((r) => {
+    let name = r.outputName;
+    for (let n = 2; taken.has(name.toLowerCase()); ++n) name = r.outputName.replace(/\.mac$/, `-${n}.mac`);
+    taken.add(name.toLowerCase());
+    if (name !== r.outputName) renamed.push(`${r.name} is ${name} in the zip file, since ${r.outputName} is taken.`);
+    return { name, bytes: r.result.output };
+  });
+  download('translations.zip', zip(members));
+  if (renamed.length) setStatus(renamed.join(' '));
 });
 $('copyButton').addEventListener('click', async () => {
   const entry = state.results[state.shown];
