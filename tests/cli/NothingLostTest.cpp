@@ -435,8 +435,20 @@ TEST(NothingLost, SignalsDuringAWriteLeaveTheOldFileOrTheNewOneAndNoTemporary) {
             EXPECT_TRUE(now == kOld || now == full) << "out.mac holds " << now.size() << " bytes";
             EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"big.asm", "out.mac"}));
         }
+        // A run whose input has not ended is always caught mid-write, however fast the
+        // translation has become: the source comes through a FIFO held open.
+        SCOPED_TRACE(std::string(signal) + " while the input waits");
+        WriteBytes(dir / "out.mac", kOld);
+        const auto run = Sh(std::string("mkfifo in; env --default-signal \"$CLI\" -q -o out.mac - <in & pid=$!; "
+                                        "exec 3>in; cat big.asm >&3; sleep 0.2; kill -") +
+                                signal + " $pid; wait $pid; echo $?; exec 3>&-; rm in",
+                            dir.path());
+        EXPECT_NE(run.out, "0\n");
+        killed += run.out != "0\n";
+        EXPECT_EQ(ReadBytes(dir / "out.mac"), kOld);
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"big.asm", "out.mac"}));
     }
-    EXPECT_GT(killed, 0) << "no run was ended by its signal: the input is too small to catch one";
+    EXPECT_GT(killed, 0) << "no run was ended by its signal";
 }
 
 TEST(NothingLost, LongNamesOtherOwnersAndSetIdBitsAreHandled) {
