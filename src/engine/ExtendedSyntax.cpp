@@ -45,8 +45,8 @@ void ForEachName(std::u16string_view code, Visit visit) {
 // parameters into it with "&" ("J&COND", "&P"): that is no word of any class.
 Word ReadStatementWord(std::u16string_view text, std::size_t from) {
     const Word word = ReadWord(text, from);
-    if (word.text == u"=") return word;
     std::size_t end = from + word.text.size();
+    if (end >= text.size() || text[end] != u'&' || word.text == u"=") return word;
     bool pasted = false;
     while (end < text.size() && (text[end] == u'&' || IsNameCharacter(text[end]))) pasted |= text[end++] == u'&';
     if (!pasted) return word;
@@ -109,6 +109,17 @@ void ForEachTermName(std::u16string_view value, Visit visit) {
             ++i;
         }
     }
+}
+
+// Whether a name and a colon follow the colon at `colon` (and the blanks after it):
+// then the line may hold a second label.
+bool MayHoldSecondLabel(std::u16string_view line, std::size_t colon) {
+    std::size_t at = colon + 1;
+    if (at < line.size() && line[at] == u':') ++at;
+    const std::size_t start = SkipBlanks(line, at);
+    at = start;
+    while (at < line.size() && (line[at] == u'&' || IsNameCharacter(line[at]))) ++at;
+    return at > start && at < line.size() && line[at] == u':';
 }
 
 // The names in a parameter list ("P1, P2" or "X,<1,2>"), upper-cased; only the first
@@ -348,8 +359,7 @@ void SourceSurvey::Define(std::u16string_view name, int line, bool symbol) {
 void SourceSurvey::ChooseDollarNames(std::map<std::u16string, int>& spellings,
                                      const std::unordered_set<std::u16string>& used,
                                      const std::unordered_set<std::u16string>& defined) {
-    // The spellings of one name, by the name without "$"; the name itself when the file
-    // writes it so.
+    // The spellings with "$" of each name, by the name without it.
     std::map<std::u16string, std::vector<std::u16string>> names;
     std::u16string plain;
     for (const auto& [spelling, line] : spellings) {
@@ -368,6 +378,7 @@ void SourceSurvey::ChooseDollarNames(std::map<std::u16string, int>& spellings,
                           (!zilog_ && written.size() + (plainUsed ? 1 : 0) < 2);
         for (const std::u16string& spelling : written) {
             if (keep) {
+                if (zilog_) keptDollarNames_.emplace(spelling, spellings[spelling]);
                 spellings.erase(spelling);
             } else if (macros_.count(spelling) != 0) {
                 macros_.insert(name);
@@ -380,6 +391,7 @@ void SourceSurvey::Take(const LineList& source, bool zilog) {
     macros_.clear();
     renamings_.clear();
     dollarNames_.clear();
+    keptDollarNames_.clear();
     renamesInPlace_ = false;
     definedValueNames_.clear();
     bangs_ = false;
@@ -395,9 +407,8 @@ void SourceSurvey::Take(const LineList& source, bool zilog) {
     for (int index = 0; index < count; ++index) {
         source.WholeLine(index, line);
         if (IsStarComment(line) || IsControlLine(line)) continue;
-        const LineScan scan = ScanLine(line);
         if (MayHoldDollarName(line)) {
-            const std::u16string_view code = CodeOf(line, scan);
+            const std::u16string_view code = CodeOf(line, ScanLine(line));
             ForEachName(code, [&](std::size_t start, std::size_t length) {
                 if (!HoldsInnerDollar(code.substr(start, length))) return;
                 AssignUpper(upper, code.substr(start, length));
@@ -405,6 +416,7 @@ void SourceSurvey::Take(const LineList& source, bool zilog) {
             });
         }
         if (!MayDefineOrOpen(line)) continue;
+        const LineScan scan = ScanLine(line);
         reader.SplitStatements(line, scan, statements);
         for (std::size_t k = 0; k < statements.size(); ++k) {
             std::u16string_view statement = statements[k];
@@ -524,6 +536,10 @@ void ExtendedTranslation::Start(const LineList& source) {
                                             u"' throughout, the name Digital Research's assemblers read: they ignore "
                                             u"a '$' inside a name");
     }
+    for (const auto& [spelling, line] : survey_.KeptDollarNames())
+        renameNotes_.emplace_back(line, u"'" + spelling +
+                                            u"' keeps its '$', since without it the name would be another one; Zilog "
+                                            u"assemblers may read it otherwise: check it, or rename it by hand");
     std::sort(renameNotes_.begin(), renameNotes_.end());
     nextRenameNote_ = 0;
 }
@@ -536,7 +552,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
     reader_.SplitStatements(line, scan, statements_, &fromComment_);
     ownLabel_.assign(statements_.size(), false);
     const std::size_t separated = statements_.size();
-    if (scan.colon != npos) SplitLabels();
+    if (scan.colon != npos && MayHoldSecondLabel(line, scan.colon)) SplitLabels();
     if (out.empty()) out.emplace_back();
     if (statements_.size() == 1) {
         TranslateStatement(line, scan, out[0]);

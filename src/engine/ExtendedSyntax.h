@@ -77,6 +77,8 @@ public:
     bool DropsDollars(std::u16string_view name) const;
     // Those names, upper-cased, with the line where each is first written.
     const std::map<std::u16string, int>& DollarNames() const { return dollarNames_; }
+    // For Zilog assemblers, the names holding "$" that keep it.
+    const std::map<std::u16string, int>& KeptDollarNames() const { return keptDollarNames_; }
 
 private:
     // A name the file defines; a macro parameter is a symbol only inside its macro.
@@ -90,6 +92,7 @@ private:
     std::unordered_set<std::u16string> definedValueNames_;  // upper-cased
     std::map<std::u16string, Renaming> renamings_;
     std::map<std::u16string, int> dollarNames_;  // upper-cased spellings with their "$"
+    std::map<std::u16string, int> keptDollarNames_;
     bool bangs_ = false;
     bool zilog_ = false;
     bool renamesInPlace_ = false;

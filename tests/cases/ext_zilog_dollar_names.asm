@@ -12,4 +12,6 @@ sthl$ret:	SHLD	lasthl
 i$x:	JMP	$+3		; IX is a Z80 register: kept
 last$a:	DB	'a$b'
 lasthl:	DW	1111$0000B
+tab$le:	DB	1		; two names, each defined: kept
+table:	DB	2
 	END
