@@ -558,7 +558,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
         TranslateStatement(line, scan, out[0]);
         return 1;
     }
-    std::size_t count = 0;
+    std::size_t count = 0, bangPieces = 0;  // lines written, and those that a "!" began
     for (std::size_t k = 0; k < statements_.size(); ++k) {
         std::u16string_view text = TrimEnd(statements_[k]);
         if (ownLabel_[k]) {
@@ -574,6 +574,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
         if (fromComment_[k])
             note_(u"'!' in the comment starts a statement: " + std::u16string(TrimStart(statements_[k])));
         if (out.size() <= count) out.emplace_back();
+        if (!ownLabel_[k]) ++bangPieces;
         TranslateStatement(text, ScanLine(text), out[count++]);
     }
     if (count == 0) {
@@ -586,7 +587,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
             u"the labels of a line are written on lines of their own; from here on, line numbers of the "
             u"translation run ahead of the source's");
     }
-    if (separated > 1 && count > 1 && !splitNoted_) {
+    if (bangPieces > 1 && !splitNoted_) {
         splitNoted_ = true;
         note_(
             u"statements separated by '!' are written on lines of their own; from here on, line numbers of the "
