@@ -182,9 +182,8 @@ bool IsControlLine(std::u16string_view line) {
 
 // Whether a line may matter to the survey: it holds a "!", or its first word is a name
 // Z80 assemblers reserve or opens a macro block, or its second word (after a label's
-// colon, if any) defines a name or opens a block. (The names that hold "$" are looked
-// for apart.) Most lines do not, and are looked at
-// no further.
+// colon, if any) defines a name or opens a block. Most lines do not, and are looked at
+// no further. (The names that hold "$" are looked for apart.)
 bool MayDefineOrOpen(std::u16string_view line) {
     if (line.find(u'!') != npos) return true;
     const Word first = ReadWord(line, SkipBlanks(line, 0));
@@ -341,7 +340,7 @@ void SourceSurvey::Define(std::u16string_view name, int line, bool symbol) {
     if (word.text.size() != name.size()) return;
     AssignUpper(upper_, name);
     if (symbol && Builtin8080Set().ValueOfName(name)) definedValueNames_.insert(upper_);
-    Scope scope = Scope::Everywhere;
+    Scope scope;
     if (word.classes & kZ80Reserved)
         scope = Scope::Everywhere;
     else if (symbol && Z80AssemblersReserveWord(name))
@@ -561,9 +560,7 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
     std::size_t count = 0, bangPieces = 0;  // lines written, and those that a "!" began
     for (std::size_t k = 0; k < statements_.size(); ++k) {
         std::u16string_view text = TrimEnd(statements_[k]);
-        if (ownLabel_[k]) {
-            // A label split off its line stands in column 1, as it did.
-        } else if (k > 0) {
+        if (k > 0 && !ownLabel_[k]) {
             text = TrimStart(text);
             if (text.empty()) continue;
             statement_.assign(1, kTab).append(text);

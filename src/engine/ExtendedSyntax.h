@@ -198,7 +198,9 @@ private:
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
-    std::vector<bool> ownLabel_;  // a statement that begins with a label split off its line
+    // A statement that begins with a label split off the statement before: it keeps its
+    // place in column 1, where no TAB goes in front.
+    std::vector<bool> ownLabel_;
     std::u16string renamed_, placed_, statement_, valued_;
     mutable std::u16string label_;
 };
