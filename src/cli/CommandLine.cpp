@@ -68,6 +68,15 @@ ASM80, MACRO-80 with macros, AS, TASM):
      - a symbol named like a Z80 word the 8080 leaves free (INC, EX, JR, IX,
        R, Z, ...) is renamed everywhere, outside quotes and comments:
          INC EQU 0DBH ... IN INC   gives   INC1 EQU 0DBH ... in a,(INC1)
+       and one named like a word of both (IN, ADD, DAA, NOP, DEFB, AND, ...)
+       where it is a label or a value, never where it is the operation:
+         IN DB 'N' ... IN IN   gives   IN1 DB 'N' ... in a,(IN1)
+       with --target=zilog also a macro parameter named like a Z80 register
+       or condition (M, SP), inside its macro
+     - a $ inside a name, which Digital Research's assemblers ignore
+       (READ$DIR is READDIR), is left out for --target=zilog, and for m80
+       where the file spells the name in two ways
+     - two labels on one line (A1:B1: NOP) are written on lines of their own
      - a register or instruction name where a value belongs is the number
        these assemblers give it (B is 0, M 6, RET its opcode 0C9H):
          MVI H,RET   gives   ld h,0C9H      CPI M   gives   cp 6

@@ -80,6 +80,10 @@ const WordSet kZ80Names = {
     u"IYL", u"I",  u"R",  u"NZ", u"Z",  u"NC", u"PO",  u"PE",  u"P",
 };
 
+// Directives that Z80 assemblers read wherever they stand, so that a label or symbol of
+// an 8080 source named so must be renamed.
+const WordSet kZ80Directives = {u"DEFB", u"DEFW", u"DEFS", u"DEFM", u"DEFL"};
+
 // The classes of every word, by key.
 using ClassTable = WordTable<unsigned, 1024>;  // about 330 words
 
@@ -96,6 +100,7 @@ ClassTable MakeClassTable() {
     add(kDefiningWords, kDefiningWord);
     add(kZ80Mnemonics, kZ80Reserved);
     add(kZ80Names, kZ80Reserved);
+    add(kZ80Directives, kZ80Directive);
     add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
     add(kFreeTextDirectives, kTakesFreeText);
     add(kValueDirectives, kTakesValues);

@@ -46,6 +46,8 @@ enum WordClass : unsigned {
     kIndentedDirective = 128,  // a directive of an assembler whose sources write labels
                                // in column 1 (AS, TASM): a directive after blanks, a name
                                // in column 1 (ERROR, SAVE, CASE, ...)
+    kZ80Directive = 256,       // a directive of Z80 assemblers that Digital Research's and
+                               // Intel's 8080 assemblers leave free: DEFB, DEFW, ...
 };
 
 // A word of a statement: a name, or "=" (which defines the name before it).

@@ -41,6 +41,87 @@ void ForEachName(std::u16string_view code, Visit visit) {
     }
 }
 
+// The word that starts at `from`, or a name that a macro builds by pasting its
+// parameters into it with "&" ("J&COND", "&P"): that is no word of any class.
+Word ReadStatementWord(std::u16string_view text, std::size_t from) {
+    const Word word = ReadWord(text, from);
+    std::size_t end = from + word.text.size();
+    if (end >= text.size() || text[end] != u'&' || word.text == u"=") return word;
+    bool pasted = false;
+    while (end < text.size() && (text[end] == u'&' || IsNameCharacter(text[end]))) pasted |= text[end++] == u'&';
+    if (!pasted) return word;
+    Word built;
+    built.text = text.substr(from, end - from);
+    return built;
+}
+
+// Digital Research's assemblers ignore a "$" inside a name (READ$DIR is READDIR); one
+// that starts a name is no such "$".
+bool HoldsInnerDollar(std::u16string_view name) {
+    return name.size() > 1 && name.front() != u'$' && name.find(u'$', 1) != npos;
+}
+
+// Whether a line may hold such a name: a "$" follows a name character.
+bool MayHoldDollarName(std::u16string_view line) {
+    for (std::size_t dollar = line.find(u'$', 1); dollar != npos; dollar = line.find(u'$', dollar + 1))
+        if (IsNameCharacter(line[dollar - 1]) && line[dollar - 1] != u'$') return true;
+    return false;
+}
+
+void AssignWithoutDollars(std::u16string& out, std::u16string_view name) {
+    out.clear();
+    out.push_back(name.front());
+    for (std::size_t i = 1; i < name.size(); ++i)
+        if (name[i] != u'$') out.push_back(name[i]);
+}
+
+// An operator written as a word that goes before its term.
+bool IsUnaryOperatorWord(std::u16string_view name) {
+    switch (KeyOf(name)) {
+        case KeyOf("NOT"):
+        case KeyOf("HIGH"):
+        case KeyOf("LOW"): return true;
+        default: return false;
+    }
+}
+
+// Calls `visit(start, length)` for every name that stands as a term in `value`, outside
+// quoted constants: a name right after a term is an operator (X AND 0FH).
+template <class Visit>
+void ForEachTermName(std::u16string_view value, Visit visit) {
+    bool afterTerm = false;
+    for (std::size_t i = 0; i < value.size();) {
+        const char16_t c = value[i];
+        if (IsQuote(c)) {
+            const std::size_t close = value.find(c, i + 1);
+            i = close == npos ? value.size() : close + 1;
+            afterTerm = true;
+        } else if (IsNameCharacter(c)) {
+            std::size_t end = i;
+            while (end < value.size() && IsNameCharacter(value[end])) ++end;
+            const std::u16string_view name = value.substr(i, end - i);
+            const bool number = c >= u'0' && c <= u'9';
+            if (!afterTerm && !number) visit(i, end - i);
+            afterTerm = number || (!afterTerm && !IsUnaryOperatorWord(name));
+            i = end;
+        } else {
+            if (!IsBlank(c)) afterTerm = c == u')';
+            ++i;
+        }
+    }
+}
+
+// Whether a name and a colon follow the colon at `colon` (and the blanks after it):
+// then the line may hold a second label.
+bool MayHoldSecondLabel(std::u16string_view line, std::size_t colon) {
+    std::size_t at = colon + 1;
+    if (at < line.size() && line[at] == u':') ++at;
+    const std::size_t start = SkipBlanks(line, at);
+    at = start;
+    while (at < line.size() && (line[at] == u'&' || IsNameCharacter(line[at]))) ++at;
+    return at > start && at < line.size() && line[at] == u':';
+}
+
 // The names in a parameter list ("P1, P2" or "X,<1,2>"), upper-cased; only the first
 // for IRP and IRPC.
 std::vector<std::u16string> ParameterNames(std::u16string_view list, bool firstOnly) {
@@ -102,16 +183,17 @@ bool IsControlLine(std::u16string_view line) {
 // Whether a line may matter to the survey: it holds a "!", or its first word is a name
 // Z80 assemblers reserve or opens a macro block, or its second word (after a label's
 // colon, if any) defines a name or opens a block. Most lines do not, and are looked at
-// no further.
+// no further. (The names that hold "$" are looked for apart.)
 bool MayDefineOrOpen(std::u16string_view line) {
     if (line.find(u'!') != npos) return true;
     const Word first = ReadWord(line, SkipBlanks(line, 0));
     if (first.text.empty()) return false;
     if (first.classes & (kZ80Reserved | kOpensMacroBlock)) return true;
     std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
-    // A label named like a register or an instruction: "B:", or in column 1.
+    // A label named like a register, an instruction or a Z80 directive: "B:", or in
+    // column 1.
     if ((first.text.data() == line.data() || (next < line.size() && line[next] == u':')) &&
-        Builtin8080Set().ValueOfName(first.text))
+        (Builtin8080Set().ValueOfName(first.text) || Z80AssemblersReserveWord(first.text)))
         return true;
     if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     while (next < line.size() && line[next] == u':') ++next;
@@ -182,7 +264,7 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
     auto finish = [&](std::size_t labelPartLength) {
         shape.labelPartLength = labelPartLength;
         shape.rest = code.substr(labelPartLength);
-        shape.first = ReadWord(shape.rest, 0);
+        shape.first = ReadStatementWord(shape.rest, 0);
         // An 8080 mnemonic is an instruction whatever follows; only other words need
         // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
         if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
@@ -191,7 +273,7 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
     // nothing, unless the word is an operation itself).
-    const Word name = ReadWord(code, 0);
+    const Word name = ReadStatementWord(code, 0);
     const std::size_t end = name.text.size();
     if (!name.text.empty() && name.text != u"=" && (end == code.size() || IsBlank(code[end]))) {
         const std::size_t next = SkipBlanks(code, end);
@@ -222,8 +304,13 @@ StatementShape StatementReader::Shape(std::u16string_view code, std::size_t colo
     if (colon >= code.size() || colon < start) return finish(start);
     std::size_t after = colon + 1;
     if (after < code.size() && code[after] == u':') ++after;
-    if (NameLengthAt(code, start) == colon - start) shape.label = code.substr(start, colon - start);
-    return finish(SkipBlanks(code, after));
+    if (ReadStatementWord(code, start).text.size() == colon - start) shape.label = code.substr(start, colon - start);
+    after = SkipBlanks(code, after);
+    // Another name right before a colon is a second label.
+    const std::size_t next = ReadStatementWord(code, after).text.size();
+    if (next != 0 && after + next < code.size() && code[after + next] == u':' && !shape.label.empty())
+        shape.nextLabel = after;
+    return finish(after);
 }
 
 // ---------------------------------------------------------------------------------
@@ -242,23 +329,72 @@ const SourceSurvey::Renaming* SourceSurvey::RenamingOf(std::u16string_view name)
     return found == renamings_.end() ? nullptr : &found->second;
 }
 
+bool SourceSurvey::DropsDollars(std::u16string_view name) const {
+    if (dollarNames_.empty() || !HoldsInnerDollar(name)) return false;
+    AssignUpper(upper_, name);
+    return dollarNames_.count(upper_) != 0;
+}
+
 void SourceSurvey::Define(std::u16string_view name, int line, bool symbol) {
     const Word word = ReadWord(name, 0);
     if (word.text.size() != name.size()) return;
-    if (symbol && Builtin8080Set().ValueOfName(name)) {
-        AssignUpper(upper_, name);
-        definedValueNames_.insert(upper_);
-    }
-    if (!(word.classes & kZ80Reserved)) return;
     AssignUpper(upper_, name);
-    if (renamings_.count(upper_) == 0) renamings_[upper_].line = line;
+    if (symbol && Builtin8080Set().ValueOfName(name)) definedValueNames_.insert(upper_);
+    Scope scope;
+    if (word.classes & kZ80Reserved)
+        scope = Scope::Everywhere;
+    else if (symbol && Z80AssemblersReserveWord(name))
+        scope = Scope::LabelsAndValues;
+    else if (!symbol && zilog_ && BuiltinZ80Set().IsReservedName(name))
+        scope = Scope::MacroParameter;
+    else
+        return;
+    const auto [renaming, added] = renamings_.try_emplace(upper_);
+    if (!added) return;
+    renaming->second.line = line;
+    renaming->second.scope = scope;
 }
 
-void SourceSurvey::Take(const LineList& source) {
+void SourceSurvey::ChooseDollarNames(std::map<std::u16string, int>& spellings,
+                                     const std::unordered_set<std::u16string>& used,
+                                     const std::unordered_set<std::u16string>& defined) {
+    // The spellings with "$" of each name, by the name without it.
+    std::map<std::u16string, std::vector<std::u16string>> names;
+    std::u16string plain;
+    for (const auto& [spelling, line] : spellings) {
+        AssignWithoutDollars(plain, spelling);
+        names[plain].push_back(spelling);
+    }
+    for (auto& [name, written] : names) {
+        const bool plainUsed = used.count(name) != 0;
+        std::size_t definitions = defined.count(name);
+        for (const std::u16string& spelling : written) definitions += defined.count(spelling);
+        // Two spellings that the file defines each are two names to the assembler it
+        // was written for; a name that is a word of the assemblers would change meaning.
+        const std::u16string_view plainName = name;
+        const bool keep = definitions > 1 || WordClassesOf(plainName) != 0 ||
+                          Builtin8080Set().ValueOfName(plainName) || Z80AssemblersReserveWord(plainName) ||
+                          (!zilog_ && written.size() + (plainUsed ? 1 : 0) < 2);
+        for (const std::u16string& spelling : written) {
+            if (keep) {
+                if (zilog_) keptDollarNames_.emplace(spelling, spellings[spelling]);
+                spellings.erase(spelling);
+            } else if (macros_.count(spelling) != 0) {
+                macros_.insert(name);
+            }
+        }
+    }
+}
+
+void SourceSurvey::Take(const LineList& source, bool zilog) {
     macros_.clear();
     renamings_.clear();
+    dollarNames_.clear();
+    keptDollarNames_.clear();
+    renamesInPlace_ = false;
     definedValueNames_.clear();
     bangs_ = false;
+    zilog_ = zilog;
     StatementReader reader(*this);
     std::vector<std::u16string_view> statements;
     std::u16string line, upper;
@@ -269,14 +405,28 @@ void SourceSurvey::Take(const LineList& source) {
     // and "!" counts in comments from the first "!" between statements on.
     for (int index = 0; index < count; ++index) {
         source.WholeLine(index, line);
-        if (IsStarComment(line) || IsControlLine(line) || !MayDefineOrOpen(line)) continue;
+        if (IsStarComment(line) || IsControlLine(line)) continue;
+        if (MayHoldDollarName(line)) {
+            const std::u16string_view code = CodeOf(line, ScanLine(line));
+            ForEachName(code, [&](std::size_t start, std::size_t length) {
+                if (!HoldsInnerDollar(code.substr(start, length))) return;
+                AssignUpper(upper, code.substr(start, length));
+                dollarNames_.try_emplace(upper, index);
+            });
+        }
+        if (!MayDefineOrOpen(line)) continue;
         const LineScan scan = ScanLine(line);
         reader.SplitStatements(line, scan, statements);
         for (std::size_t k = 0; k < statements.size(); ++k) {
-            const std::u16string_view statement = statements[k];
+            std::u16string_view statement = statements[k];
             if (k > 0 && reader.StartsStatement(statement)) bangs_ = true;
-            const LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
-            const StatementShape shape = reader.Shape(CodeOf(statement, pieceScan), pieceScan.colon);
+            LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
+            StatementShape shape = reader.Shape(CodeOf(statement, pieceScan), pieceScan.colon);
+            for (; shape.nextLabel != npos; shape = reader.Shape(CodeOf(statement, pieceScan), pieceScan.colon)) {
+                Define(shape.label, index);
+                statement = statement.substr(shape.nextLabel);
+                pieceScan = ScanLine(statement);
+            }
             if (!shape.label.empty()) Define(shape.label, index);
             if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
             if (!OpensBlock(shape, parameters)) continue;
@@ -290,23 +440,43 @@ void SourceSurvey::Take(const LineList& source) {
             }
         }
     }
-    if (renamings_.empty()) return;
+    // A macro keeps its name where it is called: one named like an instruction is not
+    // renamed where it is a label alone.
+    for (auto renaming = renamings_.begin(); renaming != renamings_.end();)
+        renaming = renaming->second.scope == Scope::LabelsAndValues && macros_.count(renaming->first) != 0
+                       ? renamings_.erase(renaming)
+                       : std::next(renaming);
+    if (renamings_.empty() && dollarNames_.empty()) return;
 
     // Each new name must be free in the file: the old name and the first number that
-    // makes a name no line uses.
-    std::unordered_set<std::u16string> used;
+    // makes a name no line uses. A name without its "$" may be one the file defines.
+    std::unordered_set<std::u16string> used, defined;
     for (int index = 0; index < count; ++index) {
         source.WholeLine(index, line);
         reader.SplitStatements(line, ScanLine(line), statements);
         for (std::u16string_view statement : statements) {
-            const std::u16string_view code = CodeOf(statement, ScanLine(statement));
+            const LineScan pieceScan = ScanLine(statement);
+            const std::u16string_view code = CodeOf(statement, pieceScan);
             ForEachName(code, [&](std::size_t start, std::size_t length) {
                 AssignUpper(upper, code.substr(start, length));
                 used.insert(upper);
             });
+            if (dollarNames_.empty()) continue;
+            const StatementShape shape = reader.Shape(code, pieceScan.colon);
+            const std::u16string_view name =
+                !shape.label.empty() ? shape.label : (shape.second.classes & kDefiningWord) ? shape.first.text : u"";
+            if (name.empty()) continue;
+            AssignUpper(upper, name);
+            defined.insert(upper);
         }
     }
+    ChooseDollarNames(dollarNames_, used, defined);
+    for (const auto& [spelling, line] : dollarNames_) {
+        AssignWithoutDollars(upper, spelling);
+        used.insert(upper);
+    }
     for (auto& [name, renaming] : renamings_) {
+        renamesInPlace_ = renamesInPlace_ || renaming.scope == Scope::LabelsAndValues;
         for (int number = 1;; ++number) {
             std::u16string candidate = name;
             for (char c : std::to_string(number)) candidate.push_back(static_cast<char16_t>(c));
@@ -335,13 +505,40 @@ bool ExtendedTranslation::IsOwnSymbol(std::u16string_view upperName) const {
 }
 
 void ExtendedTranslation::Start(const LineList& source) {
-    survey_.Take(source);
-    splitNoted_ = false;
+    survey_.Take(source, options_.Target == TargetAssembler::Zilog);
+    splitNoted_ = labelsSplitNoted_ = false;
     macroParameters_.clear();
     renameNotes_.clear();
-    for (const auto& [name, renaming] : survey_.Renamings())
-        renameNotes_.emplace_back(renaming.line, u"'" + name + u"' is reserved in Z80 assemblers; renamed to '" + name +
-                                                     renaming.suffix + u"' throughout");
+    for (const auto& [name, renaming] : survey_.Renamings()) {
+        const std::u16string renamed = u"'" + name + renaming.suffix + u"'";
+        switch (renaming.scope) {
+            case SourceSurvey::Scope::Everywhere:
+                renameNotes_.emplace_back(renaming.line, u"'" + name + u"' is reserved in Z80 assemblers; renamed to " +
+                                                             renamed + u" throughout");
+                break;
+            case SourceSurvey::Scope::LabelsAndValues:
+                renameNotes_.emplace_back(renaming.line, u"'" + name + u"' is reserved in Z80 assemblers; renamed to " +
+                                                             renamed + u" where it is a label or a value");
+                break;
+            case SourceSurvey::Scope::MacroParameter:
+                renameNotes_.emplace_back(renaming.line, u"'" + name +
+                                                             u"' is a register or condition in Z80 assemblers; as a "
+                                                             u"macro parameter renamed to " +
+                                                             renamed + u" inside its macros");
+                break;
+        }
+    }
+    std::u16string plain;
+    for (const auto& [spelling, line] : survey_.DollarNames()) {
+        AssignWithoutDollars(plain, spelling);
+        renameNotes_.emplace_back(line, u"'" + spelling + u"' is written '" + plain +
+                                            u"' throughout, the name Digital Research's assemblers read: they ignore "
+                                            u"a '$' inside a name");
+    }
+    for (const auto& [spelling, line] : survey_.KeptDollarNames())
+        renameNotes_.emplace_back(line, u"'" + spelling +
+                                            u"' keeps its '$', since without it the name would be another one; Zilog "
+                                            u"assemblers may read it otherwise: check it, or rename it by hand");
     std::sort(renameNotes_.begin(), renameNotes_.end());
     nextRenameNote_ = 0;
 }
@@ -352,15 +549,18 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
 
     const LineScan scan = ScanLine(line);
     reader_.SplitStatements(line, scan, statements_, &fromComment_);
+    ownLabel_.assign(statements_.size(), false);
+    const std::size_t separated = statements_.size();
+    if (scan.colon != npos && MayHoldSecondLabel(line, scan.colon)) SplitLabels();
     if (out.empty()) out.emplace_back();
     if (statements_.size() == 1) {
         TranslateStatement(line, scan, out[0]);
         return 1;
     }
-    std::size_t count = 0;
+    std::size_t count = 0, bangPieces = 0;  // lines written, and those that a "!" began
     for (std::size_t k = 0; k < statements_.size(); ++k) {
         std::u16string_view text = TrimEnd(statements_[k]);
-        if (k > 0) {
+        if (k > 0 && !ownLabel_[k]) {
             text = TrimStart(text);
             if (text.empty()) continue;
             statement_.assign(1, kTab).append(text);
@@ -371,19 +571,40 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
         if (fromComment_[k])
             note_(u"'!' in the comment starts a statement: " + std::u16string(TrimStart(statements_[k])));
         if (out.size() <= count) out.emplace_back();
+        if (!ownLabel_[k]) ++bangPieces;
         TranslateStatement(text, ScanLine(text), out[count++]);
     }
     if (count == 0) {
         out[0].clear();
         return 1;
     }
-    if (count > 1 && !splitNoted_) {
+    if (statements_.size() > separated && !labelsSplitNoted_) {
+        labelsSplitNoted_ = true;
+        note_(
+            u"the labels of a line are written on lines of their own; from here on, line numbers of the "
+            u"translation run ahead of the source's");
+    }
+    if (bangPieces > 1 && !splitNoted_) {
         splitNoted_ = true;
         note_(
             u"statements separated by '!' are written on lines of their own; from here on, line numbers of the "
             u"translation run ahead of the source's");
     }
     return count;
+}
+
+void ExtendedTranslation::SplitLabels() {
+    for (std::size_t k = 0; k < statements_.size(); ++k) {
+        const std::u16string_view statement = statements_[k];
+        const LineScan scan = ScanLine(statement);
+        if (scan.colon == npos) continue;
+        const StatementShape shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+        if (shape.nextLabel == npos) continue;
+        statements_[k] = statement.substr(0, shape.nextLabel);
+        statements_.insert(statements_.begin() + static_cast<std::ptrdiff_t>(k) + 1, statement.substr(shape.nextLabel));
+        fromComment_.insert(fromComment_.begin() + static_cast<std::ptrdiff_t>(k) + 1, false);
+        ownLabel_.insert(ownLabel_.begin() + static_cast<std::ptrdiff_t>(k) + 1, true);
+    }
 }
 
 void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result) {
@@ -422,10 +643,21 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         }
         return;
     }
-    std::u16string_view statement = Rename(text, scan);
+    // The parameter list of a macro block is renamed with the block's parameters.
+    std::size_t parametersFrom = npos;
+    if (std::vector<std::u16string> parameters; zilog && OpensBlock(written, parameters)) {
+        const Word& opener = written.second.Is("MACRO") ? written.second : written.first;
+        parametersFrom = static_cast<std::size_t>(opener.text.data() - text.data()) + opener.text.size();
+    }
+    std::u16string_view statement = Rename(text, scan, parametersFrom);
     if (statement.data() != text.data()) scan = ScanLine(statement);
     StatementShape shape =
         statement.data() == text.data() ? written : reader_.Shape(CodeOf(statement, scan), scan.colon);
+    if (const std::u16string_view placed = RenameLabelsAndValues(statement, shape); placed.data() != statement.data()) {
+        statement = placed;
+        scan = ScanLine(statement);
+        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+    }
     if (shape.rest.empty()) {
         result.assign(statement);
         if (zilog) WriteZilogLabel(shape, statement, result);
@@ -506,22 +738,51 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
     return false;
 }
 
-bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const StatementShape& shape) {
-    valued_.clear();
-    // The values: the operands of an instruction, or of a directive that takes values,
-    // or what follows EQU, SET and their kin; never the arguments of a macro call.
-    std::u16string_view operation;
+std::u16string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) const {
     // EQU, SET and their kin define the name before them; without one it is no such
     // directive (SET 1,B is the Z80's instruction).
     if (survey_.IsMacroName(shape.first.text) || ((shape.first.classes & kDefiningWord) && shape.label.empty()))
-        return true;
+        return {};
     if (shape.first.classes & kMnemonic8080) {
-        if (Builtin8080Set().ValueOperands(shape.first.text) == 0) return true;  // registers only: MOV A,B
-        operation = shape.rest;
-    } else if (shape.first.classes & kTakesValues) {
-        operation = shape.rest;
-    } else if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
-        operation = shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
+        if (Builtin8080Set().ValueOperands(shape.first.text) == 0) return {};  // registers only: MOV A,B
+        return shape.rest;
+    }
+    if (shape.first.classes & kTakesValues) return shape.rest;
+    if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
+        return shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
+    return {};
+}
+
+std::u16string_view ExtendedTranslation::RenameLabelsAndValues(std::u16string_view statement,
+                                                               const StatementShape& shape) {
+    if (!survey_.RenamesInPlace()) return statement;
+    placed_.clear();
+    std::size_t copied = 0;
+    // Names at `at` of the statement: the suffix goes after each that is renamed so.
+    auto rename = [&](std::u16string_view name, std::size_t at) {
+        const SourceSurvey::Renaming* renaming = survey_.RenamingOf(name);
+        if (!renaming || renaming->scope != SourceSurvey::Scope::LabelsAndValues || IsParameter(name)) return;
+        placed_.append(statement.substr(copied, at + name.size() - copied)).append(renaming->suffix);
+        copied = at + name.size();
+    };
+    const std::u16string_view labels = statement.substr(0, shape.labelPartLength);
+    ForEachName(labels, [&](std::size_t start, std::size_t length) { rename(labels.substr(start, length), start); });
+    const std::u16string_view operation = ValuesOf(shape);
+    const std::size_t at = static_cast<std::size_t>(operation.data() - statement.data());
+    ForEachValueOperand(operation, [&](std::size_t from, std::size_t to) {
+        const std::u16string_view value = operation.substr(from, to - from);
+        ForEachTermName(value, [&](std::size_t start, std::size_t length) {
+            rename(value.substr(start, length), at + from + start);
+        });
+    });
+    if (copied == 0) return statement;
+    placed_.append(statement.substr(copied));
+    return placed_;
+}
+
+bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const StatementShape& shape) {
+    valued_.clear();
+    const std::u16string_view operation = ValuesOf(shape);
     if (operation.empty()) return true;
 
     const std::size_t at = static_cast<std::size_t>(operation.data() - statement.data());
@@ -585,14 +846,30 @@ void ExtendedTranslation::WriteZilogName(const StatementShape& shape, std::u16st
     result.replace(nameEnd, colonsEnd - nameEnd, blankFollows ? u"" : u"\t");
 }
 
-std::u16string_view ExtendedTranslation::Rename(std::u16string_view text, const LineScan& scan) {
+std::u16string_view ExtendedTranslation::Rename(std::u16string_view text, const LineScan& scan,
+                                                std::size_t parametersFrom) {
     if (!survey_.HasRenamings()) return text;
     const std::u16string_view code = text.substr(0, scan.semicolon);
     renamed_.clear();
     std::size_t copied = 0;
+    std::u16string plain;
     ForEachName(code, [&](std::size_t start, std::size_t length) {
-        const SourceSurvey::Renaming* renaming = survey_.RenamingOf(code.substr(start, length));
+        const std::u16string_view name = code.substr(start, length);
+        if (survey_.DropsDollars(name)) {
+            AssignWithoutDollars(plain, name);
+            renamed_.append(text.substr(copied, start - copied)).append(plain);
+            copied = start + length;
+            return;
+        }
+        const SourceSurvey::Renaming* renaming = survey_.RenamingOf(name);
         if (!renaming) return;
+        switch (renaming->scope) {
+            case SourceSurvey::Scope::Everywhere: break;
+            case SourceSurvey::Scope::LabelsAndValues: return;
+            case SourceSurvey::Scope::MacroParameter:
+                if (start < parametersFrom && !IsParameter(std::u16string(name) + renaming->suffix)) return;
+                break;
+        }
         renamed_.append(text.substr(copied, start + length - copied)).append(renaming->suffix);
         copied = start + length;
     });

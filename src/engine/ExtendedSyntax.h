@@ -3,8 +3,10 @@
 // With it, a name in column 1 is a label without its colon, directives behind names
 // (EQU, SET, DB, MACRO, ...) pass through, calls of the file's own macros pass
 // through, "!" separates statements (each written on a line of its own), symbols
-// whose names Z80 assemblers reserve are renamed throughout, SET becomes DEFL and
-// ".8080" becomes ".Z80". Everything else is the ordinary line translation, statement
+// whose names Z80 assemblers reserve are renamed (throughout, or where they are labels
+// and values when they are 8080 words too), a "$" inside a name, which Digital
+// Research's assemblers ignore, is left out where Z80 assemblers would misread the
+// name, SET becomes DEFL and ".8080" becomes ".Z80". Everything else is the ordinary line translation, statement
 // by statement.
 //
 // The file is surveyed once before its lines are translated: its macros, the symbols
@@ -34,17 +36,29 @@ struct StatementShape {
     std::size_t labelPartLength = 0;  // leading blanks, label, colons and the blanks after
     std::u16string_view rest;         // what follows the label part, comment cut off
     Word first, second;               // the first two words of `rest`
+    std::size_t nextLabel = npos;     // where a second label starts ("B1:" of "A1:B1: NOP")
 };
 
 // What the survey learns of a source before it is translated.
 class SourceSurvey {
 public:
+    // Where a renamed name takes its suffix.
+    enum class Scope {
+        Everywhere,       // a Z80 word that 8080 sources can only mean as a symbol: INC, EX
+        LabelsAndValues,  // an 8080 word too (IN, ADD, DEFB): where it is the operation, the
+                          // word stays
+        MacroParameter,   // a register or condition name (M, SP), in the macros whose
+                          // parameter it is, for Zilog assemblers
+    };
     struct Renaming {
         std::u16string suffix;  // appended to every use of the name
         int line = 0;           // where the name is first defined
+        Scope scope = Scope::Everywhere;
     };
 
-    void Take(const LineList& source);
+    // `zilog`: the translation is for Zilog assemblers, which read a macro's parameters
+    // as registers where they are named so, and misread any name that holds "$".
+    void Take(const LineList& source, bool zilog);
 
     bool IsMacroName(std::u16string_view word) const;
     // Whether the file defines a name (upper-cased) that 8080 assemblers would otherwise
@@ -54,19 +68,34 @@ public:
     }
     // The file writes "!" between statements: then "!" in a comment can start one.
     bool BangsSeparateStatements() const { return bangs_; }
-    bool HasRenamings() const { return !renamings_.empty(); }
+    bool HasRenamings() const { return !renamings_.empty() || !dollarNames_.empty(); }
+    bool RenamesInPlace() const { return renamesInPlace_; }
     // The renaming of a name written in any letter case, or null.
     const Renaming* RenamingOf(std::u16string_view name) const;
     const std::map<std::u16string, Renaming>& Renamings() const { return renamings_; }
+    // Whether a name (any letter case) is written without its "$" characters.
+    bool DropsDollars(std::u16string_view name) const;
+    // Those names, upper-cased, with the line where each is first written.
+    const std::map<std::u16string, int>& DollarNames() const { return dollarNames_; }
+    // For Zilog assemblers, the names holding "$" that keep it.
+    const std::map<std::u16string, int>& KeptDollarNames() const { return keptDollarNames_; }
 
 private:
     // A name the file defines; a macro parameter is a symbol only inside its macro.
     void Define(std::u16string_view name, int line, bool symbol = true);
+    // Which names holding "$" (first written at the lines in `spellings`) are written
+    // without it; `defined` holds the spellings that some line defines.
+    void ChooseDollarNames(std::map<std::u16string, int>& spellings, const std::unordered_set<std::u16string>& used,
+                           const std::unordered_set<std::u16string>& defined);
 
     std::unordered_set<std::u16string> macros_;             // upper-cased
     std::unordered_set<std::u16string> definedValueNames_;  // upper-cased
     std::map<std::u16string, Renaming> renamings_;
+    std::map<std::u16string, int> dollarNames_;  // upper-cased spellings with their "$"
+    std::map<std::u16string, int> keptDollarNames_;
     bool bangs_ = false;
+    bool zilog_ = false;
+    bool renamesInPlace_ = false;
     mutable std::u16string upper_;
 };
 
@@ -121,8 +150,19 @@ public:
 private:
     void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
     // `text` (scanned as `scan`) with its renamed symbols; `text` itself when it has
-    // none.
-    std::u16string_view Rename(std::u16string_view text, const LineScan& scan);
+    // none. The names from `parametersFrom` on are the parameters of the macro block
+    // the statement opens.
+    std::u16string_view Rename(std::u16string_view text, const LineScan& scan, std::size_t parametersFrom = npos);
+    // `statement` with the names renamed where they are labels or values (an IN that
+    // the file defines: "IN: IN IN" gives "IN1: IN IN1"); `statement` itself when
+    // nothing changes.
+    std::u16string_view RenameLabelsAndValues(std::u16string_view statement, const StatementShape& shape);
+    // The part of a statement that holds its values: the operands of an instruction, or
+    // of a directive that takes values, or what follows EQU, SET and their kin; never the
+    // arguments of a macro call. Empty when it has none.
+    std::u16string_view ValuesOf(const StatementShape& shape) const;
+    // Each label of a statement that holds several becomes a statement of its own.
+    void SplitLabels();
     bool InMacroBody() const { return !macroParameters_.empty(); }
     bool IsParameter(std::u16string_view word) const;
     bool MentionsParameter(std::u16string_view code) const;
@@ -132,7 +172,7 @@ private:
     // translated. `valued_` is left empty when nothing changes.
     bool WriteNumbers(std::u16string_view statement, const StatementShape& shape);
     // False, reported, when the statement's label is a name Z80 assemblers read as a
-    // register or an instruction (a label IN or ADD, as Heathkit's sources write them).
+    // register or an instruction that is not renamed: a macro's name.
     bool LabelTranslatable(const StatementShape& shape);
 
     // For Zilog syntax: the label of `shape` (a statement of `statement`) written as
@@ -150,7 +190,7 @@ private:
     StatementSink translated_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};
-    bool splitNoted_ = false;
+    bool splitNoted_ = false, labelsSplitNoted_ = false;
     // The renaming notes by the line of each definition, and the next one due.
     std::vector<std::pair<int, std::u16string>> renameNotes_;
     std::size_t nextRenameNote_ = 0;
@@ -158,7 +198,10 @@ private:
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
-    std::u16string renamed_, statement_, valued_;
+    // A statement that begins with a label split off the statement before: it keeps its
+    // place in column 1, where no TAB goes in front.
+    std::vector<bool> ownLabel_;
+    std::u16string renamed_, placed_, statement_, valued_;
     mutable std::u16string label_;
 };
 

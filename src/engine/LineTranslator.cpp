@@ -213,7 +213,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
         separated.CopyTo(operand_.data(), split.operandStart, separated.size());
     }
     const ListingIndex::Match match = FindRow(key);
-    const bool matched = IsTranslatable(match);
+    const bool matched = IsTranslatable(match) && !NamesNoInstruction(match, code.substr(labelEnd), separated.mnemonic);
     if (matched && problem_) {
         const std::size_t bang = scan.bang == npos || scan.bang < labelEnd ? npos : scan.bang - labelEnd;
         if (FindsProblem(code.substr(labelEnd), bang, match)) {
@@ -254,6 +254,14 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     // bring a CR to an LF, and without one in the rows the list need not look.
     room.End(out, RowsMayHoldCarriageReturn());
     return matched;
+}
+
+// The row for "MOV M,$" also takes MOV M,M, which is no 8080 instruction: its encoding
+// is HLT's. A register operand M is looked for in the instruction table.
+bool LineTranslator::NamesNoInstruction(const ListingIndex::Match& match, std::string_view code,
+                                        std::string_view mnemonic) {
+    return !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText()) && !RowTakesValue(match.row) &&
+           (NameClasses(mnemonic) & kMnemonic8080) && !Builtin8080Set().Encode(code);
 }
 
 bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match) {

@@ -97,6 +97,9 @@ private:
     }
     ListingIndex::Match FindUtf8Row(std::string_view key);
     bool IsTranslatable(const ListingIndex::Match& match) const;
+    // Whether a matched instruction `code` (from its `mnemonic` on) is an 8080 mnemonic
+    // with a register operand M in a form the 8080 does not have.
+    bool NamesNoInstruction(const ListingIndex::Match& match, std::string_view code, std::string_view mnemonic);
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
     // in it (or npos), and OperandText() its operand.

@@ -62,11 +62,11 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 }  // namespace value_names
 
-// Calls `visit(const ValueName&)` for each such name in the values of a statement;
-// `operation` is the statement from its operation word on (an 8080 mnemonic or a
-// directive), its comment cut off.
+// Calls `visit(from, to)` for each operand of a statement that is a value, the
+// operand being operation[from, to); `operation` is the statement from its operation
+// word on (an 8080 mnemonic or a directive), its comment cut off.
 template <class Char, class Visit>
-void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+void ForEachValueOperand(TextView<Char> operation, Visit&& visit) {
     std::size_t end = 0;
     if (!operation.empty() && operation[0] == Char('='))
         end = 1;
@@ -88,10 +88,18 @@ void ForEachValueName(TextView<Char> operation, Visit&& visit) {
     for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
         const std::size_t comma = FindUnquoted(operation, Char(','), end);
         const std::size_t stop = comma == npos ? operation.size() : comma;
-        if (values & 1) value_names::InValue(operation, end, stop, visit);
+        if (values & 1) visit(end, stop);
         if (comma == npos) break;
         end = comma + 1;
     }
+}
+
+// Calls `visit(const ValueName&)` for each such name in the values of a statement;
+// `operation` as for ForEachValueOperand.
+template <class Char, class Visit>
+void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+    ForEachValueOperand(operation,
+                        [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an
@@ -118,7 +126,7 @@ bool BangStartsStatement(TextView<Char> code, std::size_t bang) {
 std::u16string ValueNameProblem(std::u16string_view name, const ValueName& found);
 // A reserved Z80 word in a value that the file does not define (so extended syntax did
 // not rename it), or a name the file defines that Z80 assemblers read as a register or
-// an instruction (B, IN, ADD), with extended syntax.
+// an instruction and that extended syntax keeps (a macro named ADD, called by that name).
 std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& found);
 // "!" between statements, without extended syntax.
 std::u16string_view BangProblem();
@@ -127,6 +135,14 @@ std::u16string_view BangProblem();
 template <class Char>
 bool Z80AssemblersReserve(TextView<Char> name, ValueNameKind kind) {
     return kind == ValueNameKind::Register ? BuiltinZ80Set().IsReservedName(name) : BuiltinZ80Set().IsMnemonic(name);
+}
+
+// Whether Z80 assemblers read a name as their own word, also where a label or a value
+// stands: a mnemonic, a register or condition, or a directive (DEFB).
+template <class Char>
+bool Z80AssemblersReserveWord(TextView<Char> name) {
+    return BuiltinZ80Set().IsMnemonic(name) || BuiltinZ80Set().IsReservedName(name) ||
+           (NameClasses(name) & kZ80Directive);
 }
 
 // The note for the names extended syntax wrote as numbers: "B = 0, RET = 0C9H".

@@ -21,8 +21,8 @@ LOADC	MACRO	C
 	MVI	E,C
 	ENDM
 	LOADC	B
-; Errors: a reserved Z80 word the file does not define, and a register or Z80
-; instruction name it defines.
+; An error: a reserved Z80 word the file does not define. A register or Z80
+; instruction name it defines is renamed where it is a label or a value.
 	JMP	PE
 H	EQU	5
 	LXI	B,H

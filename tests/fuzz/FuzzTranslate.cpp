@@ -59,8 +59,8 @@ bool IsReplaceableWord(std::u16string_view upper) {
 // which trimming may drop).
 struct LineTokens {
     std::vector<std::u16string> quoted, names, words;
-    // Where in `names` each statement's opcode stands: the first name after its label
-    // (which ends at the first ":"), or its first name (which extended syntax may take
+    // Where in `names` each statement's opcode stands: the first name after its labels
+    // (the first ends at the first ":"), or its first name (which extended syntax may take
     // for a label). The listing rows replace that word also when it is no mnemonic: a
     // row that begins with it matches ("X" becomes "ex de,hl"), and an unmatched one
     // comes back upper-cased.
@@ -129,7 +129,9 @@ bool Tokens(std::u16string_view line, LineTokens& tokens, bool upper) {
             while (end < line.size() && IsNameCharacter(line[end])) ++end;
             const std::u16string_view name = line.substr(i, end - i);
             if (name[0] < u'0' || name[0] > u'9') {
-                if (labelEnded && opcode == std::u16string::npos) opcode = tokens.names.size();
+                // A name right before a colon is one more label (A1:B1: NOP).
+                if (labelEnded && opcode == std::u16string::npos && (end == line.size() || line[end] != u':'))
+                    opcode = tokens.names.size();
                 tokens.names.emplace_back(upper ? Upper(name) : std::u16string(name));
                 starts.push_back(i);
             }
@@ -198,19 +200,35 @@ bool SplitAtBangs(std::u16string_view line, std::vector<std::u16string_view>& st
     return true;
 }
 
-// The renamings the notes report: each name, upper-cased, with what is appended to it.
-std::map<std::u16string, std::u16string> ReportedRenamings(const LineList& errors) {
-    static constexpr std::u16string_view kMiddle = u"' is reserved in Z80 assemblers; renamed to '";
-    std::map<std::u16string, std::u16string> renamings;
+// The renamings the notes report, names upper-cased.
+struct Renamings {
+    std::map<std::u16string, std::u16string> everywhere;  // each name, with what is appended to it
+    std::map<std::u16string, std::size_t> placed;         // renamed in some places only: each new
+                                                          // name, with the length of its suffix
+    std::set<std::u16string> dollarFree;                  // written without their "$"
+};
+Renamings ReportedRenamings(const LineList& errors) {
+    static constexpr std::u16string_view kLead = u" : '", kRenamed = u"renamed to '", kWritten = u"' is written '";
+    Renamings renamings;
     std::u16string entry;
     for (int i = 0; i < errors.Count(); ++i) {
         errors.WholeLine(i, entry);
-        const std::size_t middle = entry.find(kMiddle);
-        if (middle == std::u16string::npos) continue;
-        const std::size_t open = entry.rfind(u'\'', middle - 1);
-        const std::u16string name = entry.substr(open + 1, middle - open - 1);
-        const std::size_t from = middle + kMiddle.size() + name.size();
-        renamings[name] = entry.substr(from, entry.find(u'\'', from) - from);
+        const std::size_t lead = entry.find(kLead);
+        if (lead == std::u16string::npos) continue;
+        const std::size_t open = lead + kLead.size();
+        const std::u16string name = entry.substr(open, entry.find(u'\'', open) - open);
+        if (entry.find(kWritten) == open + name.size()) {
+            renamings.dollarFree.insert(name);
+            continue;
+        }
+        const std::size_t renamed = entry.find(kRenamed);
+        if (renamed == std::u16string::npos) continue;
+        const std::size_t from = renamed + kRenamed.size();
+        const std::u16string newName = entry.substr(from, entry.find(u'\'', from) - from);
+        if (entry.ends_with(u"' throughout"))
+            renamings.everywhere[name] = newName.substr(name.size());
+        else
+            renamings.placed[newName] = newName.size() - name.size();
     }
     return renamings;
 }
@@ -252,7 +270,7 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
                       const TranslationOptions& options) {
     if (starts.size() != static_cast<std::size_t>(source.Count())) std::abort();
     const bool zilog = options.Target == TargetAssembler::Zilog;
-    const std::map<std::u16string, std::u16string> renamings = ReportedRenamings(errors);
+    const Renamings renamings = ReportedRenamings(errors);
     const std::map<int, std::set<std::u16string>> numbers = ReportedNumbers(errors);
     std::u16string line, out;
     for (int i = 0; i < source.Count(); ++i) {
@@ -282,7 +300,10 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
             for (std::u16string& name : expected.names) {
                 const std::u16string upper = Upper(name);
                 freeText = freeText || (WordClassesOf(upper) & kTakesFreeText);
-                if (const auto renamed = renamings.find(upper); renamed != renamings.end()) name += renamed->second;
+                if (renamings.dollarFree.count(upper) != 0)
+                    std::erase(name, u'$');
+                else if (const auto renamed = renamings.everywhere.find(upper); renamed != renamings.everywhere.end())
+                    name += renamed->second;
             }
             if (freeText) continue;
         } else if (!Tokens(line, expected, options.UpperCaseOperands)) {
@@ -295,6 +316,11 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
             readable = Tokens(out, got, options.UpperCaseOperands) && readable;
         }
         if (!readable) std::abort();
+        // A name renamed only where it is a label, a value or a macro parameter counts as
+        // its old self.
+        for (std::u16string& name : got.names)
+            if (const auto renamed = renamings.placed.find(Upper(name)); renamed != renamings.placed.end())
+                name.resize(name.size() - renamed->second);
         expected.Settle();
         got.Settle();
         if (const auto written = numbers.find(i); written != numbers.end())
