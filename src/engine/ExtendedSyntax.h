@@ -118,8 +118,17 @@ public:
     // check of that statement must know.
     bool IsOwnSymbol(std::u16string_view upperName) const;
 
+    // While a line is translated: which of its output lines the statement being
+    // translated goes to (0 for a line of one statement), and that statement as the
+    // source writes it, without the blanks around it; empty for a line of one
+    // statement, which entries name whole.
+    std::size_t StatementIndex() const { return statementIndex_; }
+    std::u16string_view StatementText() const { return statementText_; }
+
 private:
     void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
+    // Sets indent_ from the first statement of a line and its translation.
+    void IndentLikeOperation(std::u16string_view first, const LineScan& scan, std::u16string_view translation);
     // `text` (scanned as `scan`) with its renamed symbols; `text` itself when it has
     // none.
     std::u16string_view Rename(std::u16string_view text, const LineScan& scan);
@@ -158,6 +167,11 @@ private:
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
+    std::size_t statementIndex_ = 0;
+    std::u16string_view statementText_;
+    // What goes in front of each statement after a line's first: blanks up to the
+    // column where the first one's operation begins.
+    std::u16string indent_;
     std::u16string renamed_, statement_, valued_;
     mutable std::u16string label_;
 };

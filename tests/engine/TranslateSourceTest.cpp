@@ -254,7 +254,7 @@ TEST(TranslateSource, CharactersBeyondWindows1252ComeThroughAndCountAsInUtf16) {
 // The label part and the key are found in the bytes and told in characters: a label
 // beyond ASCII is kept whole, with extended syntax too, a translated line beside it is
 // verified from where its code starts, and a row of the user's with such a character in
-// its key is found.
+// its key is found (its line is listed as not verified: neither side encodes it).
 TEST(TranslateSource, LabelsAndKeysBeyondWindows1252AreFoundInTheBytes) {
     for (const bool extended : {false, true}) {
         test::Workbench bench;
@@ -267,7 +267,7 @@ TEST(TranslateSource, LabelsAndKeysBeyondWindows1252AreFoundInTheBytes) {
             << "extended syntax: " << extended;
         EXPECT_EQ(bench.translator.Verification().verified, 1);
         EXPECT_EQ(bench.translator.Verification().notVerifiable, 1);
-        EXPECT_EQ(bench.Errors(), Lines{});
+        EXPECT_EQ(bench.Errors(), Lines{u"???NOT VERIFIED??? at line   1 : 8080 (none) vs Z80 (none)"});
     }
 }
 
