@@ -94,4 +94,8 @@ QColor FlaggedLineColour(const QPalette& palette) {
     return IsDarkPalette(palette) ? QColor(96, 32, 32) : QColor(255, 214, 214);
 }
 
+QColor UnverifiedLineColour(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(32, 56, 96) : QColor(214, 228, 255);
+}
+
 }  // namespace mnemora
