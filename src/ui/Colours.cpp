@@ -95,7 +95,7 @@ QColor FlaggedLineColour(const QPalette& palette) {
 }
 
 QColor UnverifiedLineColour(const QPalette& palette) {
-    return IsDarkPalette(palette) ? QColor(32, 56, 96) : QColor(214, 228, 255);
+    return IsDarkPalette(palette) ? QColor(20, 64, 58) : QColor(206, 240, 232);
 }
 
 }  // namespace mnemora
