@@ -105,8 +105,8 @@ Proof of the translation:
                              proven (one side has no encoding for it, or a
                              macro parameter stands in it) is a warning:
                                FILE:LINE: warning: not verified: REASON
-                             at the end, how many lines were verified and how
-                             many could not be
+                             and at the end, how many lines were verified and
+                             how many could not be
       --require-proof        --verify, and exit 1 unless every translated line
                              is proven the same (a line not verified counts
                              as one that differs)
@@ -149,9 +149,9 @@ Exit status:
      --verify, had a translation that differs, or with --require-proof,
      could not be verified (the translation was still written); with
      --check-listings, some row pair does not encode the same
-So with --verify, exit 0 allows lines that are not verified; with
---require-proof, exit 0 means every translated line is proven.
   2  a usage error, or a file could not be read or written
+With --verify, exit 0 allows lines that are not verified; with
+--require-proof, exit 0 means that every translated line is proven.
 
 Examples:
   mnemora-cli monitor.asm              writes monitor.mac
