@@ -54,6 +54,7 @@ void IncrementLineNumber(std::u16string& action) {
     ++action[digit];
 }
 
+// Counts a verdict; a line that differs was verified too.
 void Count(Translator::VerificationCounts& counts, TranslationCheck::Verdict verdict) {
     switch (verdict) {
         case TranslationCheck::Verdict::Same: ++counts.verified; break;
