@@ -139,7 +139,8 @@ void Translator::TranslateLines() {
         CurrentLine = firstLine_ + index;
         host_.SetActionText(action_);
         host_.ProcessMessages();
-        lineOutputStart_ = outputOffset_ + output.Count();
+        // Counting the output costs every line some instructions: done only when asked for.
+        if (lineStarts_ || entryPlaces_) lineOutputStart_ = outputOffset_ + output.Count();
         if (lineStarts_) lineStarts_->push_back(lineOutputStart_);
         TranslateSourceLine(index);
     }

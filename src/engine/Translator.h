@@ -104,8 +104,9 @@ public:
     // The place of each entry the run adds to ErrorList, in the list's order, recorded
     // into `places` when given.
     void RecordEntryPlaces(std::vector<EntryPlace>* places) { entryPlaces_ = places; }
-    // During a run: the line of the translation that the statement being translated
-    // goes to, counted from the run's first.
+    // During a run that records line starts or entry places: the line of the
+    // translation that the statement being translated goes to, counted from the run's
+    // first.
     int CurrentOutputLine() const;
 
     // Whether ErrorList gets an entry for each invalid opcode and the status line their
