@@ -110,9 +110,15 @@ Proof of the translation:
                              case, numbers by their value, and in the 8080
                              operand a register or instruction name by the
                              number 8080 assemblers give it, shown as in
-                             n=RET (RET=0C9H)); at the end, how many lines were
-                             verified and how many could not be (a form one
-                             side has no encoding for is no error)
+                             n=RET (RET=0C9H)); each line that cannot be
+                             proven (one side has no encoding for it, or a
+                             macro parameter stands in it) is a warning:
+                               FILE:LINE: warning: not verified: REASON
+                             and at the end, how many lines were verified and
+                             how many could not be
+      --require-proof        --verify, and exit 1 unless every translated line
+                             is proven the same (a line not verified counts
+                             as one that differs)
       --check-listings       check the listings instead of translating: every
                              row pair, with "$" standing for a symbol or a
                              register, must encode the same on both sides;
@@ -149,10 +155,12 @@ translate of these), reported with the reason:
 Exit status:
   0  every FILE was translated without an invalid opcode
   1  some line had an invalid opcode or was not translated or, with
-     --verify, had a translation that
-     differs (the translation was still written); with --check-listings,
-     some row pair does not encode the same
+     --verify, had a translation that differs, or with --require-proof,
+     could not be verified (the translation was still written); with
+     --check-listings, some row pair does not encode the same
   2  a usage error, or a file could not be read or written
+With --verify, exit 0 allows lines that are not verified; with
+--require-proof, exit 0 means that every translated line is proven.
 
 Examples:
   mnemora-cli monitor.asm              writes monitor.mac
@@ -161,6 +169,9 @@ Examples:
   mnemora-cli -x basic.asm             reads a Digital Research source
   mnemora-cli --verify --target=zilog monitor.asm
                                        writes for pasmo and proves each line
+  mnemora-cli -q --require-proof monitor.asm && echo proven
+                                       says "proven" only when every
+                                       translated line is
 
 See mnemora-cli(1) for more.
 )";
@@ -182,6 +193,7 @@ enum LongOnly {
     kTarget,
     kVerify,
     kCheckListings,
+    kRequireProof,
 };
 
 const option kLongOptions[] = {
@@ -203,6 +215,7 @@ const option kLongOptions[] = {
     {"target", required_argument, nullptr, kTarget},
     {"verify", no_argument, nullptr, kVerify},
     {"check-listings", no_argument, nullptr, kCheckListings},
+    {"require-proof", no_argument, nullptr, kRequireProof},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -290,6 +303,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             case kTarget: line.options.Target = ParseTarget(optarg); break;
             case kVerify: line.options.Verify = true; break;
             case kCheckListings: line.checkListings = true; break;
+            case kRequireProof:
+                line.options.Verify = true;
+                line.requireProof = true;
+                break;
             case ':': throw UsageError("option '" + lastWord + "' needs a value");
             default: throw UsageError(RefusedOption(argc, argv));
         }

@@ -29,6 +29,7 @@ struct CommandLine {
     Dump dump = Dump::None;
     bool sample = false;  // translate the built-in sample
     bool checkListings = false;
+    bool requireProof = false;  // a translated line verification cannot prove is a failure
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -92,6 +92,11 @@ public:
         Report(line, "error: translation differs: ", difference);
     }
 
+    void NotVerified(int line, std::u16string_view reason) override {
+        ++unproven_;
+        Report(line, "warning: not verified: ", reason);
+    }
+
     // Said whether or not the user asked for quiet: the one line a verification ends with.
     void Summarize(const Translator::VerificationCounts& counts) const {
         std::fprintf(stderr, "%s: verified %ld translated lines, %ld of them differ; %ld could not be verified\n",
@@ -103,6 +108,8 @@ public:
     const std::string& FileName() const { return fileName_; }
 
     int Errors() const { return errors_; }
+    // Translated lines that verification could not prove.
+    int Unproven() const { return unproven_; }
 
 private:
     void Report(int line, const char* what, std::u16string_view text) {
@@ -115,6 +122,7 @@ private:
     std::string fileName_;
     bool quiet_;
     int errors_ = 0;
+    int unproven_ = 0;
     std::vector<int> errorLines_;
 };
 
@@ -320,7 +328,7 @@ int TranslateOne(const Job& job, const CommandLine& line, Listings& listings) {
         CliHost host(source.Name(), line.quiet);
         Translate(source, line, listings, output, host);
         PointToExtendedSyntax(source, line, listings, host);
-        return host.Errors() > 0 ? kInvalidOpcodes : kClean;
+        return host.Errors() > 0 || (line.requireProof && host.Unproven() > 0) ? kInvalidOpcodes : kClean;
     } catch (const FileError& error) {
         PrintError(error.what());
         return kFailure;

@@ -547,6 +547,8 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
     for (; nextRenameNote_ < renameNotes_.size() && renameNotes_[nextRenameNote_].first <= index; ++nextRenameNote_)
         note_(renameNotes_[nextRenameNote_].second);
 
+    statementIndex_ = 0;
+    statementText_ = {};
     const LineScan scan = ScanLine(line);
     reader_.SplitStatements(line, scan, statements_, &fromComment_);
     ownLabel_.assign(statements_.size(), false);
@@ -558,22 +560,28 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::u16string_view li
         return 1;
     }
     std::size_t count = 0, bangPieces = 0;  // lines written, and those that a "!" began
+    indent_.assign(1, kTab);
     for (std::size_t k = 0; k < statements_.size(); ++k) {
         std::u16string_view text = TrimEnd(statements_[k]);
         if (k > 0 && !ownLabel_[k]) {
             text = TrimStart(text);
             if (text.empty()) continue;
-            statement_.assign(1, kTab).append(text);
+            statement_.assign(indent_).append(text);
             text = statement_;
         } else if (TrimStart(text).empty()) {
             continue;
         }
-        if (fromComment_[k])
-            note_(u"'!' in the comment starts a statement: " + std::u16string(TrimStart(statements_[k])));
+        statementIndex_ = count;
+        statementText_ = Trim(statements_[k]);
+        if (fromComment_[k]) note_(u"'!' in the comment starts a statement: " + std::u16string(statementText_));
         if (out.size() <= count) out.emplace_back();
         if (!ownLabel_[k]) ++bangPieces;
-        TranslateStatement(text, ScanLine(text), out[count++]);
+        const LineScan statementScan = ScanLine(text);
+        TranslateStatement(text, statementScan, out[count++]);
+        if (k == 0 || ownLabel_[k]) IndentLikeOperation(text, statementScan, out[count - 1]);
     }
+    statementIndex_ = 0;
+    statementText_ = {};
     if (count == 0) {
         out[0].clear();
         return 1;
@@ -605,6 +613,26 @@ void ExtendedTranslation::SplitLabels() {
         fromComment_.insert(fromComment_.begin() + static_cast<std::ptrdiff_t>(k) + 1, false);
         ownLabel_.insert(ownLabel_.begin() + static_cast<std::ptrdiff_t>(k) + 1, true);
     }
+}
+
+// The statements after a line's first begin where its operation does in the
+// translation, so that an indented loop stays indented; one TAB at least, so that no
+// operation stands in column 1, where a label goes.
+void ExtendedTranslation::IndentLikeOperation(std::u16string_view first, const LineScan& scan,
+                                              std::u16string_view translation) {
+    const std::u16string_view code = CodeOf(first, scan);
+    std::size_t at = SkipBlanks(translation, 0);
+    // A label, however the translation writes it, ends at its colons or blanks.
+    if (reader_.Shape(code, scan.colon).labelPartLength > SkipBlanks(code, 0)) {
+        while (at < translation.size() && !IsBlank(translation[at]) && translation[at] != u':') ++at;
+        while (at < translation.size() && translation[at] == u':') ++at;
+        at = SkipBlanks(translation, at);
+    }
+    if (at == translation.size()) return;  // a label alone: no operation to align with
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < at; ++i) column = translation[i] == kTab ? column + 8 - column % 8 : column + 1;
+    if (column == 0) return;
+    indent_.assign(column / 8, kTab).append(column % 8, u' ');
 }
 
 void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result) {

@@ -147,8 +147,17 @@ public:
     // check of that statement must know.
     bool IsOwnSymbol(std::u16string_view upperName) const;
 
+    // While a line is translated: which of its output lines the statement being
+    // translated goes to (0 for a line of one statement), and that statement as the
+    // source writes it, without the blanks around it; empty for a line of one
+    // statement, which entries name whole.
+    std::size_t StatementIndex() const { return statementIndex_; }
+    std::u16string_view StatementText() const { return statementText_; }
+
 private:
     void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
+    // Sets indent_ from the first statement of a line and its translation.
+    void IndentLikeOperation(std::u16string_view first, const LineScan& scan, std::u16string_view translation);
     // `text` (scanned as `scan`) with its renamed symbols; `text` itself when it has
     // none. The names from `parametersFrom` on are the parameters of the macro block
     // the statement opens.
@@ -201,6 +210,11 @@ private:
     // A statement that begins with a label split off the statement before: it keeps its
     // place in column 1, where no TAB goes in front.
     std::vector<bool> ownLabel_;
+    std::size_t statementIndex_ = 0;
+    std::u16string_view statementText_;
+    // What goes in front of each statement split off at "!": blanks up to the column
+    // where the operation of the statement that began its line part stands.
+    std::u16string indent_;
     std::u16string renamed_, placed_, statement_, valued_;
     mutable std::u16string label_;
 };

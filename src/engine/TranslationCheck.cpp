@@ -10,14 +10,14 @@ template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
                                                     std::u16string* difference, const DefinedName* defined) {
     const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source);
-    if (!from) return Verdict::NotEncodable;
+    if (!from && !difference) return Verdict::NotEncodable;
     const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
     const NameReading names8080{&Builtin8080Set(), defined};
-    if (to && SameEncoding(*from, names8080, *to, {})) return Verdict::Same;
+    if (from && to && SameEncoding(*from, names8080, *to, {})) return Verdict::Same;
     if (difference)
-        *difference =
-            u"8080 " + DescribeEncoding(*from, names8080) + u" vs Z80 " + (to ? DescribeEncoding(*to) : u"(none)");
-    return to ? Verdict::Differs : Verdict::NotEncodable;
+        *difference = u"8080 " + (from ? DescribeEncoding(*from, names8080) : u"(none)") + u" vs Z80 " +
+                      (to ? DescribeEncoding(*to) : u"(none)");
+    return from && to ? Verdict::Differs : Verdict::NotEncodable;
 }
 
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,

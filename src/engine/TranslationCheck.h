@@ -18,8 +18,7 @@ public:
 
     // Compares two statements written without their labels (comments may follow).
     // On Differs, `difference` tells how: "8080 3E n=B vs Z80 78"; with
-    // NotEncodable, one side has no encoding ("8080 ... vs Z80 (none)" for a side
-    // that does, kept for callers that count that as a fault).
+    // NotEncodable, which side has no encoding: "8080 (none) vs Z80 0B".
     // The built-in instruction sets are read at the first comparison, not before.
     // A register or instruction name in the source's value reads as the number 8080
     // assemblers give it, unless `defined` says that the source defines that name.

@@ -54,17 +54,20 @@ void IncrementLineNumber(std::u16string& action) {
     ++action[digit];
 }
 
-// Counts a verdict; true when the two encodings differ.
-bool Count(Translator::VerificationCounts& counts, TranslationCheck::Verdict verdict) {
+// Counts a verdict; a line that differs was verified too.
+void Count(Translator::VerificationCounts& counts, TranslationCheck::Verdict verdict) {
     switch (verdict) {
-        case TranslationCheck::Verdict::Same: ++counts.verified; return false;
-        case TranslationCheck::Verdict::NotEncodable: ++counts.notVerifiable; return false;
-        case TranslationCheck::Verdict::Differs: break;
+        case TranslationCheck::Verdict::Same: ++counts.verified; break;
+        case TranslationCheck::Verdict::NotEncodable: ++counts.notVerifiable; break;
+        case TranslationCheck::Verdict::Differs:
+            ++counts.verified;
+            ++counts.differing;
+            break;
     }
-    ++counts.verified;
-    ++counts.differing;
-    return true;
 }
+
+// Why a statement in a macro body that names a parameter is not verified.
+constexpr std::u16string_view kParameterUnverified = u"a macro parameter stands in it, whose text each call gives";
 
 }  // namespace
 
@@ -72,6 +75,7 @@ void TranslationHost::InvalidOpcode(int, std::u16string_view) {}
 void TranslationHost::NotTranslated(int, std::u16string_view) {}
 void TranslationHost::Note(int, std::u16string_view) {}
 void TranslationHost::TranslationDiffers(int, std::u16string_view) {}
+void TranslationHost::NotVerified(int, std::u16string_view) {}
 
 Translator::Translator(TranslationLists lists, const TranslationOptions& options, TranslationHost& host)
     : lists_(lists),
@@ -95,9 +99,13 @@ void Translator::StartRun() {
     lists_.OutputText.Clear();
     errorCount_ = 0;
     firstLine_ = 0;
+    outputOffset_ = 0;
+    lineOutputStart_ = 0;
     notes_.clear();
     differences_.clear();
+    unverified_.clear();
     if (lineStarts_) lineStarts_->clear();
+    if (entryPlaces_) entryPlaces_->clear();
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
@@ -110,10 +118,12 @@ void Translator::StartRun() {
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
             [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
                 if (!options_.Verify) return;
-                if (checkable)
+                if (checkable) {
                     Verify(source, translation, &ownSymbols_);
-                else
+                } else {
                     ++verification_.notVerifiable;
+                    RecordNotVerified(kParameterUnverified);
+                }
             });
         extended_->Start(lists_.SourceText);
     } else {
@@ -123,22 +133,33 @@ void Translator::StartRun() {
 
 void Translator::TranslateLines() {
     const int lines = lists_.SourceText.Count();
+    LineList& output = lists_.OutputText;
+    outputOffset_ = lineOutputStart_ - output.Count();
     for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
         CurrentLine = firstLine_ + index;
         host_.SetActionText(action_);
         host_.ProcessMessages();
-        if (lineStarts_) lineStarts_->push_back(lists_.OutputText.Count());
+        // Counting the output costs every line some instructions: done only when asked for.
+        if (lineStarts_ || entryPlaces_) lineOutputStart_ = outputOffset_ + output.Count();
+        if (lineStarts_) lineStarts_->push_back(lineOutputStart_);
         TranslateSourceLine(index);
     }
+    lineOutputStart_ = outputOffset_ + output.Count();
     firstLine_ += lines;
     CurrentLine = firstLine_;
     CurrentOperand = translator_.Operand();
 }
 
-// The differing translations and the notes follow every error entry.
+// The differing translations, the statements not verified and the notes follow every
+// error entry.
 void Translator::FinishRun() {
-    ListEntries(differences_, u"+++DIFFERS+++ at line ", u" : translation differs: ");
-    ListEntries(notes_, u"---NOTE--- at line ", u" : ");
+    ListEntries(differences_, EntryKind::Differs, u"+++DIFFERS+++ at line ", u" : translation differs: ");
+    ListEntries(unverified_, EntryKind::NotVerified, u"???NOT VERIFIED??? at line ", u" : ");
+    ListEntries(notes_, EntryKind::Note, u"---NOTE--- at line ", u" : ");
+}
+
+int Translator::CurrentOutputLine() const {
+    return lineOutputStart_ + (extended_ ? static_cast<int>(extended_->StatementIndex()) : 0);
 }
 
 void Translator::TranslateSourceLine(int index) {
@@ -212,51 +233,70 @@ void Translator::RecordError(bool red, WriteEntry entry) {
     if (red) host_.SetStatusColour(StatusColour::Red);
     if (!errorEntries_) return;
     entry();
+    PlaceEntry(CurrentLine, CurrentOutputLine(), EntryKind::Error);
     entry_.clear();
     AppendNumber(entry_, lists_.ErrorList.Count(), 3);
     entry_.append(u" Translation Errors!");
     host_.SetStatusText(entry_);
 }
 
+std::u16string_view Translator::NamedText() const {
+    if (extended_ && !extended_->StatementText().empty()) return extended_->StatementText();
+    return line_;
+}
+
 void Translator::RecordInvalidOpcode(bool isLabel) {
     // The host is told of the line in UTF-16 whichever way it is held.
     WidenCurrentLine();
     RecordError(!isLabel, [this] {
-        FormatErrorEntry(entry_, CurrentLine, line_);
+        FormatErrorEntry(entry_, CurrentLine, NamedText());
         lists_.ErrorList.Add(entry_);
     });
-    host_.InvalidOpcode(CurrentLine, std::u16string_view(line_).substr(0, LineList::kMaxLineLength));
+    host_.InvalidOpcode(CurrentLine, NamedText().substr(0, LineList::kMaxLineLength));
 }
 
 void Translator::RecordNotTranslated(std::u16string_view reason) {
     WidenCurrentLine();
     RecordError(true, [this, reason] {
-        FormatNotTranslatedEntry(entry_, CurrentLine, reason, line_);
+        FormatNotTranslatedEntry(entry_, CurrentLine, reason, NamedText());
         lists_.ErrorList.Add(entry_);
     });
     host_.NotTranslated(CurrentLine, reason);
 }
 
 void Translator::RecordNote(int line, std::u16string_view text) {
-    notes_.emplace_back(line, text);
+    notes_.push_back({line, CurrentOutputLine(), std::u16string(text)});
     host_.Note(line, text);
+}
+
+void Translator::RecordNotVerified(std::u16string_view reason) {
+    if (errorEntries_) unverified_.push_back({CurrentLine, CurrentOutputLine(), std::u16string(reason)});
+    host_.NotVerified(CurrentLine, reason);
 }
 
 template <class Char>
 void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
-    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols))) return;
-    if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
+    const TranslationCheck::Verdict verdict = TranslationCheck::Compare(source, translation, &difference_, ownSymbols);
+    Count(verification_, verdict);
+    if (verdict == TranslationCheck::Verdict::Same) return;
+    if (verdict == TranslationCheck::Verdict::NotEncodable) return RecordNotVerified(difference_);
+    if (errorEntries_) differences_.push_back({CurrentLine, CurrentOutputLine(), difference_});
     host_.TranslationDiffers(CurrentLine, difference_);
 }
 
-void Translator::ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,
+void Translator::ListEntries(const std::vector<LaterEntry>& entries, EntryKind kind, std::u16string_view lead,
                              std::u16string_view separator) {
-    for (const auto& [line, text] : entries) {
+    for (const LaterEntry& later : entries) {
         entry_.assign(lead);
-        AppendNumber(entry_, line, 3);
-        entry_.append(separator).append(text);
+        AppendNumber(entry_, later.line, 3);
+        entry_.append(separator).append(later.text);
         lists_.ErrorList.Add(entry_);
+        PlaceEntry(later.line, later.outputLine, kind);
     }
+}
+
+void Translator::PlaceEntry(int line, int outputLine, EntryKind kind) {
+    if (entryPlaces_) entryPlaces_->push_back({line, outputLine, kind});
 }
 
 namespace {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/ExtendedSyntax.h"
@@ -46,6 +45,9 @@ public:
     // Told of every translated statement whose Z80 encoding differs from its 8080
     // one, when the options ask for verification: "8080 3E n=B vs Z80 78".
     virtual void TranslationDiffers(int line, std::u16string_view difference);
+    // Told of every translated statement that verification cannot prove, with the
+    // reason: "8080 (none) vs Z80 0B" when one side has no encoding for it.
+    virtual void NotVerified(int line, std::u16string_view reason);
 };
 
 // A host that shows nothing.
@@ -64,6 +66,17 @@ struct TranslationLists {
     LineList& SourceListing;
     LineList& DestinationListing;
     LineList& ErrorList;
+};
+
+// What an entry of ErrorList is.
+enum class EntryKind { Error, Differs, NotVerified, Note };
+
+// Where an entry of ErrorList points: its source line, and the line of the translation
+// that the statement it names went to (extended syntax may write several lines for one).
+struct EntryPlace {
+    int line = 0;
+    int outputLine = 0;
+    EntryKind kind = EntryKind::Error;
 };
 
 class Translator {
@@ -88,6 +101,13 @@ public:
     // `starts` during a run when given (extended syntax may write several lines for
     // one): what a window needs to show a source line beside its translation.
     void RecordLineStarts(std::vector<int>* starts) { lineStarts_ = starts; }
+    // The place of each entry the run adds to ErrorList, in the list's order, recorded
+    // into `places` when given.
+    void RecordEntryPlaces(std::vector<EntryPlace>* places) { entryPlaces_ = places; }
+    // During a run that records line starts or entry places: the line of the
+    // translation that the statement being translated goes to, counted from the run's
+    // first.
+    int CurrentOutputLine() const;
 
     // Whether ErrorList gets an entry for each invalid opcode and the status line their
     // count (the default); a host that reports errors its own way may do without.
@@ -104,7 +124,7 @@ public:
 
     // With verification: the translated statements of the last run that were
     // encoded on both sides, those of them whose encodings differ, and those that
-    // one side cannot encode.
+    // cannot be proven (one side cannot encode it, or a macro parameter stands in it).
     struct VerificationCounts {
         long verified = 0, differing = 0, notVerifiable = 0;
     };
@@ -133,12 +153,23 @@ private:
     // The current line in UTF-16 in line_, whichever way it is held.
     void WidenCurrentLine();
     void RecordNote(int line, std::u16string_view text);
+    void RecordNotVerified(std::u16string_view reason);
+    // What an entry of the current line names: the statement that failed when the
+    // line holds several, else the whole line.
+    std::u16string_view NamedText() const;
     // Encodes a translated statement on both sides; the views start after the label.
     template <class Char>
     void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr);
-    // Appends "LEAD NNN SEPARATOR TEXT" to ErrorList for each (line, text).
-    void ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,
+    // An entry listed after the run's error entries.
+    struct LaterEntry {
+        int line = 0;
+        int outputLine = 0;
+        std::u16string text;
+    };
+    // Appends "LEAD NNN SEPARATOR TEXT" to ErrorList for each entry.
+    void ListEntries(const std::vector<LaterEntry>& entries, EntryKind kind, std::u16string_view lead,
                      std::u16string_view separator);
+    void PlaceEntry(int line, int outputLine, EntryKind kind);
 
     TranslationLists lists_;
     const TranslationOptions& options_;
@@ -150,17 +181,22 @@ private:
     const DefinedName ownSymbols_;
     bool errorEntries_ = true;
     int firstLine_ = 0;  // the number of the first line of SourceText in this run
+    // The number in the run of OutputText's first line (a host may empty it between
+    // stretches), and of the first output line of the source line being translated.
+    int outputOffset_ = 0;
+    int lineOutputStart_ = 0;
     std::u16string action_;
     // The line being translated; while it is held in Windows-1252, a view of its bytes.
     std::string_view narrowLine_;
     bool lineIsNarrow_ = false;
     std::u16string line_, result_, entry_;
     std::vector<std::u16string> results_;
-    std::vector<std::pair<int, std::u16string>> notes_;
+    std::vector<LaterEntry> notes_;
     int errorCount_ = 0;
     VerificationCounts verification_;
     std::vector<int>* lineStarts_ = nullptr;
-    std::vector<std::pair<int, std::u16string>> differences_;
+    std::vector<EntryPlace>* entryPlaces_ = nullptr;
+    std::vector<LaterEntry> differences_, unverified_;
     std::u16string difference_;
 };
 

@@ -94,4 +94,8 @@ QColor FlaggedLineColour(const QPalette& palette) {
     return IsDarkPalette(palette) ? QColor(96, 32, 32) : QColor(255, 214, 214);
 }
 
+QColor UnverifiedLineColour(const QPalette& palette) {
+    return IsDarkPalette(palette) ? QColor(20, 64, 58) : QColor(206, 240, 232);
+}
+
 }  // namespace mnemora

@@ -33,6 +33,9 @@ QColor ReadableOn(const QColor& colour, const QColor& background);
 // The background of a flagged line (an invalid opcode, a translation that differs).
 QColor FlaggedLineColour(const QPalette& palette);
 
+// The background of a translated line that verification could not prove.
+QColor UnverifiedLineColour(const QPalette& palette);
+
 // The background of a found word (every hit of the find bar).
 QColor FoundTextColour(const QPalette& palette);
 

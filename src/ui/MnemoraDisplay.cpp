@@ -407,17 +407,17 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
     const int to = last.position() + last.length();
     QList<QTextEdit::ExtraSelection> marks;
     if (pane == ui_->mm_Dest) {
-        QTextCharFormat flagged;
+        QTextCharFormat flagged, unverified;
         flagged.setBackground(FlaggedLineColour(palette()));
         flagged.setProperty(QTextFormat::FullWidthSelection, true);
-        // The flagged source lines whose translation lines are in view.
-        const auto begin = std::lower_bound(flagged_.begin(), flagged_.end(), SourceLineOf(first.blockNumber()));
-        for (auto line = begin; line != flagged_.end() && OutputLineOf(*line) <= last.blockNumber(); ++line) {
-            const int end =
-                *line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(*line + 1) : OutputLineOf(*line) + 1;
-            for (QTextBlock block = pane->document()->findBlockByNumber(OutputLineOf(*line));
-                 block.isValid() && block.blockNumber() < end; block = block.next())
-                marks.append({QTextCursor(block), flagged});
+        unverified.setBackground(UnverifiedLineColour(palette()));
+        unverified.setProperty(QTextFormat::FullWidthSelection, true);
+        // The flagged lines in view.
+        const auto begin = std::lower_bound(flagged_.begin(), flagged_.end(), first.blockNumber(),
+                                            [](const Flag& flag, int line) { return flag.outputLine < line; });
+        for (auto flag = begin; flag != flagged_.end() && flag->outputLine <= last.blockNumber(); ++flag) {
+            const QTextBlock block = pane->document()->findBlockByNumber(flag->outputLine);
+            if (block.isValid()) marks.append({QTextCursor(block), flag->unverified ? unverified : flagged});
         }
     }
     if (pane == ui_->pn_FindBar->Pane()) marks += ui_->pn_FindBar->HitMarks(from, to);
@@ -444,11 +444,19 @@ void Tfrm_OutputFiles::GoToLineClick() {
     if (chosen) GoToSourceLine(line);
 }
 
-void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines) {
+void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries) {
     lineStarts_ = std::move(lineStarts);
-    flagged_ = flaggedLines;
-    std::sort(flagged_.begin(), flagged_.end());
-    flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
+    flagged_.clear();
+    for (const EntryPlace& entry : entries)
+        if (entry.kind != EntryKind::Note)
+            flagged_.push_back({entry.outputLine, entry.kind == EntryKind::NotVerified});
+    // A line with an error and a line not verified as well is flagged as an error.
+    std::sort(flagged_.begin(), flagged_.end(), [](const Flag& a, const Flag& b) {
+        return a.outputLine != b.outputLine ? a.outputLine < b.outputLine : !a.unverified && b.unverified;
+    });
+    flagged_.erase(std::unique(flagged_.begin(), flagged_.end(),
+                               [](const Flag& a, const Flag& b) { return a.outputLine == b.outputLine; }),
+                   flagged_.end());
     if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
     ApplyMarks(ui_->mm_Dest);
 }
@@ -464,7 +472,7 @@ int Tfrm_OutputFiles::SourceLineOf(int outputLine) const {
     return static_cast<int>(after - lineStarts_.begin()) - 1;
 }
 
-void Tfrm_OutputFiles::GoToSourceLine(int line) {
+void Tfrm_OutputFiles::GoToSourceLine(int line, int outputLine) {
     show();
     raise();
     activateWindow();
@@ -481,22 +489,31 @@ void Tfrm_OutputFiles::GoToSourceLine(int line) {
     ui_->mm_Source->setFocus();
     following_ = true;  // each text is placed on its own
     select(ui_->mm_Source, line);
-    select(ui_->mm_Dest, OutputLineOf(line));
+    select(ui_->mm_Dest, outputLine >= 0 && SourceLineOf(outputLine) == line ? outputLine : OutputLineOf(line));
     following_ = false;
 }
 
 bool Tfrm_OutputFiles::GoToProblem(int step) {
     if (flagged_.empty()) return false;
-    const int current = ui_->mm_Source->textCursor().blockNumber();
-    int line = 0;
-    if (step > 0) {
-        const auto next = std::upper_bound(flagged_.begin(), flagged_.end(), current);
-        line = next != flagged_.end() ? *next : flagged_.front();
-    } else {
-        const auto next = std::lower_bound(flagged_.begin(), flagged_.end(), current);
-        line = next != flagged_.begin() ? *std::prev(next) : flagged_.back();
+    // Where the reader is: on the translation line selected beside the source's
+    // current line, or else at that source line, before its lines for a step back
+    // and after them for a step on.
+    const int source = ui_->mm_Source->textCursor().blockNumber();
+    int current = ui_->mm_Dest->textCursor().blockNumber();
+    if (SourceLineOf(current) != source) {
+        const bool last = source + 1 < static_cast<int>(lineStarts_.size());
+        current = step > 0 ? (last ? OutputLineOf(source + 1) : OutputLineOf(source) + 1) - 1 : OutputLineOf(source);
     }
-    GoToSourceLine(line);
+    const auto byLine = [](const Flag& flag, int line) { return flag.outputLine < line; };
+    int outputLine = 0;
+    if (step > 0) {
+        const auto next = std::lower_bound(flagged_.begin(), flagged_.end(), current + 1, byLine);
+        outputLine = next != flagged_.end() ? next->outputLine : flagged_.front().outputLine;
+    } else {
+        const auto next = std::lower_bound(flagged_.begin(), flagged_.end(), current, byLine);
+        outputLine = next != flagged_.begin() ? std::prev(next)->outputLine : flagged_.back().outputLine;
+    }
+    GoToSourceLine(SourceLineOf(outputLine), outputLine);
     return true;
 }
 

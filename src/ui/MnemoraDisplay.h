@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Translator.h"
 #include "storage/LineList.h"
 #include "ui/LineListBinding.h"
 
@@ -46,20 +47,23 @@ public:
     void EnableSaveOutput(bool enabled);
 
     // After a run: where each source line's translation starts (several lines may
-    // stand for one source line), and the source lines to flag in the translation
-    // (invalid opcodes, translations that differ).
-    void ShowRunResults(std::vector<int> lineStarts, const std::vector<int>& flaggedLines);
+    // stand for one source line), and the places of its entries: the translation line
+    // of each entry's statement is flagged, in one colour for errors and translations
+    // that differ, in another for lines not verified (notes flag nothing).
+    void ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries);
     // Before a run replaces the translation: its marks and line pairs go.
     void ForgetRunResults();
     // The translation line where source line `line` starts, and the source line a
     // translation line belongs to; line for line when no run says otherwise.
     int OutputLineOf(int sourceLine) const;
     int SourceLineOf(int outputLine) const;
-    // Shows the window with source line `line` selected on both sides, in view.
-    void GoToSourceLine(int line);
+    // Shows the window with source line `line` selected on both sides, in view; in the
+    // translation, line `outputLine` when it is one of the source line's (the line of
+    // one of its statements), else the first.
+    void GoToSourceLine(int line, int outputLine = -1);
     // Shows the next (step 1) or previous (step -1) flagged line after or before the
-    // source's current line, round at either end, as GoToSourceLine does; false when
-    // the last run flagged none.
+    // current line, round at either end, as GoToSourceLine does; false when the last
+    // run flagged none.
     bool GoToProblem(int step);
 
     QMenu* pm_MemoMenu = nullptr;
@@ -113,7 +117,12 @@ private:
 
     std::unique_ptr<Ui::Tfrm_OutputFiles> ui_;
     std::vector<int> lineStarts_;
-    std::vector<int> flagged_;  // the flagged source lines of the last run, in order
+    // The flagged translation lines of the last run, in order, each once.
+    struct Flag {
+        int outputLine = 0;
+        bool unverified = false;  // only lines not verified, no error or difference
+    };
+    std::vector<Flag> flagged_;
     bool following_ = false;
     bool shownBefore_ = false;
     QString sourceFile_;                  // as given, before it is shortened to fit

@@ -80,6 +80,11 @@ bool Tdlg_ErrorList::eventFilter(QObject* watched, QEvent* event) {
     if (!entry.isNull()) {
         if (const int line = LineOfEntry(entry.block().text()); line >= 0) {
             ChosenLine = line;
+            // An entry the user has moved or edited into another line's still leads to
+            // its line, if not to its statement.
+            const auto index = static_cast<std::size_t>(entry.blockNumber());
+            ChosenOutputLine =
+                index < EntryPlaces.size() && EntryPlaces[index].line == line ? EntryPlaces[index].outputLine : -1;
             accept();
             return true;
         }
@@ -105,6 +110,7 @@ void Tdlg_ErrorList::showEvent(QShowEvent* event) {
     else
         ui_->OKBtn->setFocus();
     ChosenLine = -1;
+    ChosenOutputLine = -1;
     ExtendedSyntaxChosen = false;
     QDialog::showEvent(event);
 }

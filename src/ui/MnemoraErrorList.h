@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <memory>
 
+#include <vector>
+
+#include "engine/Translator.h"
 #include "storage/LineList.h"
 #include "ui/LineListBinding.h"
 
@@ -25,8 +28,13 @@ public:
     LineList ErrorList;
     MemoBinding* ErrorView = nullptr;
     // The source line of the entry the user double-clicked, which closes the list;
-    // -1 when the list was closed otherwise.
+    // -1 when the list was closed otherwise. With it, the translation line of the
+    // statement the entry names, or -1 when the list no longer tells it.
     int ChosenLine = -1;
+    int ChosenOutputLine = -1;
+    // Where the last run's entries point, one for each line of ErrorList as the run
+    // wrote it.
+    std::vector<EntryPlace> EntryPlaces;
 
     // Whether the user chose to translate again with extended syntax, which closes the list.
     bool ExtendedSyntaxChosen = false;

@@ -711,15 +711,8 @@ public:
         status_.assign(text);
         statusChanged_ = true;
     }
-    void InvalidOpcode(int line, std::u16string_view) override {
-        Flagged.push_back(line);
-        Errors.push_back(line);
-    }
-    void NotTranslated(int line, std::u16string_view) override {
-        Flagged.push_back(line);
-        Errors.push_back(line);
-    }
-    void TranslationDiffers(int line, std::u16string_view) override { Flagged.push_back(line); }
+    void InvalidOpcode(int line, std::u16string_view) override { Errors.push_back(line); }
+    void NotTranslated(int line, std::u16string_view) override { Errors.push_back(line); }
     void ProcessMessages() override {
         const auto now = std::chrono::steady_clock::now();
         if (now - shown_ >= std::chrono::milliseconds(MemoBinding::kCatchUpMs)) Show(now);
@@ -734,9 +727,7 @@ public:
         statusChanged_ = false;
     }
 
-    // The source lines of invalid opcodes, lines not translated and translations that
-    // differ; of the first two alone, the lines with errors.
-    std::vector<int> Flagged;
+    // The source lines of invalid opcodes and lines not translated.
     std::vector<int> Errors;
 
 private:
@@ -784,6 +775,7 @@ void Tfrm_Main::bb_StartClick() {
         host);
     std::vector<int> lineStarts;
     translator.RecordLineStarts(&lineStarts);
+    translator.RecordEntryPlaces(&dlg_ErrorList->EntryPlaces);
     try {
         translator.TranslateSource();
     } catch (...) {
@@ -794,7 +786,7 @@ void Tfrm_Main::bb_StartClick() {
     }
     host.Show();
     frm_OutputFiles->OutputView->Flush();
-    frm_OutputFiles->ShowRunResults(std::move(lineStarts), host.Flagged);
+    frm_OutputFiles->ShowRunResults(std::move(lineStarts), dlg_ErrorList->EntryPlaces);
     dlg_ErrorList->ErrorView->Flush();
     sourceText->setTextCursor(readingAt);
     sourceText->verticalScrollBar()->setValue(readingTop);
@@ -806,13 +798,17 @@ void Tfrm_Main::bb_StartClick() {
                       ToQColor(StatusColour::Red));
     if (Options.Verify) {
         const Translator::VerificationCounts& counts = translator.Verification();
+        // Lines not verified are no failure, but the status says how many there are.
+        const QString unverified = counts.notVerifiable > 0
+                                       ? QStringLiteral(" %1 not verified.").arg(counts.notVerifiable)
+                                       : QString();
         if (counts.differing > 0)
             SetStatusLine(ui_->lbl_Status->text() + QStringLiteral("  ") + QString::number(counts.differing) +
-                              QStringLiteral(" Verification Failures!"),
+                              QStringLiteral(" Verification Failures!") + unverified,
                           ToQColor(StatusColour::Red));
         else
             SetStatusLine(ui_->lbl_Status->text() + QStringLiteral("  ") + QString::number(counts.verified) +
-                              QStringLiteral(" lines verified."),
+                              QStringLiteral(" lines verified.") + unverified,
                           ui_->lbl_Status->palette().color(QPalette::WindowText));
     }
     if (!Options.ExtendedSyntax && !host.Errors.empty())
@@ -844,7 +840,7 @@ void Tfrm_Main::bb_ShowErrorsClick() {
     if (dlg_ErrorList->ExtendedSyntaxChosen)
         TranslateWithExtendedSyntax();
     else if (dlg_ErrorList->ChosenLine >= 0)
-        frm_OutputFiles->GoToSourceLine(dlg_ErrorList->ChosenLine);
+        frm_OutputFiles->GoToSourceLine(dlg_ErrorList->ChosenLine, dlg_ErrorList->ChosenOutputLine);
 }
 
 void Tfrm_Main::ShowExtendedSyntaxHint(int read, int flagged) {

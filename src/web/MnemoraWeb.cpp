@@ -54,8 +54,9 @@ EM_JS(void, ReportProgress, (int lines), {
     if (Module["onProgress"]) Module["onProgress"](lines);
 });
 
-// What the page sees of a run: each entry as it happens, with its line, and the
-// progress, which a worker passes on.
+// What the page sees of a run: each entry as it happens, with its source line and the
+// line of the translation its statement went to, and the progress, which a worker
+// passes on.
 class PageHost : public SilentHost {
 public:
     void ProcessMessages() override {
@@ -64,24 +65,25 @@ public:
 
     struct Entry {
         int line;
+        int outputLine;
         const char* kind;
         std::u16string text;
     };
 
-    void InvalidOpcode(int line, std::u16string_view sourceLine) override {
-        entries.push_back({line, "invalid", std::u16string(Trim(sourceLine))});
-    }
-    void NotTranslated(int line, std::u16string_view reason) override {
-        entries.push_back({line, "untranslated", std::u16string(reason)});
-    }
-    void TranslationDiffers(int line, std::u16string_view difference) override {
-        entries.push_back({line, "differs", std::u16string(difference)});
-    }
-    void Note(int line, std::u16string_view text) override { entries.push_back({line, "note", std::u16string(text)}); }
+    void InvalidOpcode(int line, std::u16string_view sourceLine) override { Add(line, "invalid", Trim(sourceLine)); }
+    void NotTranslated(int line, std::u16string_view reason) override { Add(line, "untranslated", reason); }
+    void TranslationDiffers(int line, std::u16string_view difference) override { Add(line, "differs", difference); }
+    void NotVerified(int line, std::u16string_view reason) override { Add(line, "unverified", reason); }
+    void Note(int line, std::u16string_view text) override { Add(line, "note", text); }
 
+    const Translator* translator = nullptr;
     std::vector<Entry> entries;
 
 private:
+    void Add(int line, const char* kind, std::u16string_view text) {
+        entries.push_back({line, translator->CurrentOutputLine(), kind, std::u16string(text)});
+    }
+
     int lines_ = 0;
 };
 
@@ -159,8 +161,8 @@ EMSCRIPTEN_KEEPALIVE void mnemora_set_listing(int which, const char* bytes, std:
     (which == 0 ? session.hasUserSource : session.hasUserDestination) = bytes != nullptr;
 }
 
-// Translates the bytes of a source file: 0 when clean, 1 with errors in the list (as
-// mnemora-cli's exit status), 2 when the text cannot be read (see mnemora_message()).
+// Translates the bytes of a source file: 0 when clean, 1 with errors in the list or,
+// with --require-proof, lines not verified (as mnemora-cli's exit status), 2 when the text cannot be read (see mnemora_message()).
 EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) {
     using namespace mnemora;
     auto& session = TheSession();
@@ -179,6 +181,7 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         Translator translator({source, translation, session.sourceListing, session.destinationListing, errors},
                               session.line.options, host);
         translator.RecordLineStarts(&session.lineStarts);
+        host.translator = &translator;
         translator.TranslateSource();
         session.output = translation.EncodedBytes();
         session.errorList = errors.EncodedBytes();
@@ -189,7 +192,8 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         json = "{\"entries\":[";
         for (std::size_t i = 0; i < host.entries.size(); ++i) {
             const auto& entry = host.entries[i];
-            json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(entry.line) + ",\"kind\":\"" + entry.kind +
+            json += (i ? ",{\"line\":" : "{\"line\":") + std::to_string(entry.line) +
+                    ",\"outputLine\":" + std::to_string(entry.outputLine) + ",\"kind\":\"" + entry.kind +
                     "\",\"text\":";
             web::AppendJsonString(json, entry.text);
             json += "}";
@@ -199,7 +203,8 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
                 ",\"verified\":" + std::to_string(counts.verified) +
                 ",\"differing\":" + std::to_string(counts.differing) +
                 ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + "}";
-        return translator.ErrorCount() > 0 || counts.differing > 0 ? 1 : 0;
+        const bool unproven = session.line.requireProof && counts.notVerifiable > 0;
+        return translator.ErrorCount() > 0 || counts.differing > 0 || unproven ? 1 : 0;
     } catch (const FileError& error) {
         session.message = ToUtf8(error.Message());
     } catch (const std::bad_alloc&) {

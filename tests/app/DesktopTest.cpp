@@ -1,8 +1,8 @@
 // The program on a real X server (Xvfb): it starts with its main window where and as
 // large as it should be, "&Close" ends it with exit code 0, and the source history is
 // written beside the program; a file named on the command line opens, an error entry
-// leads to its line, the problem keys go from line to line, and keys that scroll one
-// text scroll the other.
+// leads to its line, the problem keys go from line to line and to the statements of a
+// line split at "!", and keys that scroll one text scroll the other.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -213,6 +213,40 @@ TEST_F(Desktop, TheProblemKeysLeadFromLineToLine) {
     Xdotool({"mousemove", "--sync", std::to_string(x + 60), std::to_string(y + 8)});
     Xdotool({"click", "1"});
     EXPECT_EQ(selectedAfter({"Down", "Return"}), "TWO:\tbar");
+}
+
+// With extended syntax and verification (as the settings file keeps them), F8 leads to
+// the statements of a line split at "!" that have entries, each selected in the
+// translation: the one no row translates, then the one that cannot be verified.
+TEST_F(Desktop, TheProblemKeysLeadToTheStatementsOfASplitLine) {
+    ASSERT_EQ(::access("/usr/bin/xclip", X_OK), 0) << "xclip is missing (bash scripts/test.sh installs it)";
+    fs::create_directories(dir / "config/z80mnemora");
+    test::WriteBytes(dir / "config/z80mnemora/mnemora.conf", "[options]\nextendedSyntax=true\nverify=true\n");
+    test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMOV\tA,M ! FOO ! DCX\r\n\tRET\r\n");
+    const auto started = Start({(dir / "prog.asm").string()});
+    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
+    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
+    Xdotool({"windowfocus", "--sync", main});
+    Xdotool({"key", "F5"});
+    ASSERT_FALSE(WaitForWindow("^Source and Output Texts$").empty())
+        << "the translation was not shown" << Whereabouts(*started);
+    // F8 gives the source the focus; Shift+Tab goes back to the translation, whose
+    // selection is read.
+    std::string previous;
+    const auto translationSelectedAfterF8 = [&] {
+        std::string text;
+        Xdotool({"key", "--delay", "100", "F8", "shift+Tab"});
+        for (int i = 0; i < 20 && (text.empty() || text == previous); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Xdotool({"key", "ctrl+c"});
+            text = OnDisplay("xclip", {"-o", "-selection", "clipboard"}).out;
+        }
+        previous = text;
+        return text;
+    };
+    EXPECT_EQ(translationSelectedAfterF8(), "\tFOO");
+    EXPECT_EQ(translationSelectedAfterF8(), "\tdec\tbc");
+    EXPECT_EQ(translationSelectedAfterF8(), "\tFOO");  // round to the first
 }
 
 // Keys that scroll the translation scroll the source with it: Ctrl+End and Ctrl+Home

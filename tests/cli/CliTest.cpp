@@ -247,6 +247,57 @@ TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
     EXPECT_EQ(plain.err, "");
 }
 
+// A translated line that verification cannot prove (here DCX without its operand,
+// which the 8080 has no encoding for) is a warning of its own; --verify exits 0 with
+// it and --require-proof 1, so that a script can tell a run that proved every line.
+TEST(Cli, LinesNotVerifiedAreWarningsThatRequireProofFails) {
+    const std::string proven = "\tMVI\tA,5\r\n\tDCX\tB\r\n";
+    const std::string unproven = proven + "\tDCX\r\n";
+    struct Run {
+        std::vector<std::string> options;
+        std::string source;
+        int exitCode;
+        std::string err;
+    };
+    const std::string summary = "<stdin>: verified 2 translated lines, 0 of them differ; ";
+    const std::string warning = "<stdin>:3: warning: not verified: 8080 (none) vs Z80 0B\n";
+    for (const Run& run : std::vector<Run>{
+             {{"--verify"}, proven, 0, summary + "0 could not be verified\n"},
+             {{"--require-proof"}, proven, 0, summary + "0 could not be verified\n"},
+             {{"--verify"}, unproven, 0, warning + summary + "1 could not be verified\n"},
+             {{"--require-proof"}, unproven, 1, warning + summary + "1 could not be verified\n"},
+             {{"--require-proof", "-q"}, unproven, 1, summary + "1 could not be verified\n"},
+             {{"--require-proof"}, unproven + "\tFOO\r\n", 1,
+              warning + "<stdin>:4: error: invalid opcode: FOO\n" + summary + "1 could not be verified\n"},
+             {{}, unproven, 0, ""},
+         }) {
+        std::vector<std::string> args = run.options;
+        for (const char* extra : {"-o", "/dev/null", "-"}) args.emplace_back(extra);
+        const auto result = Cli(args, run.source);
+        const std::string what = std::to_string(run.options.size()) + " options, " +
+                                 (run.options.empty() ? std::string() : run.options[0]) + " on " + run.source;
+        EXPECT_EQ(result.exitCode, run.exitCode) << what;
+        EXPECT_EQ(result.err, run.err) << what;
+    }
+    // The error list has an entry of its own kind for it, after the differences.
+    TempDir dir;
+    WriteBytes(dir / "prog.asm", unproven);
+    ASSERT_EQ(Cli({"--verify", "-q", "--error-list=prog.err", "prog.asm"}, {}, dir.path()).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "prog.err"), "???NOT VERIFIED??? at line   2 : 8080 (none) vs Z80 0B\r\n");
+}
+
+// With extended syntax, a line split at "!" is reported statement by statement: each
+// report names the statement it is about, not the whole line.
+TEST(Cli, ReportsOfALineSplitAtBangNameTheirStatements) {
+    const auto run = Cli({"-x", "--verify", "-o", "/dev/null", "-"}, "\tMOV\tA,M ! FOO 1 ! DCX ! BAR\t; c\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("<stdin>:1: error: invalid opcode: FOO 1\n"
+                           "<stdin>:1: warning: not verified: 8080 (none) vs Z80 0B\n"
+                           "<stdin>:1: error: invalid opcode: BAR\t; c\n"),
+              std::string::npos)
+        << run.err;
+}
+
 // A long source is checked a stretch behind its translation; the reports still come
 // in the order of the lines, and the counts cover every stretch.
 TEST(Cli, VerifyReportsInLineOrderAcrossStretches) {

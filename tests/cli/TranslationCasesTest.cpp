@@ -2,7 +2,8 @@
 // in that folder (with the arguments in NAME.args, one per line, which may name
 // listings of the case's own, and the destination listing NAME.otl, when those files
 // exist) and must give exactly the bytes of NAME.mac and the error
-// list NAME.err (error entries, then notes); read from standard input a few bytes at
+// list NAME.err (error entries, differences, lines not verified, then notes); read
+// from standard input a few bytes at
 // a time, each gives what its file gives.
 #include <gtest/gtest.h>
 
@@ -52,9 +53,11 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
     const std::string expectedErrors = test::ReadBytes(base.string() + ".err");
     EXPECT_EQ(test::ReadBytes(dir / "out.err"), expectedErrors);
     // Notes share the error list but are no errors: only an invalid opcode or a
-    // translation that differs makes exit 1.
+    // translation that differs makes exit 1, and with --require-proof a line not verified.
+    const bool requireProof = std::find(args.begin(), args.end(), "--require-proof") != args.end();
     const bool errors = expectedErrors.find("***ERROR***") != std::string::npos ||
-                        expectedErrors.find("+++DIFFERS+++") != std::string::npos;
+                        expectedErrors.find("+++DIFFERS+++") != std::string::npos ||
+                        (requireProof && expectedErrors.find("???NOT VERIFIED???") != std::string::npos);
     EXPECT_EQ(run.exitCode, errors ? 1 : 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "engine/Workbench.h"
 
@@ -108,6 +109,68 @@ TEST(TranslateSource, TellsWhichInvalidLinesExtendedSyntaxReads) {
     EXPECT_TRUE(LinesExtendedSyntaxReads(bench.sourceText, bench.sourceListing, bench.destinationListing, bench.options,
                                          {}, &pump)
                     .empty());
+}
+
+// The statements after a line's first begin in the column where the first one's
+// operation begins in the translation, as TABs and then spaces; a label the Zilog target
+// writes with a colon moves that column; at least one TAB, so that none stands in column 1.
+TEST(TranslateSource, StatementsAfterTheFirstStandUnderItsOperation) {
+    struct Case {
+        TargetAssembler target;
+        std::u16string line;
+        Lines expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {TargetAssembler::Macro80, u"\t\tMOV\tA,M ! INX H", {u"\t\tld\ta,(hl)", u"\t\tinc\thl"}},
+             {TargetAssembler::Macro80, u"   MOV A,M!INX H", {u"   ld\ta,(hl)", u"   inc\thl"}},
+             {TargetAssembler::Macro80, u"LOOP:\t  MOV A,M ! INX H", {u"LOOP:\t  ld\ta,(hl)", u"\t  inc\thl"}},
+             {TargetAssembler::Macro80, u"LONGLABEL:\tMOV A,M ! INX H", {u"LONGLABEL:\tld\ta,(hl)", u"\t\tinc\thl"}},
+             {TargetAssembler::Macro80, u"X:MOV A,M ! INX H", {u"X:ld\ta,(hl)", u"  inc\thl"}},
+             {TargetAssembler::Zilog, u"LOOP MOV A,M ! INX H", {u"LOOP: ld\ta,(hl)", u"      inc\thl"}},
+             {TargetAssembler::Macro80, u"MOV A,M ! INX H", {u"ld\ta,(hl)", u"\tinc\thl"}},
+             {TargetAssembler::Macro80, u"  ! MOV A,M ! INX H", {u"\tld\ta,(hl)", u"\tinc\thl"}},
+         }) {
+        test::Workbench bench;
+        bench.options.ExtendedSyntax = true;
+        bench.options.Target = c.target;
+        FillBuiltinListings(bench.sourceListing, bench.destinationListing, c.target);
+        EXPECT_EQ(bench.Run({c.line}), c.expected) << ToUtf8(c.line);
+    }
+}
+
+// Each entry names its line and the translation line its statement went to, in the
+// list's order; lines read a stretch at a time, into a translation emptied between
+// stretches, are counted from the run's first line on both sides.
+TEST(TranslateSource, EntriesTellWhereTheirStatementsWent) {
+    test::Workbench bench;
+    bench.options.ExtendedSyntax = true;
+    bench.options.Verify = true;
+    std::vector<EntryPlace> places;
+    bench.translator.RecordEntryPlaces(&places);
+    bench.sourceText.Add(u"\tMOV\tA,M ! FOO ! DCX");
+    bench.translator.StartRun();
+    bench.translator.TranslateLines();
+    EXPECT_EQ(bench.outputText.Count(), 3);
+    bench.outputText.Clear();
+    bench.sourceText.Clear();
+    bench.sourceText.Add(u"\tNOP");
+    bench.sourceText.Add(u"\tBAR ! INX H");
+    bench.translator.TranslateLines();
+    bench.translator.FinishRun();
+    EXPECT_EQ(bench.Errors(), (Lines{
+                                  u"***ERROR*** Invalid Opcode at line   0 : \"FOO\"",
+                                  u"***ERROR*** Invalid Opcode at line   2 : \"BAR\"",
+                                  u"???NOT VERIFIED??? at line   0 : 8080 (none) vs Z80 0B",
+                                  u"---NOTE--- at line   0 : statements separated by '!' are written on lines of "
+                                  u"their own; from here on, line numbers of the translation run ahead of the source's",
+                              }));
+    const auto place = [](const EntryPlace& p) { return std::tuple(p.line, p.outputLine, p.kind); };
+    std::vector<std::tuple<int, int, EntryKind>> told;
+    for (const EntryPlace& p : places) told.push_back(place(p));
+    EXPECT_EQ(told, (std::vector<std::tuple<int, int, EntryKind>>{{0, 1, EntryKind::Error},
+                                                                   {2, 4, EntryKind::Error},
+                                                                   {0, 2, EntryKind::NotVerified},
+                                                                   {0, 0, EntryKind::Note}}));
 }
 
 // The line number of the progress text grows a digit at 10, 100 and 1000.
@@ -254,7 +317,7 @@ TEST(TranslateSource, CharactersBeyondWindows1252ComeThroughAndCountAsInUtf16) {
 // The label part and the key are found in the bytes and told in characters: a label
 // beyond ASCII is kept whole, with extended syntax too, a translated line beside it is
 // verified from where its code starts, and a row of the user's with such a character in
-// its key is found.
+// its key is found (its line is listed as not verified: neither side encodes it).
 TEST(TranslateSource, LabelsAndKeysBeyondWindows1252AreFoundInTheBytes) {
     for (const bool extended : {false, true}) {
         test::Workbench bench;
@@ -267,7 +330,7 @@ TEST(TranslateSource, LabelsAndKeysBeyondWindows1252AreFoundInTheBytes) {
             << "extended syntax: " << extended;
         EXPECT_EQ(bench.translator.Verification().verified, 1);
         EXPECT_EQ(bench.translator.Verification().notVerifiable, 1);
-        EXPECT_EQ(bench.Errors(), Lines{});
+        EXPECT_EQ(bench.Errors(), Lines{u"???NOT VERIFIED??? at line   1 : 8080 (none) vs Z80 (none)"});
     }
 }
 

@@ -77,7 +77,8 @@ protected:
             const auto is = [&](const char* name) { return arg == name || arg.rfind(std::string(name) + "=", 0) == 0; };
             if (arg == "-x" || arg == "--extended-syntax") {
                 ui.cb_ExtendedSyntax->setChecked(true);
-            } else if (arg == "--verify") {
+            } else if (arg == "--verify" || arg == "--require-proof") {
+                // --require-proof verifies; what it adds is the exit status alone.
                 ui.cb_Verify->setChecked(true);
             } else if (arg == "--upper" || arg == "--upper-operands") {
                 ui.cb_UpCase->setChecked(true);

@@ -26,9 +26,11 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "support/TempDir.h"
+#include "ui/Colours.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/NumberedTextEdit.h"
@@ -334,6 +336,69 @@ TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
     EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("\tMVI\tA,B"));
     EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("---NOTE--- at line  12 : x")), 12);
     EXPECT_EQ(Tdlg_ErrorList::LineOfEntry(QStringLiteral("Memo1")), -1);
+    output.hide();
+}
+
+// Entries lead to the statement they name: with extended syntax and verification, a
+// line split at "!" has its failing statement flagged and selected, not the whole
+// line; a line verification cannot prove is flagged in a colour of its own, listed
+// apart from the errors and counted on the status line; F8 visits each in turn.
+TEST_F(DailyWork, AnEntryLeadsToItsStatementAndLinesNotVerifiedStandApart) {
+    test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMOV\tA,M ! FOO ! DCX\r\n\tRET\r\n\tPUSH\r\n");
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    ui.cb_ShowFiles->setChecked(false);
+    if (!ui.cb_ExtendedSyntax->isChecked()) ui.cb_ExtendedSyntax->click();
+    if (!ui.cb_Verify->isChecked()) ui.cb_Verify->click();
+    main.bb_StartClick();
+    EXPECT_TRUE(ui.lbl_Status->text().endsWith(QStringLiteral(" 2 not verified."))) << ui.lbl_Status->text().toStdString();
+    ui.cb_ExtendedSyntax->click();
+    ui.cb_Verify->click();
+    ASSERT_EQ(errors.ErrorList.Strings(0), u"***ERROR*** Invalid Opcode at line   1 : \"FOO\"");
+    EXPECT_EQ(errors.ErrorList.Strings(1), u"???NOT VERIFIED??? at line   1 : 8080 (none) vs Z80 0B");
+    EXPECT_EQ(errors.ErrorList.Strings(2), u"???NOT VERIFIED??? at line   3 : 8080 (none) vs Z80 C5");
+
+    // The translation: nop, ld a,(hl), FOO, dec bc, ret, push bc.
+    auto* text = output.ui()->mm_Dest;
+    output.show();
+    QTest::qWait(10);
+    std::map<int, QColor> marked;
+    for (const QTextEdit::ExtraSelection& mark : text->extraSelections())
+        marked[mark.cursor.blockNumber()] = mark.format.background().color();
+    const QColor error = FlaggedLineColour(text->palette()), unverified = UnverifiedLineColour(text->palette());
+    EXPECT_NE(error, unverified);
+    EXPECT_EQ(marked, (std::map<int, QColor>{{2, error}, {3, unverified}, {5, unverified}}));
+
+    // A double click on an entry selects its source line and its statement's line.
+    const auto chooseEntry = [&](int entry) {
+        WhileModal(
+            [&](QWidget* modal) {
+                if (modal != &errors) return;
+                QPlainTextEdit* list = errors.ui()->mm_ErrorList;
+                const QTextCursor at(list->document()->findBlockByNumber(entry));
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->cursorRect(at).center());
+            },
+            [&] { main.bb_ShowErrorsClick(); });
+        return std::pair{output.ui()->mm_Source->textCursor().selectedText(), text->textCursor().selectedText()};
+    };
+    const QString split = QStringLiteral("\tMOV\tA,M ! FOO ! DCX");
+    EXPECT_EQ(chooseEntry(1), std::pair(split, QStringLiteral("\tdec\tbc")));
+    EXPECT_EQ(chooseEntry(0), std::pair(split, QStringLiteral("\tFOO")));
+    // An entry edited to name another line leads to that line.
+    errors.ErrorList.SetText(u"***ERROR*** Invalid Opcode at line   3 : \"FOO\"");
+    EXPECT_EQ(chooseEntry(0), std::pair(QStringLiteral("\tPUSH"), QStringLiteral("\tpush\tbc")));
+
+    // F8 goes from statement to statement, then on to the next line and round.
+    output.GoToSourceLine(0);
+    std::vector<int> visited;
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(output.GoToProblem(1));
+        visited.push_back(text->textCursor().blockNumber());
+    }
+    EXPECT_EQ(visited, (std::vector<int>{2, 3, 5, 2}));
+    ASSERT_TRUE(output.GoToProblem(-1));
+    EXPECT_EQ(text->textCursor().blockNumber(), 5);
+    ASSERT_TRUE(output.GoToProblem(-1));
+    EXPECT_EQ(text->textCursor().blockNumber(), 3);
     output.hide();
 }
 

@@ -1,7 +1,8 @@
 // The browser page in a real browser: Debian's chromium, headless, driven by
 // playwright-core (which brings no browser of its own). The page is opened from disk;
 // a source goes in through the file input and through a drop, its translation and
-// error list show, an entry selects its line in both texts, the download has
+// error list show, an entry selects its line in both texts (of a line split at "!",
+// its statement's line), lines not verified stand apart, the download has
 // mnemora-cli's bytes, a change during a run starts it again, listings and stored
 // options it cannot take are told or ignored, dark mode and phone and desktop widths
 // render, an accessibility check finds nothing serious, and no request leaves the page.
@@ -164,10 +165,56 @@ try {
   }, Array.from(dropped));
   await page.waitForFunction(() => document.getElementById('sourceTitle').textContent.includes('dropped.asm'));
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'));
-  // A text is drawn on the frame after it is set.
-  await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(drawn)));
+  // The texts draw the new translation on the next frame.
+  await page.waitForFunction(() => document.querySelector('#outputView .row:nth-child(3)')?.textContent.startsWith('2TXPOL'),
+    null, { timeout: 5000 }).catch(() => {});
   const firstOutput = await page.$eval('#outputView .row:nth-child(3)', (row) => row.textContent);
   expect(firstOutput === '2TXPOL\tEQU\t0\t\t; patched into a jump later', `the dropped file's line 2: ${firstOutput}`);
+
+  // A line split at "!": an entry names its statement and selects that statement's line
+  // of the translation; a line verification cannot prove is an entry of its own kind,
+  // flagged in its own way and counted apart from the errors.
+  const bangs = path.join(root, 'tests/cases/ext_bang_entries.asm');
+  await page.setInputFiles('#fileInput', bangs);
+  await page.waitForFunction(() => document.getElementById('sourceTitle').textContent.includes('ext_bang_entries.asm'));
+  await statusIs(page, 'Translated');
+  const bangStatus = await page.textContent('#status');
+  expect(bangStatus.includes('Verified 11 translated lines, 0 of them differ; 1 could not be verified.'),
+    `the summary counts the line not verified: ${bangStatus}`);
+  const counted = await page.textContent('#errorCount');
+  expect(counted === '(3 errors, 1 not verified, 2 notes)', `entries counted by kind: ${counted}`);
+  const bangEntries = await page.$$eval('#errorList a', (links) => links.map((a) => [a.querySelector('.kind').className, a.textContent]));
+  const invalidAt = bangEntries.findIndex(([kind]) => kind === 'kind invalid');
+  const unverifiedAt = bangEntries.findIndex(([kind]) => kind === 'kind unverified');
+  expect(invalidAt >= 0 && bangEntries[invalidAt][1] === 'line 3: invalid opcode FOO X', `the invalid statement named alone: ${bangEntries[invalidAt]}`);
+  expect(unverifiedAt >= 0 && bangEntries[unverifiedAt][1] === 'line 4: not verified 8080 (none) vs Z80 0B',
+    `the line not verified listed with its reason: ${bangEntries[unverifiedAt]}`);
+  await page.waitForFunction(() => document.querySelector('#outputView .row.unverified') !== null, null, { timeout: 5000 })
+    .catch(() => {});
+  const flagged = await page.$$eval('#outputView .row', (rows) => rows.filter((row) => row.classList.length > 1)
+    .map((row) => `${row.firstChild.textContent} ${row.className}`));
+  expect(flagged.join(', ') === '2 row untranslated, 4 row invalid, 8 row unverified, 10 row untranslated',
+    `the translation flags each entry's statement: ${flagged.join(', ')}`);
+  const selectedRows = async (entry) => {
+    await page.click(`#errorList a >> nth=${entry}`);
+    await page.waitForFunction((line) => {
+      const row = document.querySelector('#sourceView .row.selected');
+      return row !== null && row.firstChild.textContent === line;
+    }, String(entry === invalidAt ? 3 : 4), { timeout: 5000 }).catch(() => {});
+    return page.evaluate(() => ['sourceView', 'outputView'].map((id) =>
+      Array.from(document.querySelectorAll(`#${id} .row.selected`)).map((row) => row.textContent)));
+  };
+  const [invalidSource, invalidOutput] = await selectedRows(invalidAt);
+  expect(invalidSource.length === 1 && invalidSource[0].startsWith('3START:'), `the split line selected: ${invalidSource}`);
+  expect(invalidOutput.length === 1 && invalidOutput[0] === '4\tFOO\tX', `the failing statement's line selected: ${invalidOutput}`);
+  const [, unverifiedOutput] = await selectedRows(unverifiedAt);
+  expect(unverifiedOutput.length === 1 && unverifiedOutput[0] === '8\t\tdec\tbc\t\t; an indented loop body',
+    `the statement not verified selected, under the first statement's operation: ${unverifiedOutput}`);
+  await page.screenshot({ path: path.join(shots, 'web-statements.png') });
+  const [bangErrors] = await Promise.all([page.waitForEvent('download'), page.click('#downloadErrorsButton')]);
+  const cliErrors = run(cli, ['-x', '--verify', '--comment-column=48', '--pad=1', '-q', '-o', '/dev/null',
+    '--error-list', '-', bangs]).stdout;
+  expect(Buffer.compare(readFileSync(await bangErrors.path()), cliErrors) === 0, 'the downloaded error list has mnemora-cli\'s bytes');
 
   // Files that are no sources: an empty one translates to nothing; a binary one is named.
   await page.setInputFiles('#fileInput', { name: 'empty.asm', mimeType: 'text/plain', buffer: Buffer.alloc(0) });

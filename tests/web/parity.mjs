@@ -107,7 +107,8 @@ for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) 
   expectSame(`${name}.mac`, result.output, readFileSync(base + '.mac'));
   expectSame(`${name}.err`, result.errorList, expectedErrors);
   const text = expectedErrors.toString('latin1');
-  const errors = text.includes('***ERROR***') || text.includes('+++DIFFERS+++');
+  const errors = text.includes('***ERROR***') || text.includes('+++DIFFERS+++') ||
+    (args.includes('--require-proof') && text.includes('???NOT VERIFIED???'));
   expectSame(`${name} status`, Buffer.from([result.status]), Buffer.from([errors ? 1 : 0]));
 }
 setListing(0, null);

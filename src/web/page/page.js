@@ -331,7 +331,11 @@ function splitLines(text) {
   return lines;
 }
 
-const kKinds = { invalid: 'invalid opcode', untranslated: 'not translated', differs: 'differs', note: 'note' };
+const kKinds = {
+  invalid: 'invalid opcode', untranslated: 'not translated', differs: 'differs', unverified: 'not verified', note: 'note',
+};
+// Entries that are errors: neither notes nor lines that verification could not prove.
+const isError = (problem) => problem.kind !== 'note' && problem.kind !== 'unverified';
 
 function show(index) {
   state.shown = index;
@@ -340,21 +344,27 @@ function show(index) {
   $('sourceTitle').textContent = `Source: ${entry.name}`;
   $('outputTitle').textContent = `Translation: ${entry.outputName}`;
   const report = result.report;
+  // The source line of an entry and the translation line of its statement are flagged;
+  // a line with an error and a line not verified as well shows the error.
   const sourceFlags = new Map(), outputFlags = new Map();
+  const flag = (flags, line, kind) => {
+    if (!(kind === 'unverified' && flags.has(line))) flags.set(line, kind);
+  };
   for (const problem of report.entries) {
     if (problem.kind === 'note') continue;
-    sourceFlags.set(problem.line, problem.kind);
-    const start = report.lineStarts[problem.line];
-    if (start !== undefined) outputFlags.set(start, problem.kind);
+    flag(sourceFlags, problem.line, problem.kind);
+    flag(outputFlags, problem.outputLine, problem.kind);
   }
   sourceView.set(result.sourceText, sourceFlags);
   outputView.set(result.outputText, outputFlags);
   showEntries(report.entries);
   state.problems = report.entries.map((problem, k) => ({ ...problem, k })).filter((p) => p.kind !== 'note')
-    .sort((a, b) => a.line - b.line);
+    .sort((a, b) => a.outputLine - b.outputLine);
   state.problemAt = -1;
-  const errors = report.entries.filter((p) => p.kind !== 'note').length;
-  $('errorCount').textContent = `(${errors} ${errors === 1 ? 'error' : 'errors'}, ${report.entries.length - errors} notes)`;
+  const errors = report.entries.filter(isError).length;
+  const unverified = report.entries.filter((p) => p.kind === 'unverified').length;
+  $('errorCount').textContent = `(${errors} ${errors === 1 ? 'error' : 'errors'}, ` +
+    (report.verify ? `${unverified} not verified, ` : '') + `${report.entries.length - errors - unverified} notes)`;
   $('downloadButton').disabled = $('downloadErrorsButton').disabled = $('copyButton').disabled = false;
 }
 
@@ -388,13 +398,10 @@ function showEntries(entries) {
   addSome();
 }
 
-// Selects a source line and its translation.
-function selectLine(line) {
-  const report = state.results[state.shown].result.report;
-  const start = report.lineStarts[line] ?? 0;
-  const end = line + 1 < report.lineStarts.length ? report.lineStarts[line + 1] : outputView.lineCount;
-  sourceView.select(line, 1);
-  outputView.select(start, Math.max(1, end - start));
+// Selects the source line of an entry and the translation line of its statement.
+function selectEntry(problem) {
+  sourceView.select(problem.line, 1);
+  outputView.select(problem.outputLine, 1);
   for (const view of [sourceView, outputView]) view.echo = view.topLine();
 }
 
@@ -402,7 +409,7 @@ function nextProblem(step) {
   if (!state.problems.length) return;
   state.problemAt = (state.problemAt + step + state.problems.length) % state.problems.length;
   const problem = state.problems[state.problemAt];
-  selectLine(problem.line);
+  selectEntry(problem);
   const link = document.querySelector(`#errorList a[data-entry="${problem.k}"]`);
   if (link) link.scrollIntoView({ block: 'nearest' });
   setStatus(`Line ${problem.line}: ${kKinds[problem.kind]}: ${problem.text}`);
@@ -478,7 +485,7 @@ async function translateAll() {
     $('files').hidden = $('downloadAllButton').hidden = results.length < 2;
     show(0);
     const report = results[0].result.report;
-    const errors = results.reduce((n, r) => n + r.result.report.entries.filter((p) => p.kind !== 'note').length, 0);
+    const errors = results.reduce((n, r) => n + r.result.report.entries.filter(isError).length, 0);
     const verified = report.verify && results.length === 1
       ? ` Verified ${report.verified} translated lines, ${report.differing} of them differ; ${report.notVerifiable} could not be verified.`
       : '';
@@ -687,7 +694,7 @@ $('errorList').addEventListener('click', (event) => {
   event.preventDefault();
   const problem = state.results[state.shown].result.report.entries[Number(link.dataset.entry)];
   state.problemAt = state.problems.findIndex((p) => p.k === Number(link.dataset.entry));
-  selectLine(problem.line);
+  selectEntry(problem);
 });
 $('sourceListingInput').addEventListener('change', (event) => readListing(event.target, 'source'));
 $('destinationListingInput').addEventListener('change', (event) => readListing(event.target, 'destination'));
