@@ -76,7 +76,9 @@ LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& de
 
 LineTranslator::LineKind LineTranslator::Classify(std::string_view line, std::size_t& codeStart) const {
     const std::string_view text = TrimStart(line);  // empty when the line is blank
-    codeStart = line.size() - text.size();
+    // Only TABs and spaces are blanks of the label part: a line that begins with another
+    // control character has it at the start of its mnemonic, and no row matches that.
+    codeStart = SkipBlanks(line, 0);
     if (text.empty()) return LineKind::Blank;
     if (text.front() == ';' || IsDirectiveLine(text)) return LineKind::Kept;
     return LineKind::Instruction;
