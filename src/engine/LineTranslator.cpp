@@ -259,7 +259,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
 }
 
 bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match) {
-    if (bang != npos && BangStartsStatement(code, bang)) {
+    if (SomeBangStartsStatement(code, bang)) {
         problem_(BangProblem());
         return true;
     }
@@ -300,7 +300,7 @@ void LineTranslator::CheckKeptLine(std::string_view line) {
     if (text.front() == ';') return;
     const LineScan scan = ScanLine(text);
     const std::string_view code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
-    if (scan.bang != npos && BangStartsStatement(code, scan.bang)) {
+    if (SomeBangStartsStatement(code, scan.bang)) {
         problem_(BangProblem());
         return;
     }

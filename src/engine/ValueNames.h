@@ -67,11 +67,15 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 // directive), its comment cut off.
 template <class Char, class Visit>
 void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+    // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
+    // and "DB(RET)" as DB with its operands.
     std::size_t end = 0;
     if (!operation.empty() && operation[0] == Char('='))
         end = 1;
     else
-        while (end < operation.size() && !IsBlank(operation[end])) ++end;
+        while (end < operation.size() && Code(operation[end]) < 0x80 &&
+               IsNameCharacter(char16_t(Code(operation[end]))))
+            ++end;
     const TextView<Char> word = operation.substr(0, end);
     unsigned values = Builtin8080Set().ValueOperands(word);
     if (values == 0 && (NameClasses(word) & kTakesValues)) {
@@ -110,6 +114,15 @@ bool BangStartsStatement(TextView<Char> code, std::size_t bang) {
     while (end < code.size() && Code(code[end]) < 0x80 && IsNameCharacter(char16_t(Code(code[end])))) ++end;
     return end > start && (NameClasses(code.substr(start, end - start)) & (kMnemonic8080 | kDialectDirective)) &&
            (end == code.size() || IsBlank(code[end]) || code[end] == Char(';') || code[end] == Char('!'));
+}
+
+// Whether any "!" of `code` from `bang` (the first one outside quotes, or npos) on
+// separates two statements: the first may stand in a value (MOV A,B ! X ! NOP).
+template <class Char>
+bool SomeBangStartsStatement(TextView<Char> code, std::size_t bang) {
+    for (; bang != npos; bang = FindUnquoted(code, Char('!'), bang + 1))
+        if (BangStartsStatement(code, bang)) return true;
+    return false;
 }
 
 // Why a line is not translated, for an error entry.
