@@ -223,6 +223,11 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
             return false;
         }
     }
+    if (matched && options_.Target == TargetAssembler::Zilog && !match.exact && RowTakesValue(match.row) &&
+        !WriteOperandForZilog()) {
+        room.End(CopyText(line, room.Begin(line.size())), true);
+        return false;
+    }
     if (!matched) ReportInvalidOpcode(key);
 
     std::size_t commentRoom = 0;
@@ -271,6 +276,29 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
         found = true;
     });
     return found;
+}
+
+bool LineTranslator::WriteOperandForZilog() {
+    const std::string_view operand = OperandText();
+    if (!expression_.Read(operand, ExpressionReading::I8080)) return true;  // no expression: copied as written
+    if (const std::string_view unknown = expression_.UnknownOperator(ExpressionReading::Zilog); !unknown.empty()) {
+        if (!operatorProblem_) return true;
+        operatorProblem_(UnknownOperatorProblem(unknown));
+        return false;
+    }
+    parentheses_.clear();
+    expression_.ParenthesesFor(ExpressionReading::Zilog, parentheses_);
+    if (parentheses_.empty()) return true;
+    std::string written;
+    written.reserve(operand.size() + parentheses_.size());
+    std::size_t copied = 0;
+    for (const auto& [at, parenthesis] : parentheses_) {
+        written.append(operand.substr(copied, at - copied)).push_back(parenthesis);
+        copied = at;
+    }
+    written.append(operand.substr(copied));
+    OperandForChange().assign(written);
+    return true;
 }
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/Expressions.h"
 #include "engine/LineSplitting.h"
 #include "engine/ListingIndex.h"
 #include "engine/TranslationOptions.h"
@@ -63,6 +64,10 @@ public:
     // value, or "!" between statements (also in directive lines, which are kept
     // anyway). Extended syntax, which translates such lines, goes without.
     void CheckLines(ProblemSink problem) { problem_ = std::move(problem); }
+    // With a sink, a line for the Zilog target whose value holds an operator that
+    // Zilog-syntax assemblers do not know is kept as written and reported, in either
+    // syntax.
+    void CheckOperators(ProblemSink problem) { operatorProblem_ = std::move(problem); }
 
     // Whether the last line was an instruction that a row translated, and how long
     // its label part is (the same in the source line and in its translation), in the
@@ -101,6 +106,10 @@ private:
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
     // in it (or npos), and OperandText() its operand.
     bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
+    // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
+    // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
+    // (HIGH 1234H)+1); false when it holds an operator they do not know, reported.
+    bool WriteOperandForZilog();
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
@@ -166,7 +175,9 @@ private:
     const LineList& destinationListing_;
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
-    ProblemSink problem_;
+    ProblemSink problem_, operatorProblem_;
+    Expression<char> expression_;
+    std::vector<std::pair<std::size_t, char>> parentheses_;
     ListingIndex index_;
     Encoding encoding_ = Encoding::Windows1252;
     // The operand text. A short operand is copied into a small array of its own, which

@@ -101,6 +101,7 @@ void Translator::StartRun() {
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
+    translator_.CheckOperators([this](std::u16string_view reason) { RecordNotTranslated(reason); });
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
@@ -244,7 +245,10 @@ void Translator::RecordNote(int line, std::u16string_view text) {
 
 template <class Char>
 void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
-    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols))) return;
+    const ExpressionReading target =
+        options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
+    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols, target)))
+        return;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
 }
