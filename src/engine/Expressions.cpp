@@ -433,8 +433,8 @@ void Expression<Char>::ParenthesesFor(ExpressionReading reading, std::vector<std
 std::u16string UnknownOperatorProblem(std::string_view word) {
     std::u16string text(1, u'\'');
     text.append(word.begin(), word.end());
-    text.append(u"' is an operator of 8080 assemblers that Zilog-syntax assemblers do not know; translate this line "
-                u"by hand");
+    text.append(u"' is an operator that Zilog-syntax assemblers do not all read as 8080 assemblers do; translate "
+                u"this line by hand");
     return text;
 }
 

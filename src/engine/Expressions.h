@@ -98,8 +98,8 @@ private:
     int root_ = -1;
 };
 
-// Why a line is not translated: an operator of 8080 assemblers in its value that
-// Zilog-syntax assemblers do not know.
+// Why a line is not translated: an operator in its value that Zilog-syntax assemblers
+// do not all read as 8080 assemblers do.
 std::u16string UnknownOperatorProblem(std::string_view word);
 
 extern template class Expression<char>;

@@ -443,6 +443,20 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     }
+    // Zilog-syntax assemblers group some operators otherwise than 8080 ones: the line
+    // translator writes an instruction's value for them, a directive's are written here.
+    if (const std::u16string_view values = ValuesOf(shape);
+        zilog && !values.empty() && !(shape.first.classes & kMnemonic8080)) {
+        if (!translator_.WriteDirectiveValues(statement, values, zilogValues_)) {
+            result.assign(written8080);
+            return;
+        }
+        if (zilogValues_ != statement) {
+            statement = zilogValues_;
+            scan = ScanLine(statement);
+            shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+        }
+    }
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
     const Word& first = shape.first;
     const Word& second = shape.second;
@@ -506,22 +520,22 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
     return false;
 }
 
-bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const StatementShape& shape) {
-    valued_.clear();
-    // The values: the operands of an instruction, or of a directive that takes values,
-    // or what follows EQU, SET and their kin; never the arguments of a macro call.
-    std::u16string_view operation;
+std::u16string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) const {
     // EQU, SET and their kin define the name before them; without one it is no such
     // directive (SET 1,B is the Z80's instruction).
     if (survey_.IsMacroName(shape.first.text) || ((shape.first.classes & kDefiningWord) && shape.label.empty()))
-        return true;
-    if (shape.first.classes & kMnemonic8080) {
-        if (Builtin8080Set().ValueOperands(shape.first.text) == 0) return true;  // registers only: MOV A,B
-        operation = shape.rest;
-    } else if (shape.first.classes & kTakesValues) {
-        operation = shape.rest;
-    } else if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
-        operation = shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
+        return {};
+    if (shape.first.classes & kMnemonic8080)  // registers only (MOV A,B) hold no value
+        return Builtin8080Set().ValueOperands(shape.first.text) == 0 ? std::u16string_view() : shape.rest;
+    if (shape.first.classes & kTakesValues) return shape.rest;
+    if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
+        return shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
+    return {};
+}
+
+bool ExtendedTranslation::WriteNumbers(std::u16string_view statement, const StatementShape& shape) {
+    valued_.clear();
+    const std::u16string_view operation = ValuesOf(shape);
     if (operation.empty()) return true;
 
     const std::size_t at = static_cast<std::size_t>(operation.data() - statement.data());

@@ -131,6 +131,10 @@ private:
     // number (noted), into valued_; false, reported, when a name in a value cannot be
     // translated. `valued_` is left empty when nothing changes.
     bool WriteNumbers(std::u16string_view statement, const StatementShape& shape);
+    // The values of a statement, from its operation word on: the operands of an
+    // instruction or of a directive that takes values, or what follows EQU, SET and their
+    // kin; empty for a macro call and anything else.
+    std::u16string_view ValuesOf(const StatementShape& shape) const;
     // False, reported, when the statement's label is a name Z80 assemblers read as a
     // register or an instruction (a label IN or ADD, as Heathkit's sources write them).
     bool LabelTranslatable(const StatementShape& shape);
@@ -158,7 +162,7 @@ private:
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
-    std::u16string renamed_, statement_, valued_;
+    std::u16string renamed_, statement_, valued_, zilogValues_;
     mutable std::u16string label_;
 };
 

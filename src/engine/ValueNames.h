@@ -62,11 +62,11 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 }  // namespace value_names
 
-// Calls `visit(const ValueName&)` for each such name in the values of a statement;
-// `operation` is the statement from its operation word on (an 8080 mnemonic or a
+// Calls `visit(from, to)` for each value of a statement, text[from, to) of
+// `operation`, the statement from its operation word on (an 8080 mnemonic or a
 // directive), its comment cut off.
 template <class Char, class Visit>
-void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+void ForEachValue(TextView<Char> operation, Visit&& visit) {
     // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
     // and "DB(RET)" as DB with its operands.
     std::size_t end = 0;
@@ -92,10 +92,17 @@ void ForEachValueName(TextView<Char> operation, Visit&& visit) {
     for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
         const std::size_t comma = FindUnquoted(operation, Char(','), end);
         const std::size_t stop = comma == npos ? operation.size() : comma;
-        if (values & 1) value_names::InValue(operation, end, stop, visit);
+        if (values & 1) visit(end, stop);
         if (comma == npos) break;
         end = comma + 1;
     }
+}
+
+// Calls `visit(const ValueName&)` for each such name in the values of a statement
+// (`operation` as for ForEachValue).
+template <class Char, class Visit>
+void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+    ForEachValue(operation, [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an

@@ -26,7 +26,12 @@ START:	MVI	A,HIGH 1234H+1	; reads MVI A,13H
 	STA	LOW 1234H+1	; reads STA 0035H
 	OUT	LOW 1234H+1	; reads OUT 35H
 	JMP	START+HIGH 1234H	; reads JMP 0112H
-; An operator that Zilog-syntax assemblers do not know: the line is kept and
-; reported.
+; The values of directives likewise.
+	DS	LOW 1234H SHR 4	; reads DS 3
+	DB	HIGH 1234H+1,LOW 1234H+1,'A'+1	; reads DB 13H,35H,42H
+	DW	HIGH 1234H SHL 8,NOT 1 AND 3	; reads DW 1200H,0002H
+; An operator that Zilog-syntax assemblers do not all read as 8080 ones: the line
+; is kept and reported.
 	MVI	A,TYPE START
 	JMP	NUL START
+	DB	TYPE START

@@ -199,7 +199,7 @@ TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
         {"MVI\tA,X+1 AND 0FH", "ld\ta,X+(1 AND 0FH)", Verdict::Differs, Verdict::Differs},
         {"MVI\tA,NOT X EQ 0", "ld\ta,NOT (X EQ 0)", Verdict::Same, Verdict::Same},
         {"MVI\tA,HIGH A+B", "ld\ta,(HIGH 7)+0", Verdict::Same, Verdict::Same},  // register names by their numbers
-        {"MVI\tA,NUL X", "ld\ta,NUL X", Verdict::Differs, Verdict::Same},  // no operator to a Zilog assembler
+        {"MVI\tA,NUL X", "ld\ta,NUL X", Verdict::Differs, Verdict::Same},  // read as no operator there
     };
     for (const auto& c : cases) {
         for (const auto& [reading, verdict] : {std::pair{ExpressionReading::Zilog, c.zilog},

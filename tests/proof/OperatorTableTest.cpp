@@ -95,7 +95,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // The case's lines name in their comments what 8080 assemblers read ("; reads MVI
 // A,13H"): the program of those statements, assembled by asm80, and the translation
 // of the lines, assembled by pasmo, give the same bytes. Lines that are kept and
-// reported (operators Zilog-syntax assemblers do not know) are left out of both.
+// reported (operators that Zilog-syntax assemblers do not all read alike) are left
+// out of both.
 TEST(ZilogOperators, TheTranslationAssemblesToTheValuesOf8080Assemblers) {
     ASSERT_TRUE(fs::exists(MNEMORA_ASM80)) << "asm80 is missing: run 'npm ci' in tests/";
     ASSERT_TRUE(fs::exists(MNEMORA_PASMO)) << "pasmo is missing (bash scripts/test.sh installs it)";
