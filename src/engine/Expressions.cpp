@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/DialectWords.h"
+#include "engine/WordTable.h"
 #include "platform/CodePage1252.h"
 
 namespace mnemora {
@@ -60,11 +61,29 @@ std::vector<Operator> ReadOperators(std::string_view table) {
     return operators;
 }
 
-const std::vector<Operator>& Operators() {
-    static const std::vector<Operator> operators = ReadOperators(
-        {reinterpret_cast<const char*>(embedded::ExpressionOperators), embedded::ExpressionOperatorsSize});
-    return operators;
+// The rows, and by the key of an operator the row plus one that it is as a binary ([0])
+// or prefix ([1]) operator in each reading, or 0.
+struct OperatorTable {
+    std::vector<Operator> rows;
+    WordTable<std::array<std::array<std::uint8_t, 2>, 2>, 64> byKey;
+};
+
+const OperatorTable& Table() {
+    static const OperatorTable table = [] {
+        OperatorTable read;
+        read.rows = ReadOperators(
+            {reinterpret_cast<const char*>(embedded::ExpressionOperators), embedded::ExpressionOperatorsSize});
+        for (std::size_t row = 0; row < read.rows.size(); ++row)
+            for (std::size_t reading = 0; reading < 2; ++reading)
+                if (read.rows[row].level[reading] >= 0)
+                    read.byKey[KeyOf(std::string_view(read.rows[row].word))][read.rows[row].prefix][reading] =
+                        static_cast<std::uint8_t>(row + 1);
+        return read;
+    }();
+    return table;
 }
+
+const std::vector<Operator>& Operators() { return Table().rows; }
 
 int LevelOf(int row, ExpressionReading reading) {
     return Operators()[static_cast<std::size_t>(row)].level[static_cast<std::size_t>(reading)];
@@ -74,16 +93,8 @@ int LevelOf(int row, ExpressionReading reading) {
 // -1 for none.
 template <class Char>
 int OperatorRow(TextView<Char> token, bool prefix, ExpressionReading reading) {
-    const std::vector<Operator>& operators = Operators();
-    for (std::size_t row = 0; row < operators.size(); ++row) {
-        const Operator& op = operators[row];
-        if (op.prefix != prefix || op.level[static_cast<std::size_t>(reading)] < 0 || op.word.size() != token.size())
-            continue;
-        if (std::equal(token.begin(), token.end(), op.word.begin(),
-                       [](Char c, char w) { return Code(UpperAscii(c)) == static_cast<unsigned char>(w); }))
-            return static_cast<int>(row);
-    }
-    return -1;
+    const auto* rows = Table().byKey.Find(KeyOf(token));
+    return rows ? int((*rows)[prefix][static_cast<std::size_t>(reading)]) - 1 : -1;
 }
 
 template <class Char>

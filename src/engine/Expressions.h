@@ -25,6 +25,17 @@ enum class ExpressionReading : std::uint8_t { I8080, Zilog };
 template <class Char>
 long PlainNumber(TextView<Char> text);
 
+// Whether a value has no blank, parenthesis or operator character: one number, name
+// or quoted constant, which every reading reads alike (most values are).
+template <class Char>
+bool IsSingleTerm(TextView<Char> value) {
+    for (const Char c : value)
+        if (IsBlank(c) || c == Char('(') || c == Char(')') || c == Char('+') || c == Char('-') || c == Char('*') ||
+            c == Char('/'))
+            return false;
+    return true;
+}
+
 // An expression read into a tree, numbers by their value, names as written (or as the
 // number a caller gives them), every part that holds no name folded into its value in
 // 16 bits.

@@ -232,13 +232,14 @@ bool ReadValue(TextView<Char> text, NameReading names, Expression<Char>& express
 
 template <class Char>
 bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
-    // Most translations copy the value as written: then, where both sides read
-    // expressions alike, only a name that one side numbers and the other does not can
-    // tell them apart.
-    if (a == b && aNames.reading == bNames.reading)
+    // Most translations copy the value as written: then, where both sides read it
+    // alike, only a name that one side numbers and the other does not can tell them
+    // apart.
+    if (a == b && (aNames.reading == bNames.reading || IsSingleTerm(a)))
         return !HoldsNumberedName(a, aNames) && !HoldsNumberedName(b, bNames);
     // Otherwise the readings are compared: the same tree, whatever the text.
-    Expression<Char> left, right;
+    // Kept from value to value, so that reading one allocates nothing.
+    thread_local Expression<Char> left, right;
     const bool readLeft = ReadValue(a, aNames, left), readRight = ReadValue(b, bNames, right);
     if (readLeft && readRight) return left.SameAs(right);
     // What one side reads and the other cannot is no proof.

@@ -91,7 +91,8 @@ void LineTranslator::AddTranslation(std::string_view line, LineList& output) {
     switch (Classify(line, codeStart)) {
         case LineKind::Blank: output.Add(std::string_view()); return;
         case LineKind::Kept:
-            if ((!problem_ || !CheckKeptLine(line)) && WriteKeptLineForZilog(line))
+            if ((!problem_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
+                WriteKeptLineForZilog(line))
                 output.Add(std::string_view(result_));
             else
                 output.Add(line);
@@ -121,7 +122,9 @@ void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& 
         case LineKind::Blank: result.clear(); break;
         case LineKind::Kept:
             result.assign(line);
-            if ((!problem_ || !CheckKeptLine(bytes)) && WriteKeptLineForZilog(bytes)) FromWtf8(result_, result);
+            if ((!problem_ || !CheckKeptLine(bytes)) && options_.Target == TargetAssembler::Zilog &&
+                WriteKeptLineForZilog(bytes))
+                FromWtf8(result_, result);
             break;
         case LineKind::Instruction: {
             TextRoom room{result_};
@@ -278,70 +281,6 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
         found = true;
     });
     return found;
-}
-
-bool LineTranslator::WriteOperandForZilog() {
-    const std::string_view operand = OperandText();
-    std::string written;
-    std::size_t copied = 0;
-    if (!ParenthesiseForZilog(expression_, operand, 0, operand.size(), copied, written)) return false;
-    if (written.empty()) return true;
-    written.append(operand.substr(copied));
-    OperandForChange().assign(written);
-    return true;
-}
-
-template <class Char>
-bool LineTranslator::ParenthesiseForZilog(Expression<Char>& expression, TextView<Char> text, std::size_t at,
-                                          std::size_t length, std::size_t& copied, std::basic_string<Char>& written) {
-    if (!expression.Read(text.substr(at, length), ExpressionReading::I8080)) return true;  // copied as written
-    if (const std::string_view unknown = expression.UnknownOperator(ExpressionReading::Zilog); !unknown.empty()) {
-        if (!operatorProblem_) return true;
-        operatorProblem_(UnknownOperatorProblem(unknown));
-        return false;
-    }
-    parentheses_.clear();
-    expression.ParenthesesFor(ExpressionReading::Zilog, parentheses_);
-    for (const auto& [position, parenthesis] : parentheses_) {
-        written.append(text.substr(copied, at + position - copied)).push_back(Char(parenthesis));
-        copied = at + position;
-    }
-    return true;
-}
-
-template <class Char>
-bool LineTranslator::WriteValuesForZilog(Expression<Char>& expression, TextView<Char> line, TextView<Char> operation,
-                                         std::basic_string<Char>& written) {
-    written.clear();
-    const auto at = static_cast<std::size_t>(operation.data() - line.data());
-    std::size_t copied = 0;
-    bool readable = true;
-    ForEachValue(operation, [&](std::size_t from, std::size_t to) {
-        readable = readable && ParenthesiseForZilog(expression, line, at + from, to - from, copied, written);
-    });
-    if (!readable) {
-        written.clear();
-        return false;
-    }
-    if (!written.empty()) written.append(line.substr(copied));
-    return true;
-}
-
-bool LineTranslator::WriteKeptLineForZilog(std::string_view line) {
-    if (options_.Target != TargetAssembler::Zilog) return false;
-    const std::string_view text = TrimStart(line);
-    if (text.front() == ';') return false;
-    const LineScan scan = ScanLine(text);
-    const std::string_view code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
-    return WriteValuesForZilog(expression_, line, code, result_) && !result_.empty();
-}
-
-bool LineTranslator::WriteDirectiveValues(std::u16string_view statement, std::u16string_view operation,
-                                          std::u16string& written) {
-    Expression<char16_t> expression;
-    const bool readable = WriteValuesForZilog(expression, statement, operation, written);
-    if (readable && written.empty()) written.assign(statement);
-    return readable;
 }
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {

@@ -117,7 +117,7 @@ private:
     // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
     // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
     // (HIGH 1234H)+1); false when it holds an operator they read otherwise, reported.
-    bool WriteOperandForZilog();
+    [[gnu::noinline]] bool WriteOperandForZilog();
     // Appends to `written` the text of `line` from `copied` on with the parentheses put
     // into its value text[at, at + length) that Zilog-syntax assemblers need to group it
     // as 8080 ones do; `copied` moves on to the last of them. False when the value holds
@@ -130,9 +130,9 @@ private:
     template <class Char>
     bool WriteValuesForZilog(Expression<Char>& expression, TextView<Char> line, TextView<Char> operation,
                              std::basic_string<Char>& written);
-    // A kept line held in bytes, its values written for the Zilog target into result_
+    // For the Zilog target: a kept line held in bytes, its values written into result_
     // when they change; true when they did.
-    bool WriteKeptLineForZilog(std::string_view line);
+    [[gnu::noinline]] bool WriteKeptLineForZilog(std::string_view line);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
