@@ -198,11 +198,29 @@ long PlainNumber(TextView<Char> text) {
 }
 
 template <class Char>
+std::string_view OperatorWordIn(TextView<Char> value) {
+    for (std::size_t i = 0; i < value.size();) {
+        const std::size_t end = TokenEnd(value, i);
+        if (end == npos) return {};
+        if (IsNameAt(value, i)) {
+            const TextView<Char> token = value.substr(i, end - i);
+            for (const bool prefix : {true, false})
+                if (const int row = OperatorRow(token, prefix, ExpressionReading::I8080);
+                    row >= 0 && Operators()[static_cast<std::size_t>(row)].IsWord())
+                    return Operators()[static_cast<std::size_t>(row)].word;
+        }
+        i = end;
+    }
+    return {};
+}
+
+template <class Char>
 bool Expression<Char>::Read(TextView<Char> text, ExpressionReading reading, const NameNumber& numberOf) {
     text_ = text;
     reading_ = reading;
     numberOf_ = numberOf ? &numberOf : nullptr;
     at_ = 0;
+    depth_ = 0;
     failed_ = false;
     nodes_.clear();
     root_ = ReadOperation(0);
@@ -214,6 +232,10 @@ bool Expression<Char>::Read(TextView<Char> text, ExpressionReading reading, cons
 
 template <class Char>
 int Expression<Char>::Add(Node node) {
+    if (nodes_.size() == kMostParts) {
+        failed_ = true;
+        return -1;
+    }
     node.outerBegin = node.begin;
     node.outerEnd = node.end;
     if (node.kind == Node::Prefix || node.kind == Node::Binary) {
@@ -239,6 +261,19 @@ int Expression<Char>::ReadOperand() {
     const std::size_t end = TokenEnd(text_, begin);
     if (end == npos) return -1;
     const TextView<Char> token = text_.substr(begin, end - begin);
+    const bool opens = token[0] == Char('(') || OperatorRow(token, true, reading_) >= 0;
+    if (opens && ++depth_ > kDeepest) {
+        failed_ = true;
+        return -1;
+    }
+    const int read = ReadOperandAt(begin, end, token);
+    if (opens) --depth_;
+    return read;
+}
+
+// The operand whose first token, `token`, stands at [begin, end).
+template <class Char>
+int Expression<Char>::ReadOperandAt(std::size_t begin, std::size_t end, TextView<Char> token) {
     if (token[0] == Char('(')) {
         at_ = end;
         const int inner = ReadOperation(0);
@@ -449,9 +484,19 @@ std::u16string UnknownOperatorProblem(std::string_view word) {
     return text;
 }
 
+std::u16string UnreadableValueProblem(std::string_view word) {
+    std::u16string text(1, u'\'');
+    text.append(word.begin(), word.end());
+    text.append(u"' stands in a value that Zilog-syntax assemblers may group otherwise than 8080 assemblers, and "
+                u"the value cannot be read here; translate this line by hand");
+    return text;
+}
+
 template class Expression<char>;
 template class Expression<char16_t>;
 template long PlainNumber(TextView<char>);
 template long PlainNumber(TextView<char16_t>);
+template std::string_view OperatorWordIn(TextView<char>);
+template std::string_view OperatorWordIn(TextView<char16_t>);
 
 }  // namespace mnemora

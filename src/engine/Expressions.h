@@ -36,6 +36,11 @@ bool IsSingleTerm(TextView<Char> value) {
     return true;
 }
 
+// The first word of a value, outside quoted constants, that 8080 assemblers read as an
+// operator ("HIGH"), or the empty view.
+template <class Char>
+std::string_view OperatorWordIn(TextView<Char> value);
+
 // An expression read into a tree, numbers by their value, names as written (or as the
 // number a caller gives them), every part that holds no name folded into its value in
 // 16 bits.
@@ -47,7 +52,9 @@ public:
 
     // Reads `text`; false when it is no expression of `reading` (a character no
     // expression holds, an operator where a value belongs, parentheses that do not
-    // pair). A word the reading knows no operator for is a name there.
+    // pair) or more than one is made for (parentheses or prefix operators more than 64
+    // deep, more than 256 parts). A word the reading knows no operator for is a name
+    // there.
     bool Read(TextView<Char> text, ExpressionReading reading, const NameNumber& numberOf = {});
 
     // Whether two expressions read give the same value for every value of their
@@ -88,7 +95,10 @@ private:
         std::size_t outerBegin = 0, outerEnd = 0;  // with them
         int left = -1, right = -1;       // operands (a prefix operation has `left` only)
     };
+    static constexpr int kDeepest = 64;
+    static constexpr std::size_t kMostParts = 256;
     int ReadOperand();
+    int ReadOperandAt(std::size_t begin, std::size_t end, TextView<Char> token);
     int ReadOperation(int least);
     int Add(Node node);
     // The node as compared: parentheses, "0+" and a prefix "+" gone.
@@ -104,6 +114,7 @@ private:
     ExpressionReading reading_ = ExpressionReading::I8080;
     const NameNumber* numberOf_ = nullptr;
     std::size_t at_ = 0;
+    int depth_ = 0;  // parentheses and prefix operators open
     bool failed_ = false;
     std::vector<Node> nodes_;
     int root_ = -1;
@@ -112,10 +123,14 @@ private:
 // Why a line is not translated: an operator in its value that Zilog-syntax assemblers
 // do not all read as 8080 assemblers do.
 std::u16string UnknownOperatorProblem(std::string_view word);
+// The same for a value with an operator word that the translation cannot read.
+std::u16string UnreadableValueProblem(std::string_view word);
 
 extern template class Expression<char>;
 extern template class Expression<char16_t>;
 extern template long PlainNumber(TextView<char>);
 extern template long PlainNumber(TextView<char16_t>);
+extern template std::string_view OperatorWordIn(TextView<char>);
+extern template std::string_view OperatorWordIn(TextView<char16_t>);
 
 }  // namespace mnemora

@@ -242,8 +242,9 @@ bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReadi
     thread_local Expression<Char> left, right;
     const bool readLeft = ReadValue(a, aNames, left), readRight = ReadValue(b, bNames, right);
     if (readLeft && readRight) return left.SameAs(right);
-    // What one side reads and the other cannot is no proof.
-    if (readLeft != readRight && aNames.reading != bNames.reading) return false;
+    // What one side reads and the other cannot is no proof; nor are like tokens where
+    // the readings may group an operator word apart.
+    if (aNames.reading != bNames.reading && (readLeft != readRight || !OperatorWordIn(a).empty())) return false;
     return SameTokens(a, aNames, b, bNames);
 }
 

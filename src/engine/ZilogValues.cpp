@@ -20,7 +20,15 @@ template <class Char>
 bool LineTranslator::ParenthesiseForZilog(Expression<Char>& expression, TextView<Char> text, std::size_t at,
                                           std::size_t length, std::size_t& copied, std::basic_string<Char>& written) {
     const TextView<Char> value = text.substr(at, length);
-    if (IsSingleTerm(value) || !expression.Read(value, ExpressionReading::I8080)) return true;  // copied as written
+    if (IsSingleTerm(value)) return true;
+    if (!expression.Read(value, ExpressionReading::I8080)) {
+        // No expression to read, and copied as written, unless an operator word in it
+        // might be grouped otherwise.
+        const std::string_view word = OperatorWordIn(value);
+        if (word.empty() || !operatorProblem_) return true;
+        operatorProblem_(UnreadableValueProblem(word));
+        return false;
+    }
     if (const std::string_view unknown = expression.UnknownOperator(ExpressionReading::Zilog); !unknown.empty()) {
         if (!operatorProblem_) return true;
         operatorProblem_(UnknownOperatorProblem(unknown));

@@ -10,6 +10,7 @@ TABLE	DB	B,HIGH VALUE+1	; the register name as its number
 	DW	TABLE+LOW VALUE
 SAVE	MACRO	X
 	MVI	A,HIGH X+1
+	LXI	H,HIGH X&1+1	; not read, so reported
 	ENDM
 	SAVE	VALUE
 	DB	TYPE VALUE	; reported

@@ -200,6 +200,8 @@ TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
         {"MVI\tA,NOT X EQ 0", "ld\ta,NOT (X EQ 0)", Verdict::Same, Verdict::Same},
         {"MVI\tA,HIGH A+B", "ld\ta,(HIGH 7)+0", Verdict::Same, Verdict::Same},  // register names by their numbers
         {"MVI\tA,NUL X", "ld\ta,NUL X", Verdict::Differs, Verdict::Same},  // read as no operator there
+        {"MVI\tA,HIGH X&1", "ld\ta,HIGH X&1", Verdict::Differs, Verdict::Same},  // no expression to read
+        {"MVI\tA,X&1", "ld\ta,X&1", Verdict::Same, Verdict::Same},
     };
     for (const auto& c : cases) {
         for (const auto& [reading, verdict] : {std::pair{ExpressionReading::Zilog, c.zilog},
@@ -217,6 +219,24 @@ TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
                               &difference, nullptr, ExpressionReading::Zilog);
     EXPECT_EQ(difference,
               u"8080 3E n=HIGH 1234H+1 vs Z80 3E n=HIGH 1234H+1; read as (HIGH 1234H)+1 vs HIGH (1234H+1)");
+}
+
+// Values nested or long beyond what the reader takes are compared token by token, and
+// never recursed into without end.
+TEST(TranslationCheck, ValuesBeyondTheReadersLimitsAreComparedByTokens) {
+    using Verdict = TranslationCheck::Verdict;
+    const std::string nested = std::string(5000, '(') + "1" + std::string(5000, ')');
+    const std::string prefixed = std::string(5000, '-') + "1";
+    std::string sum = "1";
+    for (int i = 0; i < 2000; ++i) sum += "+1";
+    for (const std::string& value : {nested, prefixed, sum}) {
+        const std::string source = "MVI\tA," + value, same = "ld\ta,0+" + value, other = "ld\ta,0+" + value + "+1";
+        EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(same)), Verdict::Same);
+        EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(other)), Verdict::Differs);
+        EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(same), nullptr, nullptr,
+                                            ExpressionReading::Zilog),
+                  Verdict::Same);
+    }
 }
 
 TEST(TranslationCheck, ANameTheSourceDefinesIsItsSymbol) {
