@@ -31,6 +31,8 @@ constexpr struct {
     {"1 SHR 1 SHL 1", 0x00},     {"7 MOD 4*2", 0x06},           {"-1 SHR 8", 0x0000},
     {"3 LT 2+2", 0xFFFF},        {"1+1 EQ 2", 0xFFFF},          {"-7/2", 0xFFFD},
     {"2*3 MOD 4", 0x02},         {"8-2-1", 0x05},               {"1 NE 2", 0xFFFF},
+    {"2 LE 1+1", 0xFFFF},        {"3 GT 1+1", 0xFFFF},          {"1 GE 1 AND 0", 0x00},
+    {"HIGH 1234H LE 12H", 0xFFFF},
 };
 
 std::optional<long> ValueAs(const char* expression, ExpressionReading reading) {
