@@ -376,8 +376,9 @@ bool Expression<Char>::SameNodes(int a, const Expression& other, int b) const {
     const TextView<Char> yText = other.text_.substr(y.begin, y.end - y.begin);
     switch (x.kind) {
         case Node::Name:
-            return xText.size() == yText.size() && std::equal(xText.begin(), xText.end(), yText.begin(),
-                                                              [](Char c, Char d) { return UpperAscii(c) == UpperAscii(d); });
+            return xText.size() == yText.size() &&
+                   std::equal(xText.begin(), xText.end(), yText.begin(),
+                              [](Char c, Char d) { return UpperAscii(c) == UpperAscii(d); });
         case Node::Text: return xText == yText;
         case Node::Prefix: return x.op == y.op && SameNodes(x.left, other, y.left);
         case Node::Binary:
@@ -479,16 +480,18 @@ void Expression<Char>::ParenthesesFor(ExpressionReading reading, std::vector<std
 std::u16string UnknownOperatorProblem(std::string_view word) {
     std::u16string text(1, u'\'');
     text.append(word.begin(), word.end());
-    text.append(u"' is an operator that Zilog-syntax assemblers do not all read as 8080 assemblers do; translate "
-                u"this line by hand");
+    text.append(
+        u"' is an operator that Zilog-syntax assemblers do not all read as 8080 assemblers do; translate "
+        u"this line by hand");
     return text;
 }
 
 std::u16string UnreadableValueProblem(std::string_view word) {
     std::u16string text(1, u'\'');
     text.append(word.begin(), word.end());
-    text.append(u"' stands in a value that Zilog-syntax assemblers may group otherwise than 8080 assemblers, and "
-                u"the value cannot be read here; translate this line by hand");
+    text.append(
+        u"' stands in a value that Zilog-syntax assemblers may group otherwise than 8080 assemblers, and "
+        u"the value cannot be read here; translate this line by hand");
     return text;
 }
 

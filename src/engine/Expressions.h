@@ -91,9 +91,9 @@ private:
         bool parenthesised = false;  // written in parentheses of its own
         bool constant = false;       // holds no name: `value` is its value
         long value = 0;
-        std::size_t begin = 0, end = 0;  // where it stands, without parentheses of its own
+        std::size_t begin = 0, end = 0;            // where it stands, without parentheses of its own
         std::size_t outerBegin = 0, outerEnd = 0;  // with them
-        int left = -1, right = -1;       // operands (a prefix operation has `left` only)
+        int left = -1, right = -1;                 // operands (a prefix operation has `left` only)
     };
     static constexpr int kDeepest = 64;
     static constexpr std::size_t kMostParts = 256;

@@ -74,8 +74,7 @@ public:
     // Zilog-syntax assemblers group them as 8080 ones do, into `written` (as it stands
     // when nothing changes); false when one holds an operator they read otherwise
     // (reported).
-    bool WriteDirectiveValues(std::u16string_view statement, std::u16string_view operation,
-                              std::u16string& written);
+    bool WriteDirectiveValues(std::u16string_view statement, std::u16string_view operation, std::u16string& written);
 
     // Whether the last line was an instruction that a row translated, and how long
     // its label part is (the same in the source line and in its translation), in the

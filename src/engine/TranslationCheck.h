@@ -27,8 +27,7 @@ public:
     // 8080 assemblers, the translation's as `target` does.
     template <class Char>
     static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
-                           const DefinedName* defined = nullptr,
-                           ExpressionReading target = ExpressionReading::I8080);
+                           const DefinedName* defined = nullptr, ExpressionReading target = ExpressionReading::I8080);
 };
 
 // A row pair of a listing whose two sides do not encode the same.

@@ -247,8 +247,7 @@ template <class Char>
 void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
     const ExpressionReading target =
         options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
-    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols, target)))
-        return;
+    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols, target))) return;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
 }

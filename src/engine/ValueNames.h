@@ -73,8 +73,7 @@ void ForEachValue(TextView<Char> operation, Visit&& visit) {
     if (!operation.empty() && operation[0] == Char('='))
         end = 1;
     else
-        while (end < operation.size() && Code(operation[end]) < 0x80 &&
-               IsNameCharacter(char16_t(Code(operation[end]))))
+        while (end < operation.size() && Code(operation[end]) < 0x80 && IsNameCharacter(char16_t(Code(operation[end]))))
             ++end;
     const TextView<Char> word = operation.substr(0, end);
     unsigned values = Builtin8080Set().ValueOperands(word);
@@ -102,7 +101,8 @@ void ForEachValue(TextView<Char> operation, Visit&& visit) {
 // (`operation` as for ForEachValue).
 template <class Char, class Visit>
 void ForEachValueName(TextView<Char> operation, Visit&& visit) {
-    ForEachValue(operation, [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
+    ForEachValue(operation,
+                 [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an

@@ -198,14 +198,14 @@ TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
         {"MVI\tA,X+1 AND 0FH", "ld\ta,X+1 AND 0FH", Verdict::Same, Verdict::Same},
         {"MVI\tA,X+1 AND 0FH", "ld\ta,X+(1 AND 0FH)", Verdict::Differs, Verdict::Differs},
         {"MVI\tA,NOT X EQ 0", "ld\ta,NOT (X EQ 0)", Verdict::Same, Verdict::Same},
-        {"MVI\tA,HIGH A+B", "ld\ta,(HIGH 7)+0", Verdict::Same, Verdict::Same},  // register names by their numbers
-        {"MVI\tA,NUL X", "ld\ta,NUL X", Verdict::Differs, Verdict::Same},  // read as no operator there
+        {"MVI\tA,HIGH A+B", "ld\ta,(HIGH 7)+0", Verdict::Same, Verdict::Same},   // register names by their numbers
+        {"MVI\tA,NUL X", "ld\ta,NUL X", Verdict::Differs, Verdict::Same},        // read as no operator there
         {"MVI\tA,HIGH X&1", "ld\ta,HIGH X&1", Verdict::Differs, Verdict::Same},  // no expression to read
         {"MVI\tA,X&1", "ld\ta,X&1", Verdict::Same, Verdict::Same},
     };
     for (const auto& c : cases) {
-        for (const auto& [reading, verdict] : {std::pair{ExpressionReading::Zilog, c.zilog},
-                                               std::pair{ExpressionReading::I8080, c.macro80}}) {
+        for (const auto& [reading, verdict] :
+             {std::pair{ExpressionReading::Zilog, c.zilog}, std::pair{ExpressionReading::I8080, c.macro80}}) {
             EXPECT_EQ(TranslationCheck::Compare(c.source, c.translation, nullptr, nullptr, reading), verdict)
                 << c.source << " | " << c.translation << (reading == ExpressionReading::Zilog ? " (zilog)" : "");
             const std::u16string source = FromUtf8Lenient(c.source), translation = FromUtf8Lenient(c.translation);
@@ -217,8 +217,7 @@ TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
     std::u16string difference;
     TranslationCheck::Compare(std::string_view("MVI\tA,HIGH 1234H+1"), std::string_view("ld\ta,HIGH 1234H+1"),
                               &difference, nullptr, ExpressionReading::Zilog);
-    EXPECT_EQ(difference,
-              u"8080 3E n=HIGH 1234H+1 vs Z80 3E n=HIGH 1234H+1; read as (HIGH 1234H)+1 vs HIGH (1234H+1)");
+    EXPECT_EQ(difference, u"8080 3E n=HIGH 1234H+1 vs Z80 3E n=HIGH 1234H+1; read as (HIGH 1234H)+1 vs HIGH (1234H+1)");
 }
 
 // Values nested or long beyond what the reader takes are compared token by token, and

@@ -23,15 +23,15 @@ constexpr struct {
     const char* expression;
     long value8080;
 } kLevels[] = {
-    {"HIGH 1234H+1", 0x13},     {"LOW 1234H+1", 0x35},         {"LOW 1234H SHR 4", 0x03},
-    {"HIGH 1234H*100H", 0x1200}, {"HIGH 1234H OR 1", 0x13},     {"HIGH 1234H EQ 12H", 0xFFFF},
-    {"HIGH 1234H AND 0FH", 0x02}, {"HIGH NOT 0", 0xFF},         {"NOT 1+1", 0xFFFD},
-    {"NOT 1 EQ 0", 0xFFFF},      {"NOT 1 AND 3", 0x02},         {"1 EQ 1 AND 1", 0x01},
-    {"4 OR 1 XOR 5", 0x00},      {"5 AND 3 OR 8", 0x09},        {"2-1 SHL 1", 0x00},
-    {"1 SHR 1 SHL 1", 0x00},     {"7 MOD 4*2", 0x06},           {"-1 SHR 8", 0x0000},
-    {"3 LT 2+2", 0xFFFF},        {"1+1 EQ 2", 0xFFFF},          {"-7/2", 0xFFFD},
-    {"2*3 MOD 4", 0x02},         {"8-2-1", 0x05},               {"1 NE 2", 0xFFFF},
-    {"2 LE 1+1", 0xFFFF},        {"3 GT 1+1", 0xFFFF},          {"1 GE 1 AND 0", 0x00},
+    {"HIGH 1234H+1", 0x13},        {"LOW 1234H+1", 0x35},     {"LOW 1234H SHR 4", 0x03},
+    {"HIGH 1234H*100H", 0x1200},   {"HIGH 1234H OR 1", 0x13}, {"HIGH 1234H EQ 12H", 0xFFFF},
+    {"HIGH 1234H AND 0FH", 0x02},  {"HIGH NOT 0", 0xFF},      {"NOT 1+1", 0xFFFD},
+    {"NOT 1 EQ 0", 0xFFFF},        {"NOT 1 AND 3", 0x02},     {"1 EQ 1 AND 1", 0x01},
+    {"4 OR 1 XOR 5", 0x00},        {"5 AND 3 OR 8", 0x09},    {"2-1 SHL 1", 0x00},
+    {"1 SHR 1 SHL 1", 0x00},       {"7 MOD 4*2", 0x06},       {"-1 SHR 8", 0x0000},
+    {"3 LT 2+2", 0xFFFF},          {"1+1 EQ 2", 0xFFFF},      {"-7/2", 0xFFFD},
+    {"2*3 MOD 4", 0x02},           {"8-2-1", 0x05},           {"1 NE 2", 0xFFFF},
+    {"2 LE 1+1", 0xFFFF},          {"3 GT 1+1", 0xFFFF},      {"1 GE 1 AND 0", 0x00},
     {"HIGH 1234H LE 12H", 0xFFFF},
 };
 
@@ -60,7 +60,8 @@ TEST(OperatorTable, TheZilogLevelsArePasmos) {
     ASSERT_EQ(image.size(), 3 * std::size(kLevels));
     int differing = 0;
     for (std::size_t i = 0; i < std::size(kLevels); ++i) {
-        const long pasmo = static_cast<unsigned char>(image[3 * i + 1]) | static_cast<unsigned char>(image[3 * i + 2]) << 8;
+        const long pasmo = static_cast<unsigned char>(image[3 * i + 1]) | static_cast<unsigned char>(image[3 * i + 2])
+                                                                              << 8;
         const auto zilog = ValueAs(kLevels[i].expression, ExpressionReading::Zilog);
         EXPECT_EQ(zilog, pasmo) << kLevels[i].expression;
         differing += zilog != kLevels[i].value8080;
@@ -76,8 +77,8 @@ TEST(OperatorTable, Asm80RefusesEveryOperatorWord) {
                                    "1 OR 2", "3 XOR 1", "1 EQ 1", "1 LT 2"}) {
         test::TempDir dir;
         test::WriteBytes(dir / "word.asm", "\tORG\t100H\n\tld\ta," + std::string(expression) + "\n");
-        const auto run = test::RunProcess(MNEMORA_ASM80, {"-m", "Z80", "-t", "com", "-o", "word.com", "word.asm"}, {},
-                                          dir.path());
+        const auto run =
+            test::RunProcess(MNEMORA_ASM80, {"-m", "Z80", "-t", "com", "-o", "word.com", "word.asm"}, {}, dir.path());
         EXPECT_TRUE(run.out.find("ERROR") != std::string::npos || run.err.find("ERROR") != std::string::npos)
             << expression << ":\n"
             << run.out << run.err;
@@ -131,8 +132,8 @@ TEST(ZilogOperators, TheTranslationAssemblesToTheValuesOf8080Assemblers) {
     ASSERT_GT(statements, 20);
     test::WriteBytes(dir / "reference.asm", reference);
     test::WriteBytes(dir / "z80.asm", z80);
-    const auto asm80 =
-        test::RunProcess(MNEMORA_ASM80, {"-m", "I8080", "-t", "com", "-o", "i8080.com", "reference.asm"}, {}, dir.path());
+    const auto asm80 = test::RunProcess(MNEMORA_ASM80, {"-m", "I8080", "-t", "com", "-o", "i8080.com", "reference.asm"},
+                                        {}, dir.path());
     ASSERT_TRUE(asm80.exitCode == 0 && asm80.out.find("ERROR") == std::string::npos && fs::exists(dir / "i8080.com"))
         << asm80.out << asm80.err;
     const auto pasmo = test::RunProcess(MNEMORA_PASMO, {"--bin", "z80.asm", "z80.bin"}, {}, dir.path());
