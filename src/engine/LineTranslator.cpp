@@ -222,8 +222,12 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     const ListingIndex::Match match = FindRow(key);
     const bool matched = IsTranslatable(match);
     if (matched && problem_) {
-        const std::size_t bang = scan.bang == npos || scan.bang < labelEnd ? npos : scan.bang - labelEnd;
-        if (FindsProblem(code.substr(labelEnd), bang, match)) {
+        // The first "!" after the label part, which may hold one.
+        const std::string_view statement = code.substr(labelEnd);
+        const std::size_t bang = scan.bang == npos       ? npos
+                                 : scan.bang >= labelEnd ? scan.bang - labelEnd
+                                                         : FindUnquoted(statement, '!');
+        if (FindsProblem(statement, bang, match)) {
             room.End(CopyText(line, room.Begin(line.size())), true);
             return false;
         }

@@ -4,6 +4,7 @@
 	LXI	H,'!!' ! FOO ! RET	; quoted ones first
 	DB	1 ! FOO ! NOP
 	JMP	FOO ! BAR	; no statement follows
+L!1:	MOV	A,B ! NOP	; a "!" in the label part, one after it
 ; A value directive written without a blank after its word is read as the
 ; directive with its operands, as M80-style assemblers read it.
 	DB'x',B
