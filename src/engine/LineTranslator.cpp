@@ -222,12 +222,9 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     const ListingIndex::Match match = FindRow(key);
     const bool matched = IsTranslatable(match);
     if (matched && problem_) {
-        // The first "!" after the label part, which may hold one.
-        const std::string_view statement = code.substr(labelEnd);
-        const std::size_t bang = scan.bang == npos       ? npos
-                                 : scan.bang >= labelEnd ? scan.bang - labelEnd
-                                                         : FindUnquoted(statement, '!');
-        if (FindsProblem(statement, bang, match)) {
+        // A "!" in the label part has FindsProblem look for one after it.
+        const std::size_t bang = scan.bang == npos ? npos : scan.bang < labelEnd ? 0 : scan.bang - labelEnd;
+        if (FindsProblem(code.substr(labelEnd), bang, match)) {
             room.End(CopyText(line, room.Begin(line.size())), true);
             return false;
         }
@@ -273,6 +270,7 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
 }
 
 bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match) {
+    if (bang != npos && code[bang] != '!') bang = FindUnquoted(code, '!', bang);
     if (SomeBangStartsStatement(code, bang)) {
         problem_(BangProblem());
         return true;

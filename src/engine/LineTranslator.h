@@ -111,12 +111,12 @@ private:
     bool IsTranslatable(const ListingIndex::Match& match) const;
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
-    // in it (or npos), and OperandText() its operand.
+    // in it (or where to look for one from, or npos), and OperandText() its operand.
     bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
     // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
     // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
     // (HIGH 1234H)+1); false when it holds an operator they read otherwise, reported.
-    [[gnu::noinline]] bool WriteOperandForZilog();
+    bool WriteOperandForZilog();
     // Appends to `written` the text of `line` from `copied` on with the parentheses put
     // into its value text[at, at + length) that Zilog-syntax assemblers need to group it
     // as 8080 ones do; `copied` moves on to the last of them. False when the value holds
@@ -131,7 +131,7 @@ private:
                              std::basic_string<Char>& written);
     // For the Zilog target: a kept line held in bytes, its values written into result_
     // when they change; true when they did.
-    [[gnu::noinline]] bool WriteKeptLineForZilog(std::string_view line);
+    bool WriteKeptLineForZilog(std::string_view line);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
