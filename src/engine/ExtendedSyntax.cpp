@@ -703,6 +703,20 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     }
+    // Zilog-syntax assemblers group some operators otherwise than 8080 ones: the line
+    // translator writes an instruction's value for them, a directive's are written here.
+    if (const std::u16string_view values = ValuesOf(shape);
+        zilog && !values.empty() && !(shape.first.classes & kMnemonic8080)) {
+        if (!translator_.WriteDirectiveValues(statement, values, zilogValues_)) {
+            result.assign(written8080);
+            return;
+        }
+        if (zilogValues_ != statement) {
+            statement = zilogValues_;
+            scan = ScanLine(statement);
+            shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+        }
+    }
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
     const Word& first = shape.first;
     const Word& second = shape.second;
@@ -771,10 +785,8 @@ std::u16string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) c
     // directive (SET 1,B is the Z80's instruction).
     if (survey_.IsMacroName(shape.first.text) || ((shape.first.classes & kDefiningWord) && shape.label.empty()))
         return {};
-    if (shape.first.classes & kMnemonic8080) {
-        if (Builtin8080Set().ValueOperands(shape.first.text) == 0) return {};  // registers only: MOV A,B
-        return shape.rest;
-    }
+    if (shape.first.classes & kMnemonic8080)  // registers only (MOV A,B) hold no value
+        return Builtin8080Set().ValueOperands(shape.first.text) == 0 ? std::u16string_view() : shape.rest;
     if (shape.first.classes & kTakesValues) return shape.rest;
     if ((shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO"))
         return shape.rest.substr(static_cast<std::size_t>(shape.second.text.data() - shape.rest.data()));
@@ -797,7 +809,7 @@ std::u16string_view ExtendedTranslation::RenameLabelsAndValues(std::u16string_vi
     ForEachName(labels, [&](std::size_t start, std::size_t length) { rename(labels.substr(start, length), start); });
     const std::u16string_view operation = ValuesOf(shape);
     const std::size_t at = static_cast<std::size_t>(operation.data() - statement.data());
-    ForEachValueOperand(operation, [&](std::size_t from, std::size_t to) {
+    ForEachValue(operation, [&](std::size_t from, std::size_t to) {
         const std::u16string_view value = operation.substr(from, to - from);
         ForEachTermName(value, [&](std::size_t start, std::size_t length) {
             rename(value.substr(start, length), at + from + start);

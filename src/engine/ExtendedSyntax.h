@@ -215,7 +215,7 @@ private:
     // What goes in front of each statement split off at "!": blanks up to the column
     // where the operation of the statement that began its line part stands.
     std::u16string indent_;
-    std::u16string renamed_, placed_, statement_, valued_;
+    std::u16string renamed_, placed_, statement_, valued_, zilogValues_;
     mutable std::u16string label_;
 };
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/DialectWords.h"
+#include "engine/Expressions.h"
 #include "platform/CodePage1252.h"
 
 namespace mnemora {
@@ -92,40 +93,6 @@ int DigitValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return 99;
-}
-
-// A plain number as 8080 and Z80 assemblers write it: decimal, or with a suffix H, D,
-// O, Q or B, or a prefix 0x, $ or #; -1 when the text is no such number.
-template <class Char>
-long PlainNumber(TextView<Char> text) {
-    char digits[12];
-    std::size_t length = 0;
-    for (const Char c : text) {
-        if (IsBlank(c)) continue;
-        if (Code(c) >= 0x80 || length == sizeof digits) return -1;
-        digits[length++] = static_cast<char>(UpperAscii(c));
-    }
-    std::string_view number(digits, length);
-    int base = 10;
-    if (number.size() > 2 && number.substr(0, 2) == "0X") {
-        number.remove_prefix(2), base = 16;
-    } else if (!number.empty() && (number[0] == '$' || number[0] == '#')) {
-        number.remove_prefix(1), base = 16;
-    } else if (!number.empty() && number[0] >= '0' && number[0] <= '9') {
-        const char suffix = number.back();
-        base = suffix == 'H' ? 16 : suffix == 'O' || suffix == 'Q' ? 8 : suffix == 'B' ? 2 : 10;
-        if (std::string_view("HOQBD").find(suffix) != std::string_view::npos) number.remove_suffix(1);
-    } else {
-        return -1;
-    }
-    if (number.empty() || number.size() > 8) return -1;
-    long value = 0;
-    for (const char c : number) {
-        const int digit = DigitValue(static_cast<char16_t>(c));
-        if (digit >= base) return -1;
-        value = value * base + digit;
-    }
-    return value;
 }
 
 // The number the side's set gives a name, unless the source defines that name itself.
@@ -241,11 +208,9 @@ bool HoldsNumberedName(TextView<Char> value, NameReading names) {
     return false;
 }
 
+// The values token by token, for what is no expression either side reads.
 template <class Char>
-bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
-    // Most translations copy the value as written: then only a name that one side
-    // numbers and the other does not can tell them apart.
-    if (a == b) return !HoldsNumberedName(a, aNames) && !HoldsNumberedName(b, bNames);
+bool SameTokens(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
     ValueReader<Char> left(a, aNames), right(b, bNames);
     for (;;) {
         const auto x = left.Next();
@@ -253,6 +218,34 @@ bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReadi
         if (!SameToken<Char>(x, y)) return false;
         if (x.kind == ValueReader<Char>::Token::End) return true;
     }
+}
+
+// A value as its side's assembler reads it, its names numbered as the side numbers them.
+template <class Char>
+bool ReadValue(TextView<Char> text, NameReading names, Expression<Char>& expression) {
+    const typename Expression<Char>::NameNumber numberOf = [names](TextView<Char> name) -> std::optional<long> {
+        if (const auto named = NumberOf(name, names)) return named->value;
+        return std::nullopt;
+    };
+    return expression.Read(text, names.reading, numberOf);
+}
+
+template <class Char>
+bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
+    // Most translations copy the value as written: then, where both sides read it
+    // alike, only a name that one side numbers and the other does not can tell them
+    // apart.
+    if (a == b && (aNames.reading == bNames.reading || IsSingleTerm(a)))
+        return !HoldsNumberedName(a, aNames) && !HoldsNumberedName(b, bNames);
+    // Otherwise the readings are compared: the same tree, whatever the text.
+    // Kept from value to value, so that reading one allocates nothing.
+    thread_local Expression<Char> left, right;
+    const bool readLeft = ReadValue(a, aNames, left), readRight = ReadValue(b, bNames, right);
+    if (readLeft && readRight) return left.SameAs(right);
+    // What one side reads and the other cannot is no proof; nor are like tokens where
+    // the readings may group an operator word apart.
+    if (aNames.reading != bNames.reading && (readLeft != readRight || !OperatorWordIn(a).empty())) return false;
+    return SameTokens(a, aNames, b, bNames);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // An instruction set read from a table of its forms (resources/instructions), and the
 // encoder that turns one statement into its opcode bytes and the operand expression
-// that fills the rest. Expressions are not evaluated: two encodings agree when their
-// bytes agree and their expressions read the same once blanks, letter case outside
-// quotes and a leading "0+" are set aside. The one number evaluated is a restart's.
+// that fills the rest. Two encodings agree when their bytes agree and their expressions
+// are read alike, each by its side's assembler (Expressions.h): the same tree, with
+// numbers and the parts without names by their value, names in any letter case.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Expressions.h"
 #include "engine/LineSplitting.h"
 #include "engine/WordTable.h"
 
@@ -42,6 +43,8 @@ using DefinedName = std::function<bool(std::u16string_view upperName)>;
 struct NameReading {
     const InstructionSet* set = nullptr;
     const DefinedName* defined = nullptr;
+    // The assembler's reading of expressions: which operators it knows, how they bind.
+    ExpressionReading reading = ExpressionReading::I8080;
 };
 
 // Whether two encodings give the same bytes for any value of their symbols: the same

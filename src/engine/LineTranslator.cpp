@@ -76,7 +76,9 @@ LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& de
 
 LineTranslator::LineKind LineTranslator::Classify(std::string_view line, std::size_t& codeStart) const {
     const std::string_view text = TrimStart(line);  // empty when the line is blank
-    codeStart = line.size() - text.size();
+    // Only TABs and spaces are blanks of the label part: a line that begins with another
+    // control character has it at the start of its mnemonic, and no row matches that.
+    codeStart = SkipBlanks(line, 0);
     if (text.empty()) return LineKind::Blank;
     if (text.front() == ';' || IsDirectiveLine(text)) return LineKind::Kept;
     return LineKind::Instruction;
@@ -89,8 +91,11 @@ void LineTranslator::AddTranslation(std::string_view line, LineList& output) {
     switch (Classify(line, codeStart)) {
         case LineKind::Blank: output.Add(std::string_view()); return;
         case LineKind::Kept:
-            if (problem_) CheckKeptLine(line);
-            output.Add(line);
+            if ((!problem_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
+                WriteKeptLineForZilog(line))
+                output.Add(std::string_view(result_));
+            else
+                output.Add(line);
             return;
         case LineKind::Instruction: break;
     }
@@ -117,7 +122,9 @@ void LineTranslator::TranslateAnyLine(std::u16string_view line, std::u16string& 
         case LineKind::Blank: result.clear(); break;
         case LineKind::Kept:
             result.assign(line);
-            if (problem_) CheckKeptLine(bytes);
+            if ((!problem_ || !CheckKeptLine(bytes)) && options_.Target == TargetAssembler::Zilog &&
+                WriteKeptLineForZilog(bytes))
+                FromWtf8(result_, result);
             break;
         case LineKind::Instruction: {
             TextRoom room{result_};
@@ -215,11 +222,17 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     const ListingIndex::Match match = FindRow(key);
     const bool matched = IsTranslatable(match) && !NamesNoInstruction(match, code.substr(labelEnd), separated.mnemonic);
     if (matched && problem_) {
-        const std::size_t bang = scan.bang == npos || scan.bang < labelEnd ? npos : scan.bang - labelEnd;
+        // A "!" in the label part has FindsProblem look for one after it.
+        const std::size_t bang = scan.bang == npos ? npos : scan.bang < labelEnd ? 0 : scan.bang - labelEnd;
         if (FindsProblem(code.substr(labelEnd), bang, match)) {
             room.End(CopyText(line, room.Begin(line.size())), true);
             return false;
         }
+    }
+    if (matched && options_.Target == TargetAssembler::Zilog && !match.exact && RowTakesValue(match.row) &&
+        !WriteOperandForZilog()) {
+        room.End(CopyText(line, room.Begin(line.size())), true);
+        return false;
     }
     if (!matched) ReportInvalidOpcode(key);
 
@@ -265,7 +278,8 @@ bool LineTranslator::NamesNoInstruction(const ListingIndex::Match& match, std::s
 }
 
 bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match) {
-    if (bang != npos && BangStartsStatement(code, bang)) {
+    if (bang != npos && code[bang] != '!') bang = FindUnquoted(code, '!', bang);
+    if (SomeBangStartsStatement(code, bang)) {
         problem_(BangProblem());
         return true;
     }
@@ -301,20 +315,21 @@ void LineTranslator::FindValueRows() {
     }
 }
 
-void LineTranslator::CheckKeptLine(std::string_view line) {
+bool LineTranslator::CheckKeptLine(std::string_view line) {
     const std::string_view text = TrimStart(line);
-    if (text.front() == ';') return;
+    if (text.front() == ';') return false;
     const LineScan scan = ScanLine(text);
     const std::string_view code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
-    if (scan.bang != npos && BangStartsStatement(code, scan.bang)) {
+    if (SomeBangStartsStatement(code, scan.bang)) {
         problem_(BangProblem());
-        return;
+        return true;
     }
     bool found = false;
     ForEachValueName(code, [&](const ValueName& name) {
         if (!found) ReportValueName(code, name);
         found = true;
     });
+    return found;
 }
 
 bool LineTranslator::TranslateOpcode(std::u16string_view key, std::u16string& result) {

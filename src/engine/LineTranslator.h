@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/Expressions.h"
 #include "engine/LineSplitting.h"
 #include "engine/ListingIndex.h"
 #include "engine/TranslationOptions.h"
@@ -63,6 +64,17 @@ public:
     // value, or "!" between statements (also in directive lines, which are kept
     // anyway). Extended syntax, which translates such lines, goes without.
     void CheckLines(ProblemSink problem) { problem_ = std::move(problem); }
+    // With a sink, a line for the Zilog target whose value holds an operator that
+    // Zilog-syntax assemblers do not all read as 8080 ones is kept as written and
+    // reported, in either syntax.
+    void CheckOperators(ProblemSink problem) { operatorProblem_ = std::move(problem); }
+
+    // For the Zilog target: `statement` with the values of its directive (`operation`,
+    // a view into it from the directive's word on, its comment cut off) written so that
+    // Zilog-syntax assemblers group them as 8080 ones do, into `written` (as it stands
+    // when nothing changes); false when one holds an operator they read otherwise
+    // (reported).
+    bool WriteDirectiveValues(std::u16string_view statement, std::u16string_view operation, std::u16string& written);
 
     // Whether the last line was an instruction that a row translated, and how long
     // its label part is (the same in the source line and in its translation), in the
@@ -102,8 +114,27 @@ private:
     bool NamesNoInstruction(const ListingIndex::Match& match, std::string_view code, std::string_view mnemonic);
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
-    // in it (or npos), and OperandText() its operand.
+    // in it (or where to look for one from, or npos), and OperandText() its operand.
     bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
+    // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
+    // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
+    // (HIGH 1234H)+1); false when it holds an operator they read otherwise, reported.
+    bool WriteOperandForZilog();
+    // Appends to `written` the text of `line` from `copied` on with the parentheses put
+    // into its value text[at, at + length) that Zilog-syntax assemblers need to group it
+    // as 8080 ones do; `copied` moves on to the last of them. False when the value holds
+    // an operator they read otherwise, reported.
+    template <class Char>
+    bool ParenthesiseForZilog(Expression<Char>& expression, TextView<Char> text, std::size_t at, std::size_t length,
+                              std::size_t& copied, std::basic_string<Char>& written);
+    // The same for every value of a directive line; false as above. `written` gets the
+    // line when anything changed, else stays empty.
+    template <class Char>
+    bool WriteValuesForZilog(Expression<Char>& expression, TextView<Char> line, TextView<Char> operation,
+                             std::basic_string<Char>& written);
+    // For the Zilog target: a kept line held in bytes, its values written into result_
+    // when they change; true when they did.
+    bool WriteKeptLineForZilog(std::string_view line);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
@@ -113,7 +144,8 @@ private:
         return static_cast<std::size_t>(row) < valueRows_.size() && valueRows_[static_cast<std::size_t>(row)];
     }
     void FindValueRows();
-    void CheckKeptLine(std::string_view line);
+    // Whether it found a problem, reported.
+    bool CheckKeptLine(std::string_view line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
         return destinationHoldsCarriageReturn_;
@@ -169,7 +201,9 @@ private:
     const LineList& destinationListing_;
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
-    ProblemSink problem_;
+    ProblemSink problem_, operatorProblem_;
+    Expression<char> expression_;
+    std::vector<std::pair<std::size_t, char>> parentheses_;
     ListingIndex index_;
     Encoding encoding_ = Encoding::Windows1252;
     // The operand text. A short operand is copied into a small array of its own, which

@@ -6,24 +6,44 @@
 
 namespace mnemora {
 
+namespace {
+
+// How two values that read differently group: "(HIGH 1234H)+1 vs HIGH (1234H+1)";
+// empty when they group alike or one side reads no expression.
+template <class Char>
+std::u16string GroupingsOf(const Encoding<Char>& from, const Encoding<Char>& to, ExpressionReading target) {
+    Expression<Char> source, translation;
+    if (from.valueWidth == 0 || to.valueWidth == 0 || !source.Read(from.value, ExpressionReading::I8080) ||
+        !translation.Read(to.value, target))
+        return {};
+    std::u16string grouped8080 = source.Grouped(), groupedZ80 = translation.Grouped();
+    if (grouped8080 == groupedZ80) return {};
+    return u"; read as " + grouped8080 + u" vs " + groupedZ80;
+}
+
+}  // namespace
+
 template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
-                                                    std::u16string* difference, const DefinedName* defined) {
+                                                    std::u16string* difference, const DefinedName* defined,
+                                                    ExpressionReading target) {
     const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source);
     if (!from && !difference) return Verdict::NotEncodable;
     const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
     const NameReading names8080{&Builtin8080Set(), defined};
-    if (from && to && SameEncoding(*from, names8080, *to, {})) return Verdict::Same;
-    if (difference)
+    if (from && to && SameEncoding(*from, names8080, *to, {nullptr, nullptr, target})) return Verdict::Same;
+    if (difference) {
         *difference = u"8080 " + (from ? DescribeEncoding(*from, names8080) : u"(none)") + u" vs Z80 " +
                       (to ? DescribeEncoding(*to) : u"(none)");
+        if (from && to) difference->append(GroupingsOf(*from, *to, target));
+    }
     return from && to ? Verdict::Differs : Verdict::NotEncodable;
 }
 
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                             const DefinedName*);
+                                                             const DefinedName*, ExpressionReading);
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>, std::u16string*,
-                                                             const DefinedName*);
+                                                             const DefinedName*, ExpressionReading);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {

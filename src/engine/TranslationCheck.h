@@ -22,9 +22,11 @@ public:
     // The built-in instruction sets are read at the first comparison, not before.
     // A register or instruction name in the source's value reads as the number 8080
     // assemblers give it, unless `defined` says that the source defines that name.
+    // Values are read each as its side's assembler reads expressions: the source's as
+    // 8080 assemblers, the translation's as `target` does.
     template <class Char>
     static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
-                           const DefinedName* defined = nullptr);
+                           const DefinedName* defined = nullptr, ExpressionReading target = ExpressionReading::I8080);
 };
 
 // A row pair of a listing whose two sides do not encode the same.
@@ -42,8 +44,9 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
                                               int* checkedRows = nullptr);
 
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                                    const DefinedName*);
+                                                                    const DefinedName*, ExpressionReading);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                                    std::u16string*, const DefinedName*);
+                                                                    std::u16string*, const DefinedName*,
+                                                                    ExpressionReading);
 
 }  // namespace mnemora

@@ -109,6 +109,7 @@ void Translator::StartRun() {
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
+    translator_.CheckOperators([this](std::u16string_view reason) { RecordNotTranslated(reason); });
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
@@ -276,7 +277,10 @@ void Translator::RecordNotVerified(std::u16string_view reason) {
 
 template <class Char>
 void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
-    const TranslationCheck::Verdict verdict = TranslationCheck::Compare(source, translation, &difference_, ownSymbols);
+    const ExpressionReading target =
+        options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
+    const TranslationCheck::Verdict verdict =
+        TranslationCheck::Compare(source, translation, &difference_, ownSymbols, target);
     Count(verification_, verdict);
     if (verdict == TranslationCheck::Verdict::Same) return;
     if (verdict == TranslationCheck::Verdict::NotEncodable) return RecordNotVerified(difference_);

@@ -62,16 +62,19 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 }  // namespace value_names
 
-// Calls `visit(from, to)` for each operand of a statement that is a value, the
-// operand being operation[from, to); `operation` is the statement from its operation
-// word on (an 8080 mnemonic or a directive), its comment cut off.
+// Calls `visit(from, to)` for each value of a statement, text[from, to) of
+// `operation`, the statement from its operation word on (an 8080 mnemonic or a
+// directive), its comment cut off.
 template <class Char, class Visit>
-void ForEachValueOperand(TextView<Char> operation, Visit&& visit) {
+void ForEachValue(TextView<Char> operation, Visit&& visit) {
+    // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
+    // and "DB(RET)" as DB with its operands.
     std::size_t end = 0;
     if (!operation.empty() && operation[0] == Char('='))
         end = 1;
     else
-        while (end < operation.size() && !IsBlank(operation[end])) ++end;
+        while (end < operation.size() && Code(operation[end]) < 0x80 && IsNameCharacter(char16_t(Code(operation[end]))))
+            ++end;
     const TextView<Char> word = operation.substr(0, end);
     unsigned values = Builtin8080Set().ValueOperands(word);
     if (values == 0 && (NameClasses(word) & kTakesValues)) {
@@ -94,12 +97,12 @@ void ForEachValueOperand(TextView<Char> operation, Visit&& visit) {
     }
 }
 
-// Calls `visit(const ValueName&)` for each such name in the values of a statement;
-// `operation` as for ForEachValueOperand.
+// Calls `visit(const ValueName&)` for each such name in the values of a statement
+// (`operation` as for ForEachValue).
 template <class Char, class Visit>
 void ForEachValueName(TextView<Char> operation, Visit&& visit) {
-    ForEachValueOperand(operation,
-                        [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
+    ForEachValue(operation,
+                 [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an
@@ -118,6 +121,15 @@ bool BangStartsStatement(TextView<Char> code, std::size_t bang) {
     while (end < code.size() && Code(code[end]) < 0x80 && IsNameCharacter(char16_t(Code(code[end])))) ++end;
     return end > start && (NameClasses(code.substr(start, end - start)) & (kMnemonic8080 | kDialectDirective)) &&
            (end == code.size() || IsBlank(code[end]) || code[end] == Char(';') || code[end] == Char('!'));
+}
+
+// Whether any "!" of `code` from `bang` (the first one outside quotes, or npos) on
+// separates two statements: the first may stand in a value (MOV A,B ! X ! NOP).
+template <class Char>
+bool SomeBangStartsStatement(TextView<Char> code, std::size_t bang) {
+    for (; bang != npos; bang = FindUnquoted(code, Char('!'), bang + 1))
+        if (BangStartsStatement(code, bang)) return true;
+    return false;
 }
 
 // Why a line is not translated, for an error entry.

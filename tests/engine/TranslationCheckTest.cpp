@@ -180,6 +180,64 @@ TEST(TranslationCheck, ComparesBytesAndOperandValues) {
     EXPECT_EQ(difference, u"8080 21 nn=B+RET (B=0, RET=0C9H) vs Z80 21 nn=B+RET");
 }
 
+// Each value is read as its side's assembler reads it, names as unknowns: for the Zilog
+// target an operand copied as written passes only where both readings group alike.
+TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
+    using Verdict = TranslationCheck::Verdict;
+    const struct {
+        std::string_view source, translation;
+        Verdict zilog, macro80;
+    } cases[] = {
+        {"MVI\tA,HIGH 1234H+1", "ld\ta,HIGH 1234H+1", Verdict::Differs, Verdict::Same},
+        {"MVI\tA,HIGH X+1", "ld\ta,HIGH X+1", Verdict::Differs, Verdict::Same},
+        {"MVI\tA,HIGH X+1", "ld\ta,0+(HIGH X)+1", Verdict::Same, Verdict::Same},
+        {"MVI\tA,HIGH X+1", "ld\ta,HIGH (X+1)", Verdict::Differs, Verdict::Differs},
+        {"MVI\tA,LOW X SHR 4", "ld\ta,LOW X SHR 4", Verdict::Differs, Verdict::Same},
+        {"MVI\tA,LOW X SHR 4", "ld\ta,0+(LOW X) SHR 4", Verdict::Same, Verdict::Same},
+        {"MVI\tA,HIGH 1234H+1", "ld\ta,13h", Verdict::Same, Verdict::Same},  // by value
+        {"MVI\tA,X+1 AND 0FH", "ld\ta,X+1 AND 0FH", Verdict::Same, Verdict::Same},
+        {"MVI\tA,X+1 AND 0FH", "ld\ta,X+(1 AND 0FH)", Verdict::Differs, Verdict::Differs},
+        {"MVI\tA,NOT X EQ 0", "ld\ta,NOT (X EQ 0)", Verdict::Same, Verdict::Same},
+        {"MVI\tA,HIGH A+B", "ld\ta,(HIGH 7)+0", Verdict::Same, Verdict::Same},   // register names by their numbers
+        {"MVI\tA,NUL X", "ld\ta,NUL X", Verdict::Differs, Verdict::Same},        // read as no operator there
+        {"MVI\tA,HIGH X&1", "ld\ta,HIGH X&1", Verdict::Differs, Verdict::Same},  // no expression to read
+        {"MVI\tA,X&1", "ld\ta,X&1", Verdict::Same, Verdict::Same},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [reading, verdict] :
+             {std::pair{ExpressionReading::Zilog, c.zilog}, std::pair{ExpressionReading::I8080, c.macro80}}) {
+            EXPECT_EQ(TranslationCheck::Compare(c.source, c.translation, nullptr, nullptr, reading), verdict)
+                << c.source << " | " << c.translation << (reading == ExpressionReading::Zilog ? " (zilog)" : "");
+            const std::u16string source = FromUtf8Lenient(c.source), translation = FromUtf8Lenient(c.translation);
+            EXPECT_EQ(TranslationCheck::Compare(std::u16string_view(source), std::u16string_view(translation), nullptr,
+                                                nullptr, reading),
+                      verdict);
+        }
+    }
+    std::u16string difference;
+    TranslationCheck::Compare(std::string_view("MVI\tA,HIGH 1234H+1"), std::string_view("ld\ta,HIGH 1234H+1"),
+                              &difference, nullptr, ExpressionReading::Zilog);
+    EXPECT_EQ(difference, u"8080 3E n=HIGH 1234H+1 vs Z80 3E n=HIGH 1234H+1; read as (HIGH 1234H)+1 vs HIGH (1234H+1)");
+}
+
+// Values nested or long beyond what the reader takes are compared token by token, and
+// never recursed into without end.
+TEST(TranslationCheck, ValuesBeyondTheReadersLimitsAreComparedByTokens) {
+    using Verdict = TranslationCheck::Verdict;
+    const std::string nested = std::string(5000, '(') + "1" + std::string(5000, ')');
+    const std::string prefixed = std::string(5000, '-') + "1";
+    std::string sum = "1";
+    for (int i = 0; i < 2000; ++i) sum += "+1";
+    for (const std::string& value : {nested, prefixed, sum}) {
+        const std::string source = "MVI\tA," + value, same = "ld\ta,0+" + value, other = "ld\ta,0+" + value + "+1";
+        EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(same)), Verdict::Same);
+        EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(other)), Verdict::Differs);
+        EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(same), nullptr, nullptr,
+                                            ExpressionReading::Zilog),
+                  Verdict::Same);
+    }
+}
+
 TEST(TranslationCheck, ANameTheSourceDefinesIsItsSymbol) {
     const DefinedName defined = [](std::u16string_view upper) { return upper == u"CMA"; };
     using Verdict = TranslationCheck::Verdict;
