@@ -1,6 +1,7 @@
 #include "engine/ExtendedSyntax.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "engine/InstructionSet.h"
@@ -116,6 +117,25 @@ bool MayDefineOrOpen(std::u16string_view line) {
     if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     while (next < line.size() && line[next] == u':') ++next;
     return ReadWord(line, SkipBlanks(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
+}
+
+// A register word of the 8080 (B, M, SP, PSW, in any letter case).
+bool IsRegisterWord(std::u16string_view operand) {
+    const auto named = Builtin8080Set().ValueOfName(operand);
+    return named && named->isRegister;
+}
+
+// Whether an operand names a register or condition of the Z80 ("(HL)", "IX+2"): Z80
+// code in a source that mixes it in, whose names mean what they say. (A symbol the file
+// defines with such a name is renamed before.)
+bool MentionsZ80Register(std::u16string_view operand) {
+    bool found = false;
+    std::u16string upper;
+    ForEachName(operand, [&](std::size_t start, std::size_t length) {
+        AssignUpper(upper, operand.substr(start, length));
+        found = found || IsZ80ReservedName(upper);
+    });
+    return found;
 }
 
 }  // namespace
@@ -336,6 +356,8 @@ bool ExtendedTranslation::IsOwnSymbol(std::u16string_view upperName) const {
 
 void ExtendedTranslation::Start(const LineList& source) {
     survey_.Take(source);
+    aliases_.Clear();
+    notedRegisters_.clear();
     splitNoted_ = false;
     macroParameters_.clear();
     renameNotes_.clear();
@@ -431,8 +453,10 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         if (zilog) WriteZilogLabel(shape, statement, result);
         return;
     }
-    // Register and instruction names in values become numbers; the check of the
-    // translation is given the statement as written, whose names it evaluates itself.
+    FollowDefinition(shape);
+    // Register and instruction names in values become numbers, and operands where a
+    // register belongs become registers; the check of the translation is given the
+    // statement as written, whose names it evaluates itself.
     const std::u16string_view written8080 = statement;
     if (!LabelTranslatable(shape) || !WriteNumbers(statement, shape)) {
         result.assign(statement);
@@ -440,6 +464,15 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     }
     if (!valued_.empty()) {
         statement = valued_;
+        scan = ScanLine(statement);
+        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+    }
+    if (!WriteRegisters(statement, shape)) {
+        result.assign(written8080);
+        return;
+    }
+    if (!registered_.empty()) {
+        statement = registered_;
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     }
@@ -493,6 +526,67 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     if (translator_.LastLineRewritten())
         translated_(written8080.substr(shape.labelPartLength), std::u16string_view(result).substr(labelPart),
                     !InMacroBody() || !MentionsParameter(shape.rest));
+}
+
+void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
+    // "NAME EQU 5", or a label in front of the defining word ("NAME: EQU 5", or NAME in
+    // column 1); SET without a name in front is the Z80's instruction, MACRO defines no
+    // value.
+    const bool behindName = (shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO");
+    const bool behindLabel =
+        !behindName && (shape.first.classes & kDefiningWord) && !shape.first.Is("MACRO") && !shape.label.empty();
+    if (!behindName && !behindLabel) return;
+    const Word& defining = behindName ? shape.second : shape.first;
+    const std::size_t after =
+        static_cast<std::size_t>(defining.text.data() - shape.rest.data()) + defining.text.size();
+    aliases_.Define(behindName ? shape.first.text : shape.label, defining, shape.rest.substr(after), !InMacroBody());
+}
+
+bool ExtendedTranslation::WriteRegisters(std::u16string_view statement, const StatementShape& shape) {
+    registered_.clear();
+    const Word& mnemonic = shape.first;
+    if (!(mnemonic.classes & kMnemonic8080)) return true;
+    const InstructionSet& set = Builtin8080Set();
+    const unsigned registers = set.RegisterOperands(mnemonic.text);
+    if (registers == 0) return true;
+    // The operands, each between commas outside quotes; more than the mnemonic takes
+    // make a Z80 statement (ADD HL,DE in a source that mixes them), left alone.
+    const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
+    const std::u16string_view code = statement.substr(0, restAt + shape.rest.size());
+    std::vector<std::pair<std::size_t, std::size_t>> operands;  // start, end
+    for (std::size_t from = restAt + mnemonic.text.size();;) {
+        const std::size_t comma = FindUnquoted(code, u',', from);
+        operands.emplace_back(from, comma == npos ? code.size() : comma);
+        if (comma == npos) break;
+        from = comma + 1;
+    }
+    if (operands.size() > static_cast<std::size_t>(std::bit_width(registers | set.ValueOperands(mnemonic.text))))
+        return true;
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+        if (!(registers >> k & 1)) continue;
+        const std::u16string_view operand =
+            Trim(code.substr(operands[k].first, operands[k].second - operands[k].first));
+        if (operand.empty() || IsRegisterWord(operand) || (InMacroBody() && MentionsParameter(operand)) ||
+            MentionsZ80Register(operand))
+            continue;
+        const std::optional<int> value = aliases_.ValueOf(operand);
+        const std::string_view word = value ? set.RegisterWordOf(mnemonic.text, k, *value) : std::string_view();
+        if (word.empty()) {
+            problem_(RegisterOperandProblem(operand, value, mnemonic.text));
+            registered_.clear();
+            return false;
+        }
+        const std::size_t at = static_cast<std::size_t>(operand.data() - statement.data());
+        registered_.append(statement.substr(copied, at - copied)).append(word.begin(), word.end());
+        copied = at + operand.size();
+        std::u16string upper;
+        AssignUpper(upper, operand);
+        if (notedRegisters_.emplace(upper, word).second) note_(RegisterOperandNote(operand, word));
+    }
+    if (copied == 0) return true;
+    registered_.append(statement.substr(copied));
+    return true;
 }
 
 bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {

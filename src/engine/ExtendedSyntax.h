@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,6 +26,7 @@
 #include "engine/DialectWords.h"
 #include "engine/LineSplitting.h"
 #include "engine/LineTranslator.h"
+#include "engine/RegisterAliases.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
@@ -117,6 +120,9 @@ public:
     // translated stands, although 8080 assemblers give such a name a number: what a
     // check of that statement must know.
     bool IsOwnSymbol(std::u16string_view upperName) const;
+    // The value of an operand by the names defined up to the statement last
+    // translated: which register an operand where a register belongs stands for.
+    std::optional<int> RegisterValueOf(std::u16string_view operand) const { return aliases_.ValueOf(operand); }
 
 private:
     void TranslateStatement(std::u16string_view text, LineScan scan, std::u16string& result);
@@ -131,6 +137,13 @@ private:
     // number (noted), into valued_; false, reported, when a name in a value cannot be
     // translated. `valued_` is left empty when nothing changes.
     bool WriteNumbers(std::u16string_view statement, const StatementShape& shape);
+    // Follows the value of the name a statement defines (EQU, SET, "=", ...), if any.
+    void FollowDefinition(const StatementShape& shape);
+    // `statement` with each operand where a register belongs that is no register word
+    // (a name the file defined, "R7", "2+1") written as the register of its value
+    // (noted), into registered_; false, reported, when that value is not known or names
+    // no register there. `registered_` is left empty when nothing changes.
+    bool WriteRegisters(std::u16string_view statement, const StatementShape& shape);
     // False, reported, when the statement's label is a name Z80 assemblers read as a
     // register or an instruction (a label IN or ADD, as Heathkit's sources write them).
     bool LabelTranslatable(const StatementShape& shape);
@@ -158,7 +171,10 @@ private:
     std::vector<std::vector<std::u16string>> macroParameters_;
     std::vector<std::u16string_view> statements_;
     std::vector<bool> fromComment_;
-    std::u16string renamed_, statement_, valued_;
+    std::u16string renamed_, statement_, valued_, registered_;
+    RegisterAliases aliases_{[this](std::u16string_view upperName) { return survey_.DefinesValueName(upperName); }};
+    // The operands noted as standing for a register, upper-cased, each with its register.
+    std::set<std::pair<std::u16string, std::string_view>> notedRegisters_;
     mutable std::u16string label_;
 };
 

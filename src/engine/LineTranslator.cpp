@@ -214,9 +214,14 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     }
     const ListingIndex::Match match = FindRow(key);
     const bool matched = IsTranslatable(match);
-    if (matched && problem_) {
+    if (problem_) {
         const std::size_t bang = scan.bang == npos || scan.bang < labelEnd ? npos : scan.bang - labelEnd;
-        if (FindsProblem(code.substr(labelEnd), bang, match)) {
+        if (!matched) LearnDefinition(code, labelEnd);
+        // Only rows that take a register, and keys that no row matches, can meet a number
+        // or a name where a register belongs.
+        const bool registerPlace = !matched || (!match.exact && RowTakes(match.row, kRowTakesRegister));
+        if ((matched && FindsProblem(code.substr(labelEnd), bang, match)) ||
+            (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
             room.End(CopyText(line, room.Begin(line.size())), true);
             return false;
         }
@@ -271,6 +276,70 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
     return found;
 }
 
+namespace {
+
+// The end of the name that starts at `from` (`from` itself when none does).
+std::size_t NameEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && Code(text[from]) < 0x80 && IsNameCharacter(char16_t(Code(text[from])))) ++from;
+    return from;
+}
+
+std::string UpperName(std::string_view name) {
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii<char>);
+    return upper;
+}
+
+bool DefinesValue(std::string_view word) {
+    return (NameClasses(word) & kDefiningWord) && !(NameClasses(word) & kOpensMacroBlock);
+}
+
+}  // namespace
+
+void LineTranslator::LearnDefinition(std::string_view code, std::size_t labelEnd) {
+    const std::string_view statement = code.substr(labelEnd);
+    const std::size_t firstEnd = NameEnd(statement, 0);
+    const std::size_t colon = code.substr(0, labelEnd).find(':');
+    if (colon != npos) {  // NAME: EQU 5
+        const std::size_t start = SkipBlanks(code, 0);
+        if (firstEnd > 0 && DefinesValue(statement.substr(0, firstEnd)) && start < colon &&
+            NameEnd(code, start) == colon)
+            definedNames_.insert(UpperName(code.substr(start, colon - start)));
+        return;
+    }
+    if (firstEnd == 0 || (statement[0] >= '0' && statement[0] <= '9')) return;
+    const std::size_t next = SkipBlanks(statement, firstEnd);
+    const std::size_t nextEnd = next < statement.size() && statement[next] == '=' ? next + 1 : NameEnd(statement, next);
+    if (nextEnd > next && DefinesValue(statement.substr(next, nextEnd - next)))
+        definedNames_.insert(UpperName(statement.substr(0, firstEnd)));
+}
+
+bool LineTranslator::PutsValueForRegister(std::string_view statement, bool matched) {
+    if (const std::string_view operand = OperandText();
+        matched && !operand.empty() && operand[0] >= '0' && operand[0] <= '9') {
+        problem_(RegisterValueProblem(cp1252::Decode(operand)));
+        return true;
+    }
+    if (definedNames_.empty()) return false;
+    std::size_t end = 0;
+    while (end < statement.size() && !IsBlank(statement[end])) ++end;
+    unsigned registers = Builtin8080Set().RegisterOperands(statement.substr(0, end));
+    for (std::size_t from = end; registers != 0; registers >>= 1) {
+        const std::size_t comma = FindUnquoted(statement, ',', from);
+        const std::size_t stop = comma == npos ? statement.size() : comma;
+        if (registers & 1) {
+            const std::string_view operand = TrimStart(TrimEnd(statement.substr(from, stop - from)));
+            if (!operand.empty() && definedNames_.count(UpperName(operand)) != 0) {
+                problem_(RegisterValueProblem(cp1252::Decode(operand)));
+                return true;
+            }
+        }
+        if (comma == npos) break;
+        from = comma + 1;
+    }
+    return false;
+}
+
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
     problem_(ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name));
 }
@@ -288,8 +357,12 @@ void LineTranslator::FindValueRows() {
             static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
         // A user's row may put $ after any number of commas; no 8080 form has that many
         // operands.
-        const auto takesValues = Builtin8080Set().ValueOperands(std::u16string_view(pattern).substr(0, tab));
-        valueRows_[static_cast<std::size_t>(i)] = operand < sizeof takesValues * 8 && (takesValues >> operand & 1);
+        const std::u16string_view mnemonic = std::u16string_view(pattern).substr(0, tab);
+        const unsigned values = Builtin8080Set().ValueOperands(mnemonic);
+        const unsigned registers = Builtin8080Set().RegisterOperands(mnemonic);
+        if (operand >= sizeof values * 8) continue;
+        valueRows_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            (values >> operand & 1 ? kRowTakesValue : 0) | (registers >> operand & 1 ? kRowTakesRegister : 0));
     }
 }
 

@@ -8,8 +8,9 @@ namespace mnemora {
 
 template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
-                                                    std::u16string* difference, const DefinedName* defined) {
-    const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source);
+                                                    std::u16string* difference, const DefinedName* defined,
+                                                    const OperandValue* registers) {
+    const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source, registers);
     if (!from) return Verdict::NotEncodable;
     const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
     const NameReading names8080{&Builtin8080Set(), defined};
@@ -21,9 +22,9 @@ TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextV
 }
 
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                             const DefinedName*);
+                                                             const DefinedName*, const OperandValue*);
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>, std::u16string*,
-                                                             const DefinedName*);
+                                                             const DefinedName*, const OperandValue*);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {

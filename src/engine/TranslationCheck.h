@@ -22,10 +22,12 @@ public:
     // that does, kept for callers that count that as a fault).
     // The built-in instruction sets are read at the first comparison, not before.
     // A register or instruction name in the source's value reads as the number 8080
-    // assemblers give it, unless `defined` says that the source defines that name.
+    // assemblers give it, unless `defined` says that the source defines that name; an
+    // operand of the source where a register belongs reads as the register of the value
+    // `registers` gives it.
     template <class Char>
     static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
-                           const DefinedName* defined = nullptr);
+                           const DefinedName* defined = nullptr, const OperandValue* registers = nullptr);
 };
 
 // A row pair of a listing whose two sides do not encode the same.
@@ -43,8 +45,9 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
                                               int* checkedRows = nullptr);
 
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                                    const DefinedName*);
+                                                                    const DefinedName*, const OperandValue*);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                                    std::u16string*, const DefinedName*);
+                                                                    std::u16string*, const DefinedName*,
+                                                                    const OperandValue*);
 
 }  // namespace mnemora

@@ -79,7 +79,10 @@ Translator::Translator(TranslationLists lists, const TranslationOptions& options
       host_(host),
       translator_(lists.SourceListing, lists.DestinationListing, options,
                   [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
-      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }) {}
+      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }),
+      registerValues_([this](std::u16string_view operand) {
+          return extended_ ? extended_->RegisterValueOf(operand) : std::nullopt;
+      }) {}
 
 void Translator::TranslateSource() {
     StartRun();
@@ -111,7 +114,7 @@ void Translator::StartRun() {
             [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
                 if (!options_.Verify) return;
                 if (checkable)
-                    Verify(source, translation, &ownSymbols_);
+                    Verify(source, translation, &ownSymbols_, &registerValues_);
                 else
                     ++verification_.notVerifiable;
             });
@@ -243,8 +246,10 @@ void Translator::RecordNote(int line, std::u16string_view text) {
 }
 
 template <class Char>
-void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
-    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols))) return;
+void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols,
+                        const OperandValue* registers) {
+    if (!Count(verification_, TranslationCheck::Compare(source, translation, &difference_, ownSymbols, registers)))
+        return;
     if (errorEntries_) differences_.emplace_back(CurrentLine, difference_);
     host_.TranslationDiffers(CurrentLine, difference_);
 }

@@ -135,7 +135,8 @@ private:
     void RecordNote(int line, std::u16string_view text);
     // Encodes a translated statement on both sides; the views start after the label.
     template <class Char>
-    void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr);
+    void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr,
+                const OperandValue* registers = nullptr);
     // Appends "LEAD NNN SEPARATOR TEXT" to ErrorList for each (line, text).
     void ListEntries(const std::vector<std::pair<int, std::u16string>>& entries, std::u16string_view lead,
                      std::u16string_view separator);
@@ -148,6 +149,9 @@ private:
     // The names of the file that 8080 assemblers would otherwise give a number, as the
     // check of an extended syntax statement needs them.
     const DefinedName ownSymbols_;
+    // The registers that operands of an extended syntax statement stand for, by the
+    // names the file defined up to it.
+    const OperandValue registerValues_;
     bool errorEntries_ = true;
     int firstLine_ = 0;  // the number of the first line of SourceText in this run
     std::u16string action_;
