@@ -442,6 +442,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             const LineScan lineScan = ScanLine(line);
             WriteZilogLabel(reader_.Shape(CodeOf(line, lineScan), lineScan.colon), line, result);
         }
+        IndentColumnOne(written, result);
         return;
     }
     std::u16string_view statement = Rename(text, scan);
@@ -495,6 +496,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         const std::size_t at = static_cast<std::size_t>(set.text.data() - statement.data());
         result.assign(statement).replace(at, set.text.size(), set.text[0] == u's' ? u"defl" : u"DEFL");
         if (zilog) WriteZilogName(shape, statement, result);
+        IndentColumnOne(shape, result);
         return;
     }
     if ((first.classes & kDialectDirective) || (second.classes & kDefiningWord) || survey_.IsMacroName(first.text)) {
@@ -505,6 +507,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             else
                 WriteZilogLabel(shape, statement, result);
         }
+        IndentColumnOne(shape, result);
         TrackMacroBlocks(shape);
         return;
     }
@@ -526,6 +529,14 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     if (translator_.LastLineRewritten())
         translated_(written8080.substr(shape.labelPartLength), std::u16string_view(result).substr(labelPart),
                     !InMacroBody() || !MentionsParameter(shape.rest));
+    IndentColumnOne(shape, result);
+}
+
+void ExtendedTranslation::IndentColumnOne(const StatementShape& shape, std::u16string& result) const {
+    if (options_.Target != TargetAssembler::Zilog || !shape.label.empty() || shape.labelPartLength != 0 ||
+        result.empty() || IsBlank(result.front()))
+        return;
+    result.insert(0, 1, kTab);
 }
 
 void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {

@@ -144,6 +144,9 @@ private:
     // (noted), into registered_; false, reported, when that value is not known or names
     // no register there. `registered_` is left empty when nothing changes.
     bool WriteRegisters(std::u16string_view statement, const StatementShape& shape);
+    // For Zilog syntax: a statement that begins in column 1 without a label is moved
+    // off it, where Zilog assemblers read a label.
+    void IndentColumnOne(const StatementShape& shape, std::u16string& result) const;
     // False, reported, when the statement's label is a name Z80 assemblers read as a
     // register or an instruction (a label IN or ADD, as Heathkit's sources write them).
     bool LabelTranslatable(const StatementShape& shape);
