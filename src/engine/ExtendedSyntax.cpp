@@ -548,8 +548,7 @@ void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
         !behindName && (shape.first.classes & kDefiningWord) && !shape.first.Is("MACRO") && !shape.label.empty();
     if (!behindName && !behindLabel) return;
     const Word& defining = behindName ? shape.second : shape.first;
-    const std::size_t after =
-        static_cast<std::size_t>(defining.text.data() - shape.rest.data()) + defining.text.size();
+    const std::size_t after = static_cast<std::size_t>(defining.text.data() - shape.rest.data()) + defining.text.size();
     aliases_.Define(behindName ? shape.first.text : shape.label, defining, shape.rest.substr(after), !InMacroBody());
 }
 

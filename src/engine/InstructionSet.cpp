@@ -533,7 +533,8 @@ bool InstructionSet::IsReserved(std::uint64_t word) const {
 // value where the table reserves it.
 template <class Char>
 std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bool restart,
-                                     const OperandValue* registers, std::array<Reading<Char>, kMostReadings>& readings) const {
+                                     const OperandValue* registers,
+                                     std::array<Reading<Char>, kMostReadings>& readings) const {
     std::size_t count = 0;
     if (word != 0 && operandWords_.Contains(word)) {
         readings[count++] = {word, {}, 0};

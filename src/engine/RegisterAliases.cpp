@@ -90,9 +90,8 @@ private:
     static bool IsOperatorWord(std::u16string_view word) {
         for (std::u16string_view name : {u"MOD", u"SHL", u"SHR", u"NOT", u"AND", u"OR", u"XOR", u"EQ", u"NE", u"LT",
                                          u"LE", u"GT", u"GE", u"HIGH", u"LOW"})
-            if (word.size() == name.size() &&
-                std::equal(word.begin(), word.end(), name.begin(),
-                           [](char16_t a, char16_t b) { return UpperAscii(a) == b; }))
+            if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(),
+                                                         [](char16_t a, char16_t b) { return UpperAscii(a) == b; }))
                 return true;
         return false;
     }

@@ -257,7 +257,8 @@ std::set<std::u16string> ReportedRegisterNames(const LineList& errors) {
         for (std::size_t at = 0; at < operand.size();) {
             std::size_t end = at;
             while (end < operand.size() && IsNameCharacter(operand[end])) ++end;
-            if (end > at && (operand[at] < u'0' || operand[at] > u'9')) names.insert(Upper(operand.substr(at, end - at)));
+            if (end > at && (operand[at] < u'0' || operand[at] > u'9'))
+                names.insert(Upper(operand.substr(at, end - at)));
             at = end == at ? at + 1 : end;
         }
     }
