@@ -1,6 +1,7 @@
 #include "engine/ExtendedSyntax.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 
@@ -120,8 +121,10 @@ bool MayDefineOrOpen(std::u16string_view line) {
 }
 
 // A register word of the 8080 (B, M, SP, PSW, in any letter case).
-bool IsRegisterWord(std::u16string_view operand) {
-    const auto named = Builtin8080Set().ValueOfName(operand);
+bool IsRegisterWord(const InstructionSet& set, std::u16string_view operand) {
+    // Most are one of its letters.
+    if (operand.size() == 1 && std::u16string_view(u"ABCDEHLMabcdehlm").find(operand[0]) != npos) return true;
+    const auto named = set.ValueOfName(operand);
     return named && named->isRegister;
 }
 
@@ -557,27 +560,28 @@ bool ExtendedTranslation::WriteRegisters(std::u16string_view statement, const St
     const Word& mnemonic = shape.first;
     if (!(mnemonic.classes & kMnemonic8080)) return true;
     const InstructionSet& set = Builtin8080Set();
-    const unsigned registers = set.RegisterOperands(mnemonic.text);
+    const InstructionSet::OperandPlaces places = set.PlacesOf(mnemonic.text);
+    const unsigned registers = places.registers;
     if (registers == 0) return true;
     // The operands, each between commas outside quotes; more than the mnemonic takes
     // make a Z80 statement (ADD HL,DE in a source that mixes them), left alone.
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
     const std::u16string_view code = statement.substr(0, restAt + shape.rest.size());
-    std::vector<std::pair<std::size_t, std::size_t>> operands;  // start, end
+    const auto takes = static_cast<std::size_t>(std::bit_width(registers | places.values));
+    std::array<std::u16string_view, 2> operands;
+    std::size_t count = 0;
     for (std::size_t from = restAt + mnemonic.text.size();;) {
         const std::size_t comma = FindUnquoted(code, u',', from);
-        operands.emplace_back(from, comma == npos ? code.size() : comma);
+        if (count == takes || count == operands.size()) return true;
+        operands[count++] = Trim(code.substr(from, (comma == npos ? code.size() : comma) - from));
         if (comma == npos) break;
         from = comma + 1;
     }
-    if (operands.size() > static_cast<std::size_t>(std::bit_width(registers | set.ValueOperands(mnemonic.text))))
-        return true;
     std::size_t copied = 0;
-    for (std::size_t k = 0; k < operands.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         if (!(registers >> k & 1)) continue;
-        const std::u16string_view operand =
-            Trim(code.substr(operands[k].first, operands[k].second - operands[k].first));
-        if (operand.empty() || IsRegisterWord(operand) || (InMacroBody() && MentionsParameter(operand)) ||
+        const std::u16string_view operand = operands[k];
+        if (operand.empty() || IsRegisterWord(set, operand) || (InMacroBody() && MentionsParameter(operand)) ||
             MentionsZ80Register(operand))
             continue;
         const std::optional<int> value = aliases_.ValueOf(operand);

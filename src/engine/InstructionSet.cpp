@@ -388,17 +388,17 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                 if (text == "n" || text == "nn" || text == "(n)" || text == "(nn)") {
                     operand = text.front() == '(' ? kMemory : kValue;
                     valueWidth = text.find("nn") != std::string_view::npos ? 2 : 1;
-                    set.valueOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
+                    set.operandPlaces_[form.mnemonic].values |= 1u << (form.operandCount - 1);
                     if (operand == kMemory) set.parenthesesReadMemory_ = true;
                 } else if (text == "rstnum" || text == "rstaddr") {
                     operand = text == "rstnum" ? kRestartNumber : kRestartAddress;
                     restartOperand = true;
-                    set.valueOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
+                    set.operandPlaces_[form.mnemonic].values |= 1u << (form.operandCount - 1);
                 } else {
                     operand = PackWord<char>(text);
                     if (operand == 0) fail("an operand is no word of up to eight characters");
                     if (!set.operandWords_.Contains(operand)) set.operandWords_.Insert(operand);
-                    set.registerOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
+                    set.operandPlaces_[form.mnemonic].registers |= 1u << (form.operandCount - 1);
                 }
             }
         }
@@ -458,9 +458,7 @@ std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<Ch
 
 template <class Char>
 unsigned InstructionSet::ValueOperands(TextView<Char> mnemonic) const {
-    const std::uint64_t word = PackWord(mnemonic);
-    const unsigned* found = word == 0 ? nullptr : valueOperands_.Find(word);
-    return found ? *found : 0;
+    return PlacesOf(mnemonic).values;
 }
 
 template <class Char>
@@ -475,10 +473,10 @@ bool InstructionSet::IsMnemonic(TextView<Char> name) const {
 }
 
 template <class Char>
-unsigned InstructionSet::RegisterOperands(TextView<Char> mnemonic) const {
+InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<Char> mnemonic) const {
     const std::uint64_t word = PackWord(mnemonic);
-    const unsigned* found = word == 0 ? nullptr : registerOperands_.Find(word);
-    return found ? *found : 0;
+    const OperandPlaces* found = word == 0 ? nullptr : operandPlaces_.Find(word);
+    return found ? *found : OperandPlaces{};
 }
 
 template <class Char>
@@ -625,13 +623,16 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
     }
 
     const bool restart = restartMnemonics_.Contains(mnemonic);
+    // Only an operand where a form names a register can stand for one.
+    const OperandPlaces* places = registers != nullptr ? operandPlaces_.Find(mnemonic) : nullptr;
     std::array<std::array<Reading<Char>, kMostReadings>, 2> readings;
     // Filled for every operand; a missing one reads as 0.
     std::array<std::size_t, 2> readingCount{1, 1};
     readings[0][0].operand = readings[1][0].operand = 0;
     for (std::size_t k = 0; k < count; ++k)
         readingCount[k] =
-            Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart, registers, readings[k]);
+            Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart,
+                     places != nullptr && (places->registers >> k & 1) ? registers : nullptr, readings[k]);
     for (std::size_t a = 0; a < readingCount[0]; ++a)
         for (std::size_t b = 0; b < readingCount[1]; ++b) {
             const Reading<Char>& first = readings[0][a];
@@ -666,8 +667,8 @@ template bool InstructionSet::IsReservedName(TextView<char>) const;
 template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
 template bool InstructionSet::IsMnemonic(TextView<char>) const;
 template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
-template unsigned InstructionSet::RegisterOperands(TextView<char>) const;
-template unsigned InstructionSet::RegisterOperands(TextView<char16_t>) const;
+template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) const;
+template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
 template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
 template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
 template long NumberValue(TextView<char>);

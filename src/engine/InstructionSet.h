@@ -108,7 +108,15 @@ public:
     // The operands of a mnemonic (any letter case) that some form names by a register
     // word, as bits (bit k for operand k); 0 for a mnemonic the set does not know.
     template <class Char>
-    unsigned RegisterOperands(TextView<Char> mnemonic) const;
+    unsigned RegisterOperands(TextView<Char> mnemonic) const {
+        return PlacesOf(mnemonic).registers;
+    }
+    // Both at once: ValueOperands and RegisterOperands.
+    struct OperandPlaces {
+        unsigned values = 0, registers = 0;
+    };
+    template <class Char>
+    OperandPlaces PlacesOf(TextView<Char> mnemonic) const;
     // The register word, as the table writes it, that a form of `mnemonic` takes as
     // operand `operand` and that the table gives `value`: B for 0, M for 6 (PSW after
     // PUSH, SP after LXI); empty when there is none.
@@ -157,8 +165,7 @@ private:
     bool parenthesesReadMemory_ = false;
     WordTable<NameValue> nameValues_;
     bool hasNameValues_ = false;
-    WordTable<unsigned> valueOperands_;
-    WordTable<unsigned> registerOperands_;
+    WordTable<OperandPlaces> operandPlaces_;
     WordTable<bool> mnemonics_;
     // The register words of the ".values" row, as written there, with their values.
     std::vector<std::pair<std::string, int>> registerWords_;
@@ -180,8 +187,8 @@ extern template bool InstructionSet::IsReservedName(TextView<char>) const;
 extern template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
 extern template bool InstructionSet::IsMnemonic(TextView<char>) const;
 extern template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
-extern template unsigned InstructionSet::RegisterOperands(TextView<char>) const;
-extern template unsigned InstructionSet::RegisterOperands(TextView<char16_t>) const;
+extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) const;
+extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
 extern template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
 extern template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
 extern template long NumberValue(TextView<char>);

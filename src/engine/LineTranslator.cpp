@@ -284,17 +284,17 @@ std::size_t NameEnd(std::string_view text, std::size_t from) {
     return from;
 }
 
-std::string UpperName(std::string_view name) {
-    std::string upper(name);
-    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii<char>);
-    return upper;
-}
-
 bool DefinesValue(std::string_view word) {
     return (NameClasses(word) & kDefiningWord) && !(NameClasses(word) & kOpensMacroBlock);
 }
 
 }  // namespace
+
+void LineTranslator::Define(std::string_view name) {
+    upperName_.assign(name);
+    std::transform(upperName_.begin(), upperName_.end(), upperName_.begin(), UpperAscii<char>);
+    definedNames_.insert(upperName_);
+}
 
 void LineTranslator::LearnDefinition(std::string_view code, std::size_t labelEnd) {
     const std::string_view statement = code.substr(labelEnd);
@@ -304,19 +304,22 @@ void LineTranslator::LearnDefinition(std::string_view code, std::size_t labelEnd
         const std::size_t start = SkipBlanks(code, 0);
         if (firstEnd > 0 && DefinesValue(statement.substr(0, firstEnd)) && start < colon &&
             NameEnd(code, start) == colon)
-            definedNames_.insert(UpperName(code.substr(start, colon - start)));
+            Define(code.substr(start, colon - start));
         return;
     }
     if (firstEnd == 0 || (statement[0] >= '0' && statement[0] <= '9')) return;
     const std::size_t next = SkipBlanks(statement, firstEnd);
     const std::size_t nextEnd = next < statement.size() && statement[next] == '=' ? next + 1 : NameEnd(statement, next);
-    if (nextEnd > next && DefinesValue(statement.substr(next, nextEnd - next)))
-        definedNames_.insert(UpperName(statement.substr(0, firstEnd)));
+    if (nextEnd > next && DefinesValue(statement.substr(next, nextEnd - next))) Define(statement.substr(0, firstEnd));
 }
 
 bool LineTranslator::PutsValueForRegister(std::string_view statement, bool matched) {
-    if (const std::string_view operand = OperandText();
-        matched && !operand.empty() && operand[0] >= '0' && operand[0] <= '9') {
+    // A matched row names its fixed operand itself: only what stands for its "$" can be
+    // other than a register.
+    if (matched) {
+        const std::string_view operand = OperandText();
+        const bool number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
+        if (!number && !IsDefinedName(operand)) return false;
         problem_(RegisterValueProblem(cp1252::Decode(operand)));
         return true;
     }
@@ -329,7 +332,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         const std::size_t stop = comma == npos ? statement.size() : comma;
         if (registers & 1) {
             const std::string_view operand = TrimStart(TrimEnd(statement.substr(from, stop - from)));
-            if (!operand.empty() && definedNames_.count(UpperName(operand)) != 0) {
+            if (IsDefinedName(operand)) {
                 problem_(RegisterValueProblem(cp1252::Decode(operand)));
                 return true;
             }
@@ -338,6 +341,16 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         from = comma + 1;
     }
     return false;
+}
+
+bool LineTranslator::IsDefinedName(std::string_view operand) {
+    // Most operands where a register belongs are one of its letters.
+    if (definedNames_.empty() || operand.empty() ||
+        (operand.size() == 1 && std::string_view("ABCDEHLMabcdehlm").find(operand[0]) != std::string_view::npos))
+        return false;
+    upperName_.assign(operand);
+    std::transform(upperName_.begin(), upperName_.end(), upperName_.begin(), UpperAscii<char>);
+    return definedNames_.count(upperName_) != 0;
 }
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {

@@ -114,6 +114,8 @@ private:
     // `matched` row) or a name defined before where its 8080 instruction takes a
     // register; reported.
     bool PutsValueForRegister(std::string_view statement, bool matched);
+    void Define(std::string_view name);
+    bool IsDefinedName(std::string_view operand);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
@@ -204,6 +206,7 @@ private:
     std::string operand_, key_;
     // The names defined so far in a run with a problem sink, upper-cased.
     std::unordered_set<std::string> definedNames_;
+    std::string upperName_;
     char shortOperandText_[32];
     std::size_t shortOperandLength_ = 0;
     bool shortOperand_ = false;
