@@ -6,6 +6,7 @@ posl	equ	3
 posh	equ	2
 ptr	equ	4
 WREG	EQU	6
+DEBUG	equ	1
 	org	100h
 start:	lxi	sp,stack
 	lxi	h,table
@@ -46,6 +47,9 @@ next:	mov	a,m
 	pop	h
 	pop	d
 	pop	b
+if	DEBUG
+lda	table
+	endif
 	ret
 table:	db	80h,80h,80h,40h,0
 	ds	16

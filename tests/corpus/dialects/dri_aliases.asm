@@ -7,6 +7,7 @@ posl	equ	e ! posh equ d		;the position in DE
 ptr	equ	h			;the table pointer, HL
 WREG	EQU	PSW			;6: PSW after PUSH, SP after LXI
 acc	set	a
+DEBUG	equ	1
 	org	100h
 start	lxi	WREG,stack
 	lxi	ptr,table ! mvi rech,0 ! mvi recl,0
@@ -25,6 +26,9 @@ acc	set	acc-1			;followed in line order: now M
 	mov	e,ptr+1 ! mov ptr,7	;an expression and a number
 	mvi	a,posl ! cpi ptr	;where a value belongs: the numbers
 	pop	WREG ! pop ptr ! pop posh ! pop rech
+if	DEBUG			;column 1 holds statements too
+lda	table
+	endif
 	ret
 table	db	80h,80h,80h,40h,0
 	ds	16
