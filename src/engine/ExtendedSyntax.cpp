@@ -558,7 +558,8 @@ void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
 bool ExtendedTranslation::WriteRegisters(std::u16string_view statement, const StatementShape& shape) {
     registered_.clear();
     const Word& mnemonic = shape.first;
-    if (!(mnemonic.classes & kMnemonic8080)) return true;
+    // A macro named like a mnemonic takes arguments, which its body reads.
+    if (!(mnemonic.classes & kMnemonic8080) || survey_.IsMacroName(mnemonic.text)) return true;
     const InstructionSet& set = Builtin8080Set();
     const InstructionSet::OperandPlaces places = set.PlacesOf(mnemonic.text);
     const unsigned registers = places.registers;
