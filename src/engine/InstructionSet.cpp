@@ -543,9 +543,10 @@ std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bo
             value = (*registers)(cp1252::Decode(text));
         else
             value = (*registers)(text);
+        // Room is kept for the readings below: a value and two restarts.
         if (value)
             for (const auto& [name, named] : registerWords_)
-                if (named == *value) readings[count++] = {PackWord<char>(name), {}, 0};
+                if (named == *value && count + 3 < readings.size()) readings[count++] = {PackWord<char>(name), {}, 0};
     }
     if (parenthesesReadMemory_ && IsParenthesised(text)) {
         const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
