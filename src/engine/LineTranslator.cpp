@@ -320,7 +320,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         const std::string_view operand = OperandText();
         const bool number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
         if (!number && !IsDefinedName(operand)) return false;
-        problem_(RegisterValueProblem(cp1252::Decode(operand)));
+        problem_(RegisterValueProblem(Operand()));  // as the line's encoding has it
         return true;
     }
     if (definedNames_.empty()) return false;
