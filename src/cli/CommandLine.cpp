@@ -81,11 +81,17 @@ ASM80, MACRO-80 with macros, AS, TASM):
        these assemblers give it (B is 0, M 6, RET its opcode 0C9H):
          MVI H,RET   gives   ld h,0C9H      CPI M   gives   cp 6
        unless the file defines that name itself
+     - a name the file defines where a register belongs is the register of
+       its value, followed through SET in line order (a number too):
+         UR EQU B ... MOV A,UR ! PUSH UR   gives   ld a,b   and   push bc
+       a value not settled before the use, or naming no register there, is
+       an error
      - .8080 becomes .Z80; a line with * in column 1 is a comment; so is a
        control line with $ in column 1 for --target=zilog; directives of AS
        and TASM (error, cpu, .org, #define, ...) pass through
-     Each renaming, each name written as a number, the first "!" split and
-     each statement found in a comment are reported as a note (no error):
+     Each renaming, each name written as a number or a register, the first
+     "!" split and each statement found in a comment are reported as a note
+     (no error):
        FILE:LINE: note: TEXT
 
 Target assembler:
@@ -95,7 +101,8 @@ Target assembler:
                              pasmo, zmac, sjasmplus, z88dk and asm80 read it:
                              "sbc a,b", and with -x every label of an
                              instruction gets one colon (NAME:: and a label
-                             without colon become NAME:) and .8080 becomes a
+                             without colon become NAME:), a statement in
+                             column 1 moves off it and .8080 becomes a
                              comment instead of .Z80. The zilog forms come from
                              a destination listing of their own (see --dump).
 

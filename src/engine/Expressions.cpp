@@ -198,6 +198,17 @@ long PlainNumber(TextView<Char> text) {
 }
 
 template <class Char>
+long NumberValue(TextView<Char> text) {
+    const std::size_t first = SkipBlanks(text, 0);
+    if (first == text.size() || Code(text[first]) < '0' || Code(text[first]) > '9') return PlainNumber(text);
+    Char digits[16];
+    std::size_t length = 0;
+    for (const Char d : text)
+        if (d != Char('$') && length < std::size(digits)) digits[length++] = d;
+    return PlainNumber(TextView<Char>(digits, length));
+}
+
+template <class Char>
 std::string_view OperatorWordIn(TextView<Char> value) {
     for (std::size_t i = 0; i < value.size();) {
         const std::size_t end = TokenEnd(value, i);
@@ -304,12 +315,7 @@ int Expression<Char>::ReadOperandAt(std::size_t begin, std::size_t end, TextView
     } else if (!IsNameAt(token, 0) || OperatorRow(token, false, reading_) >= 0) {
         return -1;
     } else if (Code(token[0]) >= '0' && Code(token[0]) <= '9') {
-        // Digital Research's assemblers allow "$" inside a number for readability.
-        Char digits[16];
-        std::size_t length = 0;
-        for (const Char d : token)
-            if (d != Char('$') && length < std::size(digits)) digits[length++] = d;
-        const long value = PlainNumber(TextView<Char>(digits, length));
+        const long value = NumberValue(token);
         node.kind = value >= 0 ? Node::Number : Node::Name;
         node.constant = value >= 0;
         node.value = Masked(value);
@@ -499,6 +505,8 @@ template class Expression<char>;
 template class Expression<char16_t>;
 template long PlainNumber(TextView<char>);
 template long PlainNumber(TextView<char16_t>);
+template long NumberValue(TextView<char>);
+template long NumberValue(TextView<char16_t>);
 template std::string_view OperatorWordIn(TextView<char>);
 template std::string_view OperatorWordIn(TextView<char16_t>);
 

@@ -24,6 +24,10 @@ enum class ExpressionReading : std::uint8_t { I8080, Zilog };
 // O, Q or B, or a prefix 0x, $ or #; blanks left out; -1 when the text is no such number.
 template <class Char>
 long PlainNumber(TextView<Char> text);
+// The same, with a "$" after its first digit left out, as Digital Research's assemblers
+// allow for readability (1111$0000B).
+template <class Char>
+long NumberValue(TextView<Char> text);
 
 // Whether a value has no blank, parenthesis or operator character: one number, name
 // or quoted constant, which every reading reads alike (most values are).
@@ -130,6 +134,8 @@ extern template class Expression<char>;
 extern template class Expression<char16_t>;
 extern template long PlainNumber(TextView<char>);
 extern template long PlainNumber(TextView<char16_t>);
+extern template long NumberValue(TextView<char>);
+extern template long NumberValue(TextView<char16_t>);
 extern template std::string_view OperatorWordIn(TextView<char>);
 extern template std::string_view OperatorWordIn(TextView<char16_t>);
 

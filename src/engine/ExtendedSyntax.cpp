@@ -1,6 +1,8 @@
 #include "engine/ExtendedSyntax.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <string>
 
 #include "engine/InstructionSet.h"
@@ -198,6 +200,27 @@ bool MayDefineOrOpen(std::u16string_view line) {
     if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     while (next < line.size() && line[next] == u':') ++next;
     return ReadWord(line, SkipBlanks(line, next)).classes & (kDefiningWord | kOpensMacroBlock);
+}
+
+// A register word of the 8080 (B, M, SP, PSW, in any letter case).
+bool IsRegisterWord(const InstructionSet& set, std::u16string_view operand) {
+    // Most are one of its letters.
+    if (operand.size() == 1 && std::u16string_view(u"ABCDEHLMabcdehlm").find(operand[0]) != npos) return true;
+    const auto named = set.ValueOfName(operand);
+    return named && named->isRegister;
+}
+
+// Whether an operand names a register or condition of the Z80 ("(HL)", "IX+2"): Z80
+// code in a source that mixes it in, whose names mean what they say. (A symbol the file
+// defines with such a name is renamed before.)
+bool MentionsZ80Register(std::u16string_view operand) {
+    bool found = false;
+    std::u16string upper;
+    ForEachName(operand, [&](std::size_t start, std::size_t length) {
+        AssignUpper(upper, operand.substr(start, length));
+        found = found || IsZ80ReservedName(upper);
+    });
+    return found;
 }
 
 }  // namespace
@@ -506,6 +529,8 @@ bool ExtendedTranslation::IsOwnSymbol(std::u16string_view upperName) const {
 
 void ExtendedTranslation::Start(const LineList& source) {
     survey_.Take(source, options_.Target == TargetAssembler::Zilog);
+    aliases_.Clear();
+    notedRegisters_.clear();
     splitNoted_ = labelsSplitNoted_ = false;
     macroParameters_.clear();
     renameNotes_.clear();
@@ -669,6 +694,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             const LineScan lineScan = ScanLine(line);
             WriteZilogLabel(reader_.Shape(CodeOf(line, lineScan), lineScan.colon), line, result);
         }
+        IndentColumnOne(written, result);
         return;
     }
     // The parameter list of a macro block is renamed with the block's parameters.
@@ -691,8 +717,10 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         if (zilog) WriteZilogLabel(shape, statement, result);
         return;
     }
-    // Register and instruction names in values become numbers; the check of the
-    // translation is given the statement as written, whose names it evaluates itself.
+    FollowDefinition(shape);
+    // Register and instruction names in values become numbers, and operands where a
+    // register belongs become registers; the check of the translation is given the
+    // statement as written, whose names it evaluates itself.
     const std::u16string_view written8080 = statement;
     if (!LabelTranslatable(shape) || !WriteNumbers(statement, shape)) {
         result.assign(statement);
@@ -700,6 +728,15 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     }
     if (!valued_.empty()) {
         statement = valued_;
+        scan = ScanLine(statement);
+        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+    }
+    if (!WriteRegisters(statement, shape)) {
+        result.assign(written8080);
+        return;
+    }
+    if (!registered_.empty()) {
+        statement = registered_;
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     }
@@ -736,6 +773,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         const std::size_t at = static_cast<std::size_t>(set.text.data() - statement.data());
         result.assign(statement).replace(at, set.text.size(), set.text[0] == u's' ? u"defl" : u"DEFL");
         if (zilog) WriteZilogName(shape, statement, result);
+        IndentColumnOne(shape, result);
         return;
     }
     if ((first.classes & kDialectDirective) || (second.classes & kDefiningWord) || survey_.IsMacroName(first.text)) {
@@ -746,6 +784,7 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
             else
                 WriteZilogLabel(shape, statement, result);
         }
+        IndentColumnOne(shape, result);
         TrackMacroBlocks(shape);
         return;
     }
@@ -767,6 +806,76 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
     if (translator_.LastLineRewritten())
         translated_(written8080.substr(shape.labelPartLength), std::u16string_view(result).substr(labelPart),
                     !InMacroBody() || !MentionsParameter(shape.rest));
+    IndentColumnOne(shape, result);
+}
+
+void ExtendedTranslation::IndentColumnOne(const StatementShape& shape, std::u16string& result) const {
+    if (options_.Target != TargetAssembler::Zilog || !shape.label.empty() || shape.labelPartLength != 0 ||
+        result.empty() || IsBlank(result.front()))
+        return;
+    result.insert(0, 1, kTab);
+}
+
+void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
+    // "NAME EQU 5", or a label in front of the defining word ("NAME: EQU 5", or NAME in
+    // column 1); SET without a name in front is the Z80's instruction, MACRO defines no
+    // value.
+    const bool behindName = (shape.second.classes & kDefiningWord) && !shape.second.Is("MACRO");
+    const bool behindLabel =
+        !behindName && (shape.first.classes & kDefiningWord) && !shape.first.Is("MACRO") && !shape.label.empty();
+    if (!behindName && !behindLabel) return;
+    const Word& defining = behindName ? shape.second : shape.first;
+    const std::size_t after = static_cast<std::size_t>(defining.text.data() - shape.rest.data()) + defining.text.size();
+    aliases_.Define(behindName ? shape.first.text : shape.label, defining, shape.rest.substr(after), !InMacroBody());
+}
+
+bool ExtendedTranslation::WriteRegisters(std::u16string_view statement, const StatementShape& shape) {
+    registered_.clear();
+    const Word& mnemonic = shape.first;
+    // A macro named like a mnemonic takes arguments, which its body reads.
+    if (!(mnemonic.classes & kMnemonic8080) || survey_.IsMacroName(mnemonic.text)) return true;
+    const InstructionSet& set = Builtin8080Set();
+    const InstructionSet::OperandPlaces places = set.PlacesOf(mnemonic.text);
+    const unsigned registers = places.registers;
+    if (registers == 0) return true;
+    // The operands, each between commas outside quotes; more than the mnemonic takes
+    // make a Z80 statement (ADD HL,DE in a source that mixes them), left alone.
+    const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
+    const std::u16string_view code = statement.substr(0, restAt + shape.rest.size());
+    const auto takes = static_cast<std::size_t>(std::bit_width(registers | places.values));
+    std::array<std::u16string_view, 2> operands;
+    std::size_t count = 0;
+    for (std::size_t from = restAt + mnemonic.text.size();;) {
+        const std::size_t comma = FindUnquoted(code, u',', from);
+        if (count == takes || count == operands.size()) return true;
+        operands[count++] = Trim(code.substr(from, (comma == npos ? code.size() : comma) - from));
+        if (comma == npos) break;
+        from = comma + 1;
+    }
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!(registers >> k & 1)) continue;
+        const std::u16string_view operand = operands[k];
+        if (operand.empty() || IsRegisterWord(set, operand) || (InMacroBody() && MentionsParameter(operand)) ||
+            MentionsZ80Register(operand))
+            continue;
+        const std::optional<int> value = aliases_.ValueOf(operand);
+        const std::string_view word = value ? set.RegisterWordOf(mnemonic.text, k, *value) : std::string_view();
+        if (word.empty()) {
+            problem_(RegisterOperandProblem(operand, value, mnemonic.text));
+            registered_.clear();
+            return false;
+        }
+        const std::size_t at = static_cast<std::size_t>(operand.data() - statement.data());
+        registered_.append(statement.substr(copied, at - copied)).append(word.begin(), word.end());
+        copied = at + operand.size();
+        std::u16string upper;
+        AssignUpper(upper, operand);
+        if (notedRegisters_.emplace(upper, word).second) note_(RegisterOperandNote(operand, word));
+    }
+    if (copied == 0) return true;
+    registered_.append(statement.substr(copied));
+    return true;
 }
 
 bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {

@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -26,6 +28,7 @@
 #include "engine/DialectWords.h"
 #include "engine/LineSplitting.h"
 #include "engine/LineTranslator.h"
+#include "engine/RegisterAliases.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
@@ -146,6 +149,9 @@ public:
     // translated stands, although 8080 assemblers give such a name a number: what a
     // check of that statement must know.
     bool IsOwnSymbol(std::u16string_view upperName) const;
+    // The value of an operand by the names defined up to the statement last
+    // translated: which register an operand where a register belongs stands for.
+    std::optional<int> RegisterValueOf(std::u16string_view operand) const { return aliases_.ValueOf(operand); }
 
     // While a line is translated: which of its output lines the statement being
     // translated goes to (0 for a line of one statement), and that statement as the
@@ -180,6 +186,16 @@ private:
     // number (noted), into valued_; false, reported, when a name in a value cannot be
     // translated. `valued_` is left empty when nothing changes.
     bool WriteNumbers(std::u16string_view statement, const StatementShape& shape);
+    // Follows the value of the name a statement defines (EQU, SET, "=", ...), if any.
+    void FollowDefinition(const StatementShape& shape);
+    // `statement` with each operand where a register belongs that is no register word
+    // (a name the file defined, "R7", "2+1") written as the register of its value
+    // (noted), into registered_; false, reported, when that value is not known or names
+    // no register there. `registered_` is left empty when nothing changes.
+    bool WriteRegisters(std::u16string_view statement, const StatementShape& shape);
+    // For Zilog syntax: a statement that begins in column 1 without a label is moved
+    // off it, where Zilog assemblers read a label.
+    void IndentColumnOne(const StatementShape& shape, std::u16string& result) const;
     // False, reported, when the statement's label is a name Z80 assemblers read as a
     // register or an instruction that is not renamed: a macro's name.
     bool LabelTranslatable(const StatementShape& shape);
@@ -215,7 +231,10 @@ private:
     // What goes in front of each statement split off at "!": blanks up to the column
     // where the operation of the statement that began its line part stands.
     std::u16string indent_;
-    std::u16string renamed_, placed_, statement_, valued_, zilogValues_;
+    std::u16string renamed_, placed_, statement_, valued_, zilogValues_, registered_;
+    RegisterAliases aliases_{[this](std::u16string_view upperName) { return survey_.DefinesValueName(upperName); }};
+    // The operands noted as standing for a register, upper-cased, each with its register.
+    std::set<std::pair<std::u16string, std::string_view>> notedRegisters_;
     mutable std::u16string label_;
 };
 

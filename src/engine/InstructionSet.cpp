@@ -149,12 +149,7 @@ public:
         token.text = text_.substr(start, at_ - start);
         if (token.kind != Token::Name) return token;
         if (Code(c) >= '0' && Code(c) <= '9') {
-            // Digital Research's assemblers allow "$" inside a number for readability.
-            Char digits[16];
-            std::size_t length = 0;
-            for (const Char d : token.text)
-                if (d != Char('$') && length < std::size(digits)) digits[length++] = d;
-            const long value = PlainNumber(TextView<Char>(digits, length));
+            const long value = NumberValue(token.text);
             if (value >= 0) token.kind = Token::Number, token.number = value;
         } else if (names_.set != nullptr) {
             if (const auto named = NumberOf(token.text, names_))
@@ -340,6 +335,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                     fail("a value is written NAME=digit");
                 set.nameValues_[name] = {pair[equals + 1] - '0', true};
                 set.hasNameValues_ = true;
+                set.registerWords_.emplace_back(pair.substr(0, equals), pair[equals + 1] - '0');
             }
             continue;
         }
@@ -369,16 +365,17 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                 if (text == "n" || text == "nn" || text == "(n)" || text == "(nn)") {
                     operand = text.front() == '(' ? kMemory : kValue;
                     valueWidth = text.find("nn") != std::string_view::npos ? 2 : 1;
-                    set.valueOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
+                    set.operandPlaces_[form.mnemonic].values |= 1u << (form.operandCount - 1);
                     if (operand == kMemory) set.parenthesesReadMemory_ = true;
                 } else if (text == "rstnum" || text == "rstaddr") {
                     operand = text == "rstnum" ? kRestartNumber : kRestartAddress;
                     restartOperand = true;
-                    set.valueOperands_[form.mnemonic] |= 1u << (form.operandCount - 1);
+                    set.operandPlaces_[form.mnemonic].values |= 1u << (form.operandCount - 1);
                 } else {
                     operand = PackWord<char>(text);
                     if (operand == 0) fail("an operand is no word of up to eight characters");
                     if (!set.operandWords_.Contains(operand)) set.operandWords_.Insert(operand);
+                    set.operandPlaces_[form.mnemonic].registers |= 1u << (form.operandCount - 1);
                 }
             }
         }
@@ -438,9 +435,7 @@ std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<Ch
 
 template <class Char>
 unsigned InstructionSet::ValueOperands(TextView<Char> mnemonic) const {
-    const std::uint64_t word = PackWord(mnemonic);
-    const unsigned* found = word == 0 ? nullptr : valueOperands_.Find(word);
-    return found ? *found : 0;
+    return PlacesOf(mnemonic).values;
 }
 
 template <class Char>
@@ -452,6 +447,26 @@ template <class Char>
 bool InstructionSet::IsMnemonic(TextView<Char> name) const {
     const std::uint64_t word = PackWord(name);
     return word != 0 && mnemonics_.Contains(word);
+}
+
+template <class Char>
+InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<Char> mnemonic) const {
+    const std::uint64_t word = PackWord(mnemonic);
+    const OperandPlaces* found = word == 0 ? nullptr : operandPlaces_.Find(word);
+    return found ? *found : OperandPlaces{};
+}
+
+template <class Char>
+std::string_view InstructionSet::RegisterWordOf(TextView<Char> mnemonic, std::size_t operand, int value) const {
+    const std::uint64_t packed = PackWord(mnemonic);
+    if (packed == 0 || operand >= 2) return {};
+    for (const auto& [text, wordValue] : registerWords_) {
+        if (wordValue != value) continue;
+        const std::uint64_t word = PackWord<char>(text);
+        for (const Form& form : forms_)
+            if (form.mnemonic == packed && operand < form.operandCount && form.operands[operand] == word) return text;
+    }
+    return {};
 }
 
 std::size_t InstructionSet::SlotOf(std::uint64_t mnemonic, std::size_t count, std::uint64_t first,
@@ -493,9 +508,23 @@ bool InstructionSet::IsReserved(std::uint64_t word) const {
 // value where the table reserves it.
 template <class Char>
 std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bool restart,
-                                     std::array<Reading<Char>, 4>& readings) const {
+                                     const OperandValue* registers,
+                                     std::array<Reading<Char>, kMostReadings>& readings) const {
     std::size_t count = 0;
-    if (word != 0 && operandWords_.Contains(word)) readings[count++] = {word, {}, 0};
+    if (word != 0 && operandWords_.Contains(word)) {
+        readings[count++] = {word, {}, 0};
+    } else if (registers != nullptr && *registers) {
+        // The register words of the operand's value: B for 0, M, SP and PSW for 6.
+        std::optional<int> value;
+        if constexpr (sizeof(Char) == 1)
+            value = (*registers)(cp1252::Decode(text));
+        else
+            value = (*registers)(text);
+        // Room is kept for the readings below: a value and two restarts.
+        if (value)
+            for (const auto& [name, named] : registerWords_)
+                if (named == *value && count + 3 < readings.size()) readings[count++] = {PackWord<char>(name), {}, 0};
+    }
     if (parenthesesReadMemory_ && IsParenthesised(text)) {
         const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
         if (!inner.empty() && !IsReserved(PackWord(inner))) readings[count++] = {kMemory, inner, 0};
@@ -515,7 +544,7 @@ std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bo
 // One pass over the statement: the mnemonic packed, then each operand found between
 // commas outside quotes, up to the comment, with its word packed on the way.
 template <class Char>
-std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) const {
+std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, const OperandValue* registers) const {
     const std::size_t size = statement.size();
     std::size_t i = SkipBlanks(statement, 0);
     std::uint64_t mnemonic = 0;
@@ -572,12 +601,16 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) c
     }
 
     const bool restart = restartMnemonics_.Contains(mnemonic);
-    std::array<std::array<Reading<Char>, 4>, 2> readings;
+    // Only an operand where a form names a register can stand for one.
+    const OperandPlaces* places = registers != nullptr ? operandPlaces_.Find(mnemonic) : nullptr;
+    std::array<std::array<Reading<Char>, kMostReadings>, 2> readings;
     // Filled for every operand; a missing one reads as 0.
     std::array<std::size_t, 2> readingCount{1, 1};
     readings[0][0].operand = readings[1][0].operand = 0;
     for (std::size_t k = 0; k < count; ++k)
-        readingCount[k] = Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart, readings[k]);
+        readingCount[k] =
+            Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart,
+                     places != nullptr && (places->registers >> k & 1) ? registers : nullptr, readings[k]);
     for (std::size_t a = 0; a < readingCount[0]; ++a)
         for (std::size_t b = 0; b < readingCount[1]; ++b) {
             const Reading<Char>& first = readings[0][a];
@@ -598,8 +631,8 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement) c
     return std::nullopt;
 }
 
-template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>) const;
-template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>) const;
+template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>, const OperandValue*) const;
+template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>, const OperandValue*) const;
 template bool SameEncoding(const Encoding<char>&, NameReading, const Encoding<char>&, NameReading);
 template bool SameEncoding(const Encoding<char16_t>&, NameReading, const Encoding<char16_t>&, NameReading);
 template std::u16string DescribeEncoding(const Encoding<char>&, NameReading);
@@ -612,6 +645,10 @@ template bool InstructionSet::IsReservedName(TextView<char>) const;
 template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
 template bool InstructionSet::IsMnemonic(TextView<char>) const;
 template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
+template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) const;
+template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
+template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
+template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
 
 std::string_view Builtin8080Table() {
     return {reinterpret_cast<const char*>(embedded::Instructions8080), embedded::Instructions8080Size};

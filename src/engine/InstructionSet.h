@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Expressions.h"
@@ -37,6 +38,11 @@ std::u16string WriteValue(int value, bool lower);
 // Tells whether a source defines a name itself (then the name is its symbol, whatever
 // value the instruction set would give it); the name comes upper-cased.
 using DefinedName = std::function<bool(std::u16string_view upperName)>;
+
+// The value a source gives an operand that is no register word ("UR" after "UR EQU B",
+// "R7", "2+1"), if it gives one: where a register belongs, 8080 assemblers read such an
+// operand as the register of that number.
+using OperandValue = std::function<std::optional<int>(std::u16string_view operand)>;
 
 // How the names of a value read on one side of a comparison: the side's instruction
 // set gives some names a value, except those the source defines (`defined`, if set).
@@ -73,9 +79,11 @@ public:
 
     // The encoding of a statement written without its label: a mnemonic, its
     // operands and perhaps a comment. Nothing when the set has no such form (an
-    // unknown mnemonic, a macro call, a directive, operands that fit no form).
+    // unknown mnemonic, a macro call, a directive, operands that fit no form). With
+    // `registers`, an operand that is no register word may stand for the register its
+    // value names.
     template <class Char>
-    std::optional<Encoding<Char>> Encode(TextView<Char> statement) const;
+    std::optional<Encoding<Char>> Encode(TextView<Char> statement, const OperandValue* registers = nullptr) const;
 
     std::size_t FormCount() const { return forms_.size(); }
 
@@ -94,6 +102,23 @@ public:
     // Whether a name (any letter case) is a mnemonic of the set.
     template <class Char>
     bool IsMnemonic(TextView<Char> name) const;
+    // The operands of a mnemonic (any letter case) that some form names by a register
+    // word, as bits (bit k for operand k); 0 for a mnemonic the set does not know.
+    template <class Char>
+    unsigned RegisterOperands(TextView<Char> mnemonic) const {
+        return PlacesOf(mnemonic).registers;
+    }
+    // Both at once: ValueOperands and RegisterOperands.
+    struct OperandPlaces {
+        unsigned values = 0, registers = 0;
+    };
+    template <class Char>
+    OperandPlaces PlacesOf(TextView<Char> mnemonic) const;
+    // The register word, as the table writes it, that a form of `mnemonic` takes as
+    // operand `operand` and that the table gives `value`: B for 0, M for 6 (PSW after
+    // PUSH, SP after LXI); empty when there is none.
+    template <class Char>
+    std::string_view RegisterWordOf(TextView<Char> mnemonic, std::size_t operand, int value) const;
 
 private:
     // An operand of a form: a word that stands for itself (packed), or one of these.
@@ -117,9 +142,10 @@ private:
     static constexpr int kLongestReserved = 3;
     // `word` is the operand's packed word, or 0; `restart` whether the mnemonic has
     // a restart form.
+    static constexpr std::size_t kMostReadings = 7;
     template <class Char>
-    std::size_t Readings(TextView<Char> text, std::uint64_t word, bool restart,
-                         std::array<Reading<Char>, 4>& readings) const;
+    std::size_t Readings(TextView<Char> text, std::uint64_t word, bool restart, const OperandValue* registers,
+                         std::array<Reading<Char>, kMostReadings>& readings) const;
     bool IsReserved(std::uint64_t word) const;
     // The form with these operands, or null.
     const Form* Find(std::uint64_t mnemonic, std::size_t count, std::uint64_t first, std::uint64_t second) const;
@@ -136,8 +162,10 @@ private:
     bool parenthesesReadMemory_ = false;
     WordTable<NameValue> nameValues_;
     bool hasNameValues_ = false;
-    WordTable<unsigned> valueOperands_;
+    WordTable<OperandPlaces> operandPlaces_;
     WordTable<bool> mnemonics_;
+    // The register words of the ".values" row, as written there, with their values.
+    std::vector<std::pair<std::string, int>> registerWords_;
 };
 
 // The sets the program carries: the 8080's and the Z80 forms 8080 code translates into.
@@ -146,8 +174,8 @@ const InstructionSet& BuiltinZ80Set();
 std::string_view Builtin8080Table();
 std::string_view BuiltinZ80Table();
 
-extern template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>) const;
-extern template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>) const;
+extern template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>, const OperandValue*) const;
+extern template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>, const OperandValue*) const;
 extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char>) const;
 extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char16_t>) const;
 extern template unsigned InstructionSet::ValueOperands(TextView<char>) const;
@@ -156,5 +184,9 @@ extern template bool InstructionSet::IsReservedName(TextView<char>) const;
 extern template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
 extern template bool InstructionSet::IsMnemonic(TextView<char>) const;
 extern template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
+extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) const;
+extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
+extern template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
+extern template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
 
 }  // namespace mnemora

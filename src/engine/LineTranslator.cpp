@@ -221,10 +221,15 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
     }
     const ListingIndex::Match match = FindRow(key);
     const bool matched = IsTranslatable(match) && !NamesNoInstruction(match, code.substr(labelEnd), separated.mnemonic);
-    if (matched && problem_) {
+    if (problem_) {
         // A "!" in the label part has FindsProblem look for one after it.
         const std::size_t bang = scan.bang == npos ? npos : scan.bang < labelEnd ? 0 : scan.bang - labelEnd;
-        if (FindsProblem(code.substr(labelEnd), bang, match)) {
+        if (!matched) LearnDefinition(code, labelEnd);
+        // Only rows that take a register, and keys that no row matches, can meet a number
+        // or a name where a register belongs.
+        const bool registerPlace = !matched || (!match.exact && RowTakes(match.row, kRowTakesRegister));
+        if ((matched && FindsProblem(code.substr(labelEnd), bang, match)) ||
+            (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
             room.End(CopyText(line, room.Begin(line.size())), true);
             return false;
         }
@@ -293,6 +298,83 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
     return found;
 }
 
+namespace {
+
+// The end of the name that starts at `from` (`from` itself when none does).
+std::size_t NameEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && Code(text[from]) < 0x80 && IsNameCharacter(char16_t(Code(text[from])))) ++from;
+    return from;
+}
+
+bool DefinesValue(std::string_view word) {
+    return (NameClasses(word) & kDefiningWord) && !(NameClasses(word) & kOpensMacroBlock);
+}
+
+}  // namespace
+
+void LineTranslator::Define(std::string_view name) {
+    upperName_.assign(name);
+    std::transform(upperName_.begin(), upperName_.end(), upperName_.begin(), UpperAscii<char>);
+    definedNames_.insert(upperName_);
+}
+
+void LineTranslator::LearnDefinition(std::string_view code, std::size_t labelEnd) {
+    const std::string_view statement = code.substr(labelEnd);
+    const std::size_t firstEnd = NameEnd(statement, 0);
+    const std::size_t colon = code.substr(0, labelEnd).find(':');
+    if (colon != npos) {  // NAME: EQU 5
+        const std::size_t start = SkipBlanks(code, 0);
+        if (firstEnd > 0 && DefinesValue(statement.substr(0, firstEnd)) && start < colon &&
+            NameEnd(code, start) == colon)
+            Define(code.substr(start, colon - start));
+        return;
+    }
+    if (firstEnd == 0 || (statement[0] >= '0' && statement[0] <= '9')) return;
+    const std::size_t next = SkipBlanks(statement, firstEnd);
+    const std::size_t nextEnd = next < statement.size() && statement[next] == '=' ? next + 1 : NameEnd(statement, next);
+    if (nextEnd > next && DefinesValue(statement.substr(next, nextEnd - next))) Define(statement.substr(0, firstEnd));
+}
+
+bool LineTranslator::PutsValueForRegister(std::string_view statement, bool matched) {
+    // A matched row names its fixed operand itself: only what stands for its "$" can be
+    // other than a register.
+    if (matched) {
+        const std::string_view operand = OperandText();
+        const bool number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
+        if (!number && !IsDefinedName(operand)) return false;
+        problem_(RegisterValueProblem(Operand()));  // as the line's encoding has it
+        return true;
+    }
+    if (definedNames_.empty()) return false;
+    std::size_t end = 0;
+    while (end < statement.size() && !IsBlank(statement[end])) ++end;
+    unsigned registers = Builtin8080Set().RegisterOperands(statement.substr(0, end));
+    for (std::size_t from = end; registers != 0; registers >>= 1) {
+        const std::size_t comma = FindUnquoted(statement, ',', from);
+        const std::size_t stop = comma == npos ? statement.size() : comma;
+        if (registers & 1) {
+            const std::string_view operand = TrimStart(TrimEnd(statement.substr(from, stop - from)));
+            if (IsDefinedName(operand)) {
+                problem_(RegisterValueProblem(cp1252::Decode(operand)));
+                return true;
+            }
+        }
+        if (comma == npos) break;
+        from = comma + 1;
+    }
+    return false;
+}
+
+bool LineTranslator::IsDefinedName(std::string_view operand) {
+    // Most operands where a register belongs are one of its letters.
+    if (definedNames_.empty() || operand.empty() ||
+        (operand.size() == 1 && std::string_view("ABCDEHLMabcdehlm").find(operand[0]) != std::string_view::npos))
+        return false;
+    upperName_.assign(operand);
+    std::transform(upperName_.begin(), upperName_.end(), upperName_.begin(), UpperAscii<char>);
+    return definedNames_.count(upperName_) != 0;
+}
+
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
     problem_(ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name));
 }
@@ -310,8 +392,12 @@ void LineTranslator::FindValueRows() {
             static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
         // A user's row may put $ after any number of commas; no 8080 form has that many
         // operands.
-        const auto takesValues = Builtin8080Set().ValueOperands(std::u16string_view(pattern).substr(0, tab));
-        valueRows_[static_cast<std::size_t>(i)] = operand < sizeof takesValues * 8 && (takesValues >> operand & 1);
+        const std::u16string_view mnemonic = std::u16string_view(pattern).substr(0, tab);
+        const unsigned values = Builtin8080Set().ValueOperands(mnemonic);
+        const unsigned registers = Builtin8080Set().RegisterOperands(mnemonic);
+        if (operand >= sizeof values * 8) continue;
+        valueRows_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            (values >> operand & 1 ? kRowTakesValue : 0) | (registers >> operand & 1 ? kRowTakesRegister : 0));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Expressions.h"
@@ -61,9 +62,14 @@ public:
 
     // With a sink, a line that Z80 assemblers would read otherwise than 8080 ones is
     // kept as written and reported: a register, instruction or reserved Z80 name in a
-    // value, or "!" between statements (also in directive lines, which are kept
-    // anyway). Extended syntax, which translates such lines, goes without.
-    void CheckLines(ProblemSink problem) { problem_ = std::move(problem); }
+    // value, a number or a name that an earlier line defines (EQU, SET, "=", ...) where
+    // a register belongs, or "!" between statements (also in directive lines, which are kept
+    // anyway). Extended syntax, which translates such lines, goes without. Starts a run:
+    // no name is defined yet.
+    void CheckLines(ProblemSink problem) {
+        problem_ = std::move(problem);
+        definedNames_.clear();
+    }
     // With a sink, a line for the Zilog target whose value holds an operator that
     // Zilog-syntax assemblers do not all read as 8080 ones is kept as written and
     // reported, in either syntax.
@@ -135,14 +141,25 @@ private:
     // For the Zilog target: a kept line held in bytes, its values written into result_
     // when they change; true when they did.
     bool WriteKeptLineForZilog(std::string_view line);
+    // Takes the name that an unmatched line defines, if any: "NAME EQU 5" (also "SET",
+    // "=", ...) or "NAME: EQU 5". `labelEnd` is where its label part ends.
+    void LearnDefinition(std::string_view code, std::size_t labelEnd);
+    // Whether `statement` (from its mnemonic on) puts a number (the operand of a
+    // `matched` row) or a name defined before where its 8080 instruction takes a
+    // register; reported.
+    bool PutsValueForRegister(std::string_view statement, bool matched);
+    void Define(std::string_view name);
+    bool IsDefinedName(std::string_view operand);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
-    // its 8080 instruction (JMP $, MVI A,$), not a register (MOV A,$).
-    bool RowTakesValue(int row) {
+    // its 8080 instruction (JMP $, MVI A,$), or a register (MOV A,$).
+    enum RowOperand : std::uint8_t { kRowTakesValue = 1, kRowTakesRegister = 2 };
+    bool RowTakes(int row, RowOperand kind) {
         if (sourceRevision_ != sourceListing_.Revision()) FindValueRows();
-        return static_cast<std::size_t>(row) < valueRows_.size() && valueRows_[static_cast<std::size_t>(row)];
+        return static_cast<std::size_t>(row) < valueRows_.size() && (valueRows_[static_cast<std::size_t>(row)] & kind);
     }
+    bool RowTakesValue(int row) { return RowTakes(row, kRowTakesValue); }
     void FindValueRows();
     // Whether it found a problem, reported.
     bool CheckKeptLine(std::string_view line);
@@ -224,6 +241,9 @@ private:
         shortOperand_ = true;
     }
     std::string operand_, key_;
+    // The names defined so far in a run with a problem sink, upper-cased.
+    std::unordered_set<std::string> definedNames_;
+    std::string upperName_;
     char shortOperandText_[32];
     std::size_t shortOperandLength_ = 0;
     bool shortOperand_ = false;
@@ -231,7 +251,7 @@ private:
     std::size_t lastLabelPart_ = 0;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
     std::uint64_t sourceRevision_ = 0;
-    std::vector<std::uint8_t> valueRows_;  // RowTakesValue for each source row, of sourceRevision_
+    std::vector<std::uint8_t> valueRows_;  // RowOperand bits for each source row, of sourceRevision_
     bool destinationHoldsCarriageReturn_ = false;
     // A line and its translation as UTF-8, or a Windows-1252 translation that the output
     // list cannot take as bytes.

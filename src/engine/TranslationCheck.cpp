@@ -26,8 +26,8 @@ std::u16string GroupingsOf(const Encoding<Char>& from, const Encoding<Char>& to,
 template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
                                                     std::u16string* difference, const DefinedName* defined,
-                                                    ExpressionReading target) {
-    const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source);
+                                                    const OperandValue* registers, ExpressionReading target) {
+    const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source, registers);
     if (!from && !difference) return Verdict::NotEncodable;
     const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
     const NameReading names8080{&Builtin8080Set(), defined};
@@ -41,9 +41,11 @@ TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextV
 }
 
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                             const DefinedName*, ExpressionReading);
+                                                             const DefinedName*, const OperandValue*,
+                                                             ExpressionReading);
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>, std::u16string*,
-                                                             const DefinedName*, ExpressionReading);
+                                                             const DefinedName*, const OperandValue*,
+                                                             ExpressionReading);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {

@@ -21,12 +21,14 @@ public:
     // NotEncodable, which side has no encoding: "8080 (none) vs Z80 0B".
     // The built-in instruction sets are read at the first comparison, not before.
     // A register or instruction name in the source's value reads as the number 8080
-    // assemblers give it, unless `defined` says that the source defines that name.
-    // Values are read each as its side's assembler reads expressions: the source's as
-    // 8080 assemblers, the translation's as `target` does.
+    // assemblers give it, unless `defined` says that the source defines that name; an
+    // operand of the source where a register belongs reads as the register of the value
+    // `registers` gives it. Values are read each as its side's assembler reads
+    // expressions: the source's as 8080 assemblers, the translation's as `target` does.
     template <class Char>
     static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
-                           const DefinedName* defined = nullptr, ExpressionReading target = ExpressionReading::I8080);
+                           const DefinedName* defined = nullptr, const OperandValue* registers = nullptr,
+                           ExpressionReading target = ExpressionReading::I8080);
 };
 
 // A row pair of a listing whose two sides do not encode the same.
@@ -44,9 +46,10 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
                                               int* checkedRows = nullptr);
 
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                                    const DefinedName*, ExpressionReading);
+                                                                    const DefinedName*, const OperandValue*,
+                                                                    ExpressionReading);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
                                                                     std::u16string*, const DefinedName*,
-                                                                    ExpressionReading);
+                                                                    const OperandValue*, ExpressionReading);
 
 }  // namespace mnemora

@@ -83,7 +83,10 @@ Translator::Translator(TranslationLists lists, const TranslationOptions& options
       host_(host),
       translator_(lists.SourceListing, lists.DestinationListing, options,
                   [this](bool isLabel) { RecordInvalidOpcode(isLabel); }),
-      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }) {}
+      ownSymbols_([this](std::u16string_view upperName) { return extended_ && extended_->IsOwnSymbol(upperName); }),
+      registerValues_([this](std::u16string_view operand) {
+          return extended_ ? extended_->RegisterValueOf(operand) : std::nullopt;
+      }) {}
 
 void Translator::TranslateSource() {
     StartRun();
@@ -120,7 +123,7 @@ void Translator::StartRun() {
             [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
                 if (!options_.Verify) return;
                 if (checkable) {
-                    Verify(source, translation, &ownSymbols_);
+                    Verify(source, translation, &ownSymbols_, &registerValues_);
                 } else {
                     ++verification_.notVerifiable;
                     RecordNotVerified(kParameterUnverified);
@@ -276,11 +279,12 @@ void Translator::RecordNotVerified(std::u16string_view reason) {
 }
 
 template <class Char>
-void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols) {
+void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols,
+                        const OperandValue* registers) {
     const ExpressionReading target =
         options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
     const TranslationCheck::Verdict verdict =
-        TranslationCheck::Compare(source, translation, &difference_, ownSymbols, target);
+        TranslationCheck::Compare(source, translation, &difference_, ownSymbols, registers, target);
     Count(verification_, verdict);
     if (verdict == TranslationCheck::Verdict::Same) return;
     if (verdict == TranslationCheck::Verdict::NotEncodable) return RecordNotVerified(difference_);

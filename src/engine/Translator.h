@@ -159,7 +159,8 @@ private:
     std::u16string_view NamedText() const;
     // Encodes a translated statement on both sides; the views start after the label.
     template <class Char>
-    void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr);
+    void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr,
+                const OperandValue* registers = nullptr);
     // An entry listed after the run's error entries.
     struct LaterEntry {
         int line = 0;
@@ -179,6 +180,9 @@ private:
     // The names of the file that 8080 assemblers would otherwise give a number, as the
     // check of an extended syntax statement needs them.
     const DefinedName ownSymbols_;
+    // The registers that operands of an extended syntax statement stand for, by the
+    // names the file defined up to it.
+    const OperandValue registerValues_;
     bool errorEntries_ = true;
     int firstLine_ = 0;  // the number of the first line of SourceText in this run
     // The number in the run of OutputText's first line (a host may empty it between

@@ -1,5 +1,7 @@
 #include "engine/ValueNames.h"
 
+#include "storage/TextRules.h"
+
 namespace mnemora {
 namespace {
 
@@ -12,6 +14,12 @@ std::u16string Quoted(std::u16string_view name, std::u16string_view after) {
     text.push_back(u'\'');
     text.append(after);
     return text;
+}
+
+std::u16string Upper(std::u16string_view text) {
+    std::u16string upper(text);
+    for (char16_t& c : upper) c = UpperAscii(c);
+    return upper;
 }
 
 }  // namespace
@@ -51,6 +59,33 @@ std::u16string UnrenamedNameProblem(std::u16string_view name, const ValueName& f
 std::u16string_view BangProblem() {
     return u"'!' separates statements here, which Z80 assemblers do not read; extended syntax writes each "
            u"statement on a line of its own";
+}
+
+std::u16string RegisterOperandNote(std::u16string_view operand, std::string_view word) {
+    std::u16string text = Quoted(operand, u" stands for register ");
+    for (const char c : word) text.push_back(UpperAscii(static_cast<char16_t>(c)));
+    return text.append(u" where a register belongs, and is written as that register there");
+}
+
+std::u16string RegisterOperandProblem(std::u16string_view operand, std::optional<int> value,
+                                      std::u16string_view mnemonic) {
+    if (!value)
+        return Quoted(operand,
+                      u" stands where a register belongs, and 8080 assemblers read it as the register its value "
+                      u"names, but that value is not settled at this line (a name defined later, or not in this "
+                      u"file, or twice with different values, or an expression that cannot be worked out); write "
+                      u"the register by hand");
+    return Quoted(operand, u" stands where a register belongs, but its value, ")
+        .append(WriteValue(*value, false))
+        .append(u", names no register that ")
+        .append(Upper(mnemonic))
+        .append(u" takes there");
+}
+
+std::u16string RegisterValueProblem(std::u16string_view operand) {
+    return Quoted(operand,
+                  u" stands where a register belongs but is no register name; 8080 assemblers read it there as "
+                  u"the register its value names, which extended syntax writes");
 }
 
 std::u16string NumbersNote(std::u16string_view written) {

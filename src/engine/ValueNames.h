@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -159,5 +160,16 @@ bool Z80AssemblersReserveWord(TextView<Char> name) {
 
 // The note for the names extended syntax wrote as numbers: "B = 0, RET = 0C9H".
 std::u16string NumbersNote(std::u16string_view written);
+
+// An operand where a register belongs that is no register word, with extended syntax:
+// the note when it is written as the register `word` of its value, and why a line is
+// not translated when its value is not known there (`value` empty) or names no register
+// that `mnemonic` takes there.
+std::u16string RegisterOperandNote(std::u16string_view operand, std::string_view word);
+std::u16string RegisterOperandProblem(std::u16string_view operand, std::optional<int> value,
+                                      std::u16string_view mnemonic);
+// A number or a name the file defines, where a register belongs, without extended
+// syntax.
+std::u16string RegisterValueProblem(std::u16string_view operand);
 
 }  // namespace mnemora

@@ -298,6 +298,23 @@ TEST(Cli, ReportsOfALineSplitAtBangNameTheirStatements) {
         << run.err;
 }
 
+// Names that stand for registers are proved as those registers: the 8080 side reads
+// each use as the register of the name's value there, followed through SET, for both
+// targets.
+TEST(Cli, VerifyProvesRegisterAliasesAsRegisters) {
+    TempDir dir;
+    WriteBytes(dir / "alias.asm",
+               "UR\tEQU\tB\r\nPR\tSET\tH\r\n\tMOV\tA,UR ! PUSH PR ! DAD UR\r\nPR\tSET\tPR+2\r\n\tINR\tPR\r\n");
+    for (const char* target : {"--target=m80", "--target=zilog"}) {
+        SCOPED_TRACE(target);
+        const auto run = Cli({"-x", "--verify", "-q", target, "-o", "-", "alias.asm"}, {}, dir.path());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "alias.asm: verified 4 translated lines, 0 of them differ; 0 could not be verified\n");
+        EXPECT_NE(run.out.find("\tld\ta,b\r\n\tpush\thl\r\n\tadd\thl,bc\r\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\tinc\t(hl)\r\n"), std::string::npos) << run.out;
+    }
+}
+
 // A long source is checked a stretch behind its translation; the reports still come
 // in the order of the lines, and the counts cover every stretch.
 TEST(Cli, VerifyReportsInLineOrderAcrossStretches) {

@@ -206,17 +206,17 @@ TEST(TranslationCheck, ComparesTheReadingsOfValuesNotTheirTexts) {
     for (const auto& c : cases) {
         for (const auto& [reading, verdict] :
              {std::pair{ExpressionReading::Zilog, c.zilog}, std::pair{ExpressionReading::I8080, c.macro80}}) {
-            EXPECT_EQ(TranslationCheck::Compare(c.source, c.translation, nullptr, nullptr, reading), verdict)
+            EXPECT_EQ(TranslationCheck::Compare(c.source, c.translation, nullptr, nullptr, nullptr, reading), verdict)
                 << c.source << " | " << c.translation << (reading == ExpressionReading::Zilog ? " (zilog)" : "");
             const std::u16string source = FromUtf8Lenient(c.source), translation = FromUtf8Lenient(c.translation);
             EXPECT_EQ(TranslationCheck::Compare(std::u16string_view(source), std::u16string_view(translation), nullptr,
-                                                nullptr, reading),
+                                                nullptr, nullptr, reading),
                       verdict);
         }
     }
     std::u16string difference;
     TranslationCheck::Compare(std::string_view("MVI\tA,HIGH 1234H+1"), std::string_view("ld\ta,HIGH 1234H+1"),
-                              &difference, nullptr, ExpressionReading::Zilog);
+                              &difference, nullptr, nullptr, ExpressionReading::Zilog);
     EXPECT_EQ(difference, u"8080 3E n=HIGH 1234H+1 vs Z80 3E n=HIGH 1234H+1; read as (HIGH 1234H)+1 vs HIGH (1234H+1)");
 }
 
@@ -233,7 +233,7 @@ TEST(TranslationCheck, ValuesBeyondTheReadersLimitsAreComparedByTokens) {
         EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(same)), Verdict::Same);
         EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(other)), Verdict::Differs);
         EXPECT_EQ(TranslationCheck::Compare(std::string_view(source), std::string_view(same), nullptr, nullptr,
-                                            ExpressionReading::Zilog),
+                                            nullptr, ExpressionReading::Zilog),
                   Verdict::Same);
     }
 }

@@ -256,8 +256,36 @@ std::map<int, std::set<std::u16string>> ReportedNumbers(const LineList& errors) 
     return numbers;
 }
 
+// The names in the operands that the notes report written as registers, upper-cased.
+// A note comes with the first such use only, and the name stays where a value belongs:
+// these names are left out of every line.
+std::set<std::u16string> ReportedRegisterNames(const LineList& errors) {
+    static constexpr std::u16string_view kLead = u"---NOTE--- at line ";
+    static constexpr std::u16string_view kOpen = u" : '";
+    static constexpr std::u16string_view kMiddle = u"' stands for register ";
+    std::set<std::u16string> names;
+    std::u16string entry;
+    for (int i = 0; i < errors.Count(); ++i) {
+        errors.WholeLine(i, entry);
+        const std::size_t open = entry.find(kOpen);
+        const std::size_t middle = entry.find(kMiddle);
+        if (!entry.starts_with(kLead) || open == std::u16string::npos || middle == std::u16string::npos) continue;
+        const std::u16string_view operand =
+            std::u16string_view(entry).substr(open + kOpen.size(), middle - open - kOpen.size());
+        for (std::size_t at = 0; at < operand.size();) {
+            std::size_t end = at;
+            while (end < operand.size() && IsNameCharacter(operand[end])) ++end;
+            if (end > at && (operand[at] < u'0' || operand[at] > u'9'))
+                names.insert(Upper(operand.substr(at, end - at)));
+            at = end == at ? at + 1 : end;
+        }
+    }
+    return names;
+}
+
 // Nothing of the user's text is lost: the quoted constants, the names (after the
-// renamings the notes report, and without the names they report written as numbers)
+// renamings the notes report, and without the names they report written as numbers or
+// as registers)
 // and the comment words of each source line are those of its output lines, as often; a
 // "*" comment line of extended syntax is copied whole (behind a ";" for Zilog
 // assemblers), so is a "$" control line; statements split at "!" count together. Left
@@ -272,6 +300,7 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
     const bool zilog = options.Target == TargetAssembler::Zilog;
     const Renamings renamings = ReportedRenamings(errors);
     const std::map<int, std::set<std::u16string>> numbers = ReportedNumbers(errors);
+    const std::set<std::u16string> registerNames = ReportedRegisterNames(errors);
     std::u16string line, out;
     for (int i = 0; i < source.Count(); ++i) {
         source.WholeLine(i, line);
@@ -326,6 +355,8 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
         if (const auto written = numbers.find(i); written != numbers.end())
             std::erase_if(expected.names,
                           [&](const std::u16string& name) { return written->second.count(Upper(name)) != 0; });
+        for (auto* names : {&expected.names, &got.names})
+            std::erase_if(*names, [&](const std::u16string& name) { return registerNames.count(Upper(name)) != 0; });
         if (expected == got) continue;
         const LineTokens written = expected;
         expected.DropOpcodesMissingFrom(got);
