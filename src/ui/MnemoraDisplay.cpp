@@ -42,9 +42,14 @@ const QString kSizeKey = QStringLiteral("output/size");
 const QString kZoomKey = QStringLiteral("output/zoom");
 constexpr double kSmallestPoints = 4;
 constexpr double kLargestPoints = 72;
-// Beside the main window the texts need at least this width to be of use; with less
-// room the window overlaps the main window instead.
-constexpr int kNarrowestBeside = 640;
+// Columns each text shows when the window opens on a screen wide enough: a line of the
+// width that terminals and editors open at.
+constexpr int kColumnsShown = 80;
+// The smallest size a text is made to fit them, in points.
+constexpr double kSmallestFitted = 8;
+// Below the main window the texts need at least this height to be of use; with less
+// room the window covers part of the main window instead.
+constexpr int kLowestBelow = 400;
 
 // The font chosen at an earlier start, if the settings hold one that reads: a size and
 // weight that Qt's font dialog could give; underline and strike-out are no choice here.
@@ -226,31 +231,68 @@ void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
 
 void Tfrm_OutputFiles::RememberSize() { UserSettings::Current().SetValue(kSizeKey, size()); }
 
-// Where the window as placed would cover the main window's status, it goes beside the
-// main window when the screen has room enough there; it always ends up on the screen.
+// The window opens wide enough for each text to show kColumnsShown columns where the
+// screen allows: beside the main window when there is room for that there, else at the
+// screen's right edge, below the main window where the screen is high enough and over
+// as little of the main window as it can where it is not. It always ends up
+// on the screen, its frame included; a window manager frames it only after it is shown,
+// so until then it is taken to get the main window's frame.
 void Tfrm_OutputFiles::KeepOnScreen() {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
     const QScreen* screen = owner->screen();
     if (screen == nullptr) return;
-    QRect room = screen->availableGeometry();
-    QRect frame = frameGeometry();
+    const QRect room = screen->availableGeometry();
+    const auto marginsOf = [](const QWidget* window) {
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    QMargins frame = marginsOf(this);
+    if (frame.isNull()) frame = marginsOf(owner);
+    const QSize inside = room.size().shrunkBy(frame);
+    // A size the user gave the window at an earlier start stays (as far as it fits).
+    if (!UserSettings::Current().Value(kSizeKey).toSize().isValid()) {
+        // A screen too narrow for such lines at the chosen size shows them smaller, as
+        // Zoom Out would, for as long as the window is open (it is not remembered).
+        while (WidthForColumns() > inside.width() && chosenFont_.pointSizeF() + zoom_ - 1 >= kSmallestFitted) {
+            --zoom_;
+            ApplyTextFont();
+        }
+        resize(std::max(width(), WidthForColumns()), height());
+    }
+    resize(std::min(width(), inside.width()), std::min(height(), inside.height()));
+    // From here on the place is that of the frame, as move() takes it.
+    QPoint place = frameGeometry().topLeft();
     if (const auto* main = qobject_cast<const Tfrm_Main*>(owner); main != nullptr && main->isVisible()) {
-        const QWidget* status = main->ui()->GroupBox4;
-        const QRect covered(status->mapToGlobal(QPoint(0, 0)), status->size());
-        const QRect beside(QPoint(main->frameGeometry().right() + 1, room.top()), room.bottomRight());
-        if (frame.intersects(covered) && beside.width() - (frame.width() - width()) >= kNarrowestBeside) {
-            room = beside;
-            move(beside.left(), pos().y());
-            frame = frameGeometry();
+        const QRect taken = main->frameGeometry();
+        const int below = room.bottom() - taken.bottom() - frame.top() - frame.bottom();
+        if (room.right() - taken.right() >= width() + frame.left() + frame.right()) {
+            place.setX(taken.right() + 1);
+        } else {
+            place.setX(room.right() + 1 - width() - frame.left() - frame.right());
+            if (below >= kLowestBelow) {
+                resize(width(), std::min(height(), below));
+                place.setY(taken.bottom() + 1);
+            }
         }
     }
-    if (room.contains(frame)) return;
-    // The frame's borders stay as they are; the client area shrinks when it must.
-    const QSize borders = frame.size() - size();
-    resize(std::min(width(), room.width() - borders.width()), std::min(height(), room.height() - borders.height()));
-    frame = frameGeometry();
-    move(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()),
-         std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+    const QSize outside = size().grownBy(frame);
+    // A window not yet framed is moved by its client area.
+    const QPoint client = marginsOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
+    move(QPoint(std::clamp(place.x(), room.left(), room.right() + 1 - outside.width()),
+                std::clamp(place.y(), room.top(), room.bottom() + 1 - outside.height())) +
+         client);
+}
+
+int Tfrm_OutputFiles::WidthForColumns() const {
+    int missing = 0;
+    for (const QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) {
+        const double line = kColumnsShown * QFontMetricsF(memo->font()).horizontalAdvance(QLatin1Char('0')) +
+                            2 * memo->document()->documentMargin() + memo->cursorWidth();
+        missing = std::max(missing, static_cast<int>(std::ceil(line)) - memo->viewport()->width());
+    }
+    // The split shares a change of width in halves.
+    return width() + 2 * missing;
 }
 
 void Tfrm_OutputFiles::FormCreate() {

@@ -108,8 +108,10 @@ private:
     // The chosen font at the zoomed size in both texts.
     void ApplyTextFont();
     void SetUpSplit();
-    // Moves and if need be shrinks the window into the screen that shows the main window.
+    // Places and sizes the window on the screen that shows the main window.
     void KeepOnScreen();
+    // The window's width at which each text shows kColumnsShown columns of its font.
+    int WidthForColumns() const;
 
     std::unique_ptr<Ui::Tfrm_OutputFiles> ui_;
     std::vector<int> lineStarts_;

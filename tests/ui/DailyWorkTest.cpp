@@ -613,7 +613,10 @@ TEST_F(DailyWork, GoToLineAndZoom) {
     main.OpenSourceFile(Q(dir / "prog.asm"));
     main.bb_StartClick();
     Ui::Tfrm_OutputFiles& texts = *output.ui();
+    // The size chosen, before the window shows a size that fits its screen.
+    const double chosen = texts.mm_Source->font().pointSizeF();
     output.show();
+    const double shown = texts.mm_Source->font().pointSizeF();
     QApplication::setActiveWindow(&output);
     texts.mm_Dest->setFocus();
     WhileModal(
@@ -629,15 +632,14 @@ TEST_F(DailyWork, GoToLineAndZoom) {
     EXPECT_EQ(texts.mm_Dest->textCursor().selectedText(), QStringLiteral("\tld\ta,64"));
 
     QApplication::setActiveWindow(&output);  // the offscreen platform does not give it back
-    const double chosen = texts.mm_Source->font().pointSizeF();
     QTest::keyClick(texts.mm_Source, Qt::Key_Plus, Qt::ControlModifier);
     QTest::keyClick(texts.mm_Source, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 2);
-    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), chosen + 2);
+    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), shown + 2);
+    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), shown + 2);
     QWheelEvent wheel(QPointF(10, 10), texts.mm_Dest->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(texts.mm_Dest->viewport(), &wheel);
-    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 1);
+    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), shown + 1);
     for (int i = 0; i < 40; ++i) QTest::keyClick(texts.mm_Source, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), 4);  // no smaller than can be read
     QTest::keyClick(texts.mm_Source, Qt::Key_Plus, Qt::ControlModifier);

@@ -198,8 +198,12 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
             EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->objectName().toStdString();
         const QWidget* status = main.ui()->GroupBox4;
         const QRect statusOnScreen(status->mapToGlobal(QPoint(0, 0)), status->size());
-        if (screen.right() - main.frameGeometry().right() >= 640) {
-            EXPECT_FALSE(output.frameGeometry().intersects(statusOnScreen));
+        // Too wide to stand beside the main window on these screens, it stands at the
+        // right edge: below the main window where the screen is high enough for that,
+        // else over as little of it as it can.
+        EXPECT_EQ(output.frameGeometry().right(), screen.right());
+        if (screen.height() >= 1080) {
+            EXPECT_FALSE(output.frameGeometry().intersects(main.frameGeometry()));
         }
         Ui::Tfrm_OutputFiles& texts = *output.ui();
         for (const QWidget* control : {static_cast<QWidget*>(texts.Label4), static_cast<QWidget*>(texts.bb_SaveOutput),
@@ -207,6 +211,14 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
             const QRect placed(control->mapTo(texts.pn_OutputPane, QPoint(0, 0)), control->size());
             EXPECT_TRUE(texts.pn_OutputPane->rect().contains(placed)) << control->objectName().toStdString();
             EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->objectName().toStdString();
+        }
+
+        // A screen as wide as a laptop's gives each text a line of 80 columns.
+        for (const QPlainTextEdit* pane : {static_cast<QPlainTextEdit*>(texts.mm_Source),
+                                           static_cast<QPlainTextEdit*>(texts.mm_Dest)}) {
+            const double columns = (pane->viewport()->width() - 2 * pane->document()->documentMargin()) /
+                                   QFontMetricsF(pane->font()).horizontalAdvance(QLatin1Char('0'));
+            if (screen.width() >= 1366) EXPECT_GE(columns, 80) << pane->objectName().toStdString();
         }
 
         QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
