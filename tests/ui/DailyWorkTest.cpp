@@ -611,10 +611,10 @@ TEST_F(DailyWork, GoToLineAndZoom) {
     for (int i = 0; i < 100; ++i) program += "\tMVI\tA," + std::to_string(i) + "\r\n";
     test::WriteBytes(dir / "prog.asm", program);
     main.OpenSourceFile(Q(dir / "prog.asm"));
-    main.bb_StartClick();
     Ui::Tfrm_OutputFiles& texts = *output.ui();
     // The size chosen, before the window shows a size that fits its screen.
     const double chosen = texts.mm_Source->font().pointSizeF();
+    main.bb_StartClick();
     output.show();
     const double shown = texts.mm_Source->font().pointSizeF();
     QApplication::setActiveWindow(&output);
