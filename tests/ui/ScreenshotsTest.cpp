@@ -221,11 +221,30 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
             if (screen.width() >= 1366) EXPECT_GE(columns, 80) << pane->objectName().toStdString();
         }
 
-        QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
-        const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1-%2.png")
-                                 .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")),
-                                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        EXPECT_TRUE(main.screen()->grabWindow(0).save(path)) << path.toStdString();
+        const auto picture = [&](const QString& what) {
+            QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
+            const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1%2-%3.png")
+                                     .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")), what,
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(main.screen()->grabWindow(0).save(path)) << path.toStdString();
+        };
+        picture({});
+
+        // The find bar takes its own height under the texts and no more; a hit far to
+        // the right in the translation leaves the source showing the start of its lines.
+        const int height = texts.mm_Source->height();
+        texts.mm_Dest->setFocus();
+        output.Find1->trigger();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("borrow"));
+        QTest::qWait(50);
+        ASSERT_TRUE(texts.pn_FindBar->isVisible());
+        EXPECT_EQ(texts.pn_FindBar->height(), texts.pn_FindBar->sizeHint().height());
+        EXPECT_EQ(texts.mm_Source->height(), height - texts.pn_FindBar->height());
+        EXPECT_EQ(texts.mm_Dest->height(), texts.mm_Source->height());
+        EXPECT_EQ(texts.mm_Dest->textCursor().selectedText(), QStringLiteral("borrow"));
+        picture(QStringLiteral("-find"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(texts.pn_FindBar->isVisible());
         frm_Main = nullptr;
         dlg_ErrorList = nullptr;
         frm_OutputFiles = nullptr;
