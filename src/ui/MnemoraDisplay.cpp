@@ -404,7 +404,10 @@ bool Tfrm_OutputFiles::IsSourceFile(const QString& path) const {
 void Tfrm_OutputFiles::btn_CloseClick() { hide(); }
 
 // Scrolling one text scrolls the other to the line paired with its first visible one
-// (or by the same amount sideways), unless the user turned it off.
+// (or by the same amount sideways), unless the user turned it off. Sideways only the
+// user's own scrolling is followed: a text that scrolls itself to show its cursor far
+// to the right (a hit, a long line typed) would take the other, whose lines are laid
+// out otherwise, to where it shows nothing of its own.
 void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical) {
     QScrollBar* source = vertical ? from->verticalScrollBar() : from->horizontalScrollBar();
     QScrollBar* target = vertical ? to->verticalScrollBar() : to->horizontalScrollBar();
@@ -415,13 +418,17 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
         target->setValue(!vertical ? value : fromSource ? OutputLineOf(value) : SourceLineOf(value));
         following_ = false;
     };
+    if (!vertical) {
+        // The bar, a wheel or a key on the bar; the position is not yet its value here.
+        connect(source, &QScrollBar::actionTriggered, this, [source, follow] { follow(source->sliderPosition()); });
+        return;
+    }
     connect(source, &QScrollBar::valueChanged, this, follow);
     // A text that scrolls itself (keys, a search, a selection) sets its scroll bar with
     // the bar's signals blocked; it tells of the scroll in an update request instead.
-    if (vertical)
-        connect(from, &QPlainTextEdit::updateRequest, this, [source, follow](const QRect&, int dy) {
-            if (dy != 0) follow(source->value());
-        });
+    connect(from, &QPlainTextEdit::updateRequest, this, [source, follow](const QRect&, int dy) {
+        if (dy != 0) follow(source->value());
+    });
 }
 
 void Tfrm_OutputFiles::SetUpFinding() {

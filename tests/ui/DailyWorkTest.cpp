@@ -391,6 +391,35 @@ TEST_F(DailyWork, TheTextsScrollTogetherLinePairedByLine) {
     output.hide();
 }
 
+// Sideways the texts follow what the user scrolls, not what a text scrolls to itself:
+// a hit far to the right in the translation (whose comments stand elsewhere than the
+// source's) leaves the source at the start of its lines; the scroll bar, moved by the
+// user, takes both.
+TEST_F(DailyWork, AHitFarToTheRightLeavesTheOtherTextWhereItWas) {
+    std::string program;
+    for (int i = 0; i < 40; ++i)
+        program += "\tMVI\tA," + std::to_string(i) + "\t; " + std::string(150, 'x') + (i == 30 ? " far\r\n" : "\r\n");
+    test::WriteBytes(dir / "wide.asm", program);
+    main.OpenSourceFile(Q(dir / "wide.asm"));
+    main.bb_StartClick();
+    Ui::Tfrm_OutputFiles& texts = *output.ui();
+    output.show();
+    QApplication::setActiveWindow(&output);
+    QScrollBar* source = texts.mm_Source->horizontalScrollBar();
+    QScrollBar* translation = texts.mm_Dest->horizontalScrollBar();
+    texts.mm_Dest->setFocus();
+    output.Find1->trigger();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("far"));
+    EXPECT_EQ(texts.mm_Dest->textCursor().blockNumber(), 30);
+    EXPECT_GT(translation->value(), 0);
+    EXPECT_EQ(source->value(), 0);
+    translation->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(source->value(), translation->value());
+    source->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(translation->value(), 0);
+    output.hide();
+}
+
 // Answers every question with `answer` and every file dialog with `file`, counting them.
 class FixedAnswers : public Dialogs {
 public:
