@@ -25,6 +25,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/TextPanes.h"
+#include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
 #include "ui/Colours.h"
@@ -201,6 +202,7 @@ void Tfrm_OutputFiles::SetUpSplit() {
     // The file name is shortened to the room its label has, which the split decides,
     // once it is shown.
     ui_->lbl_SourceFile->installEventFilter(this);
+    ui_->lbl_Problem->installEventFilter(this);
 }
 
 bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
@@ -217,6 +219,8 @@ bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ui_->lbl_SourceFile && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         ShowSourceFile(sourceFile_);
+    if (watched == ui_->lbl_Problem && event->type() == QEvent::Resize)
+        ShowProblem(ui_->lbl_Problem->toolTip());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -242,13 +246,7 @@ void Tfrm_OutputFiles::KeepOnScreen() {
     const QScreen* screen = owner->screen();
     if (screen == nullptr) return;
     const QRect room = screen->availableGeometry();
-    const auto marginsOf = [](const QWidget* window) {
-        const QRect outer = window->frameGeometry(), inner = window->geometry();
-        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                        outer.bottom() - inner.bottom());
-    };
-    QMargins frame = marginsOf(this);
-    if (frame.isNull()) frame = marginsOf(owner);
+    const QMargins frame = FrameMargins(this, owner);
     const QSize inside = room.size().shrunkBy(frame);
     // A size the user gave the window at an earlier start stays (as far as it fits).
     if (!UserSettings::Current().Value(kSizeKey).toSize().isValid()) {
@@ -278,7 +276,7 @@ void Tfrm_OutputFiles::KeepOnScreen() {
     }
     const QSize outside = size().grownBy(frame);
     // A window not yet framed is moved by its client area.
-    const QPoint client = marginsOf(this).isNull() ? QPoint(frame.left(), frame.top()) : QPoint();
+    const QPoint client = frameGeometry() == geometry() ? QPoint(frame.left(), frame.top()) : QPoint();
     move(QPoint(std::clamp(place.x(), room.left(), room.right() + 1 - outside.width()),
                 std::clamp(place.y(), room.top(), room.bottom() + 1 - outside.height())) +
          client);
@@ -476,6 +474,7 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
 void Tfrm_OutputFiles::ForgetRunResults() {
     lineStarts_.clear();
     flagged_.clear();
+    ShowProblem({});
     if (ui_->pn_FindBar->Pane() == ui_->mm_Dest) ui_->pn_FindBar->Forget();
     ApplyMarks(ui_->mm_Dest);
 }
@@ -546,7 +545,27 @@ bool Tfrm_OutputFiles::GoToProblem(int step) {
         line = next != flagged_.begin() ? *std::prev(next) : flagged_.back();
     }
     GoToSourceLine(line);
+    // Which problem this is, and what the error list says of it.
+    QString entry = QStringLiteral("line %1").arg(line);
+    const LineList& errors = dlg_ErrorList->ErrorList;
+    for (int index = 0; index < errors.Count(); ++index) {
+        QString text = QString::fromStdU16String(errors.Strings(index));
+        if (Tdlg_ErrorList::LineOfEntry(text) != line) continue;
+        entry = std::move(text);
+        break;
+    }
+    const auto number = std::lower_bound(flagged_.begin(), flagged_.end(), line) - flagged_.begin() + 1;
+    ShowProblem(QStringLiteral("Problem %1 of %2: %3").arg(number).arg(flagged_.size()).arg(entry));
     return true;
+}
+
+void Tfrm_OutputFiles::ShowProblem(const QString& text) {
+    QLabel* label = ui_->lbl_Problem;
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    if (text.isEmpty() || frm_Main == nullptr) return;
+    const QLabel* status = frm_Main->ui()->lbl_Status;
+    frm_Main->SetStatusLine(text, status->palette().color(QPalette::WindowText));
 }
 
 void Tfrm_OutputFiles::EnableSaveOutput(bool enabled) { ui_->bb_SaveOutput->setEnabled(enabled); }

@@ -2,6 +2,10 @@
 // they reach one another only through these references.
 #pragma once
 
+#include <QMargins>
+
+class QWidget;
+
 namespace mnemora {
 
 class Tfrm_Main;
@@ -17,5 +21,9 @@ extern Tfrm_OutputFiles* frm_OutputFiles;
 // when present. (Arial, Arial Narrow, Courier New and Calibri reach their
 // metric-compatible faces through fontconfig's aliases.)
 void RegisterWindowFonts();
+
+// The frame a window manager put around the top-level `window`; until it has framed
+// it (only after it is first shown), the frame of `like`, a window already shown.
+QMargins FrameMargins(const QWidget* window, const QWidget* like);
 
 }  // namespace mnemora

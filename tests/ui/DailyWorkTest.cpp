@@ -249,7 +249,9 @@ TEST_F(DailyWork, TheErrorListIsReadWithTheKeyboard) {
 }
 
 // F8 and Shift+F8 go through the flagged lines from any window, round at either end,
-// selecting each in both texts; Ctrl+E shows the error list.
+// selecting each in both texts and saying which problem it is, with its entry, on the
+// status line and beside the translation's heading; Ctrl+E shows the error list, open
+// at the entry of the problem gone to last.
 TEST_F(DailyWork, KeysGoThroughTheProblems) {
     test::WriteBytes(dir / "prog.asm", "\tMVI\tA,1\r\n\tFOO\r\n\tMVI\tA,1\r\n\tBAR\r\n\tNOP\r\n");
     main.OpenSourceFile(Q(dir / "prog.asm"));
@@ -257,22 +259,30 @@ TEST_F(DailyWork, KeysGoThroughTheProblems) {
     main.bb_StartClick();
     main.show();
     QApplication::setActiveWindow(&main);
+    const QString entries[] = {QString::fromStdU16String(errors.ErrorList.Strings(0)),
+                               QString::fromStdU16String(errors.ErrorList.Strings(1))};
     std::vector<int> lines;
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F8, Qt::NoModifier},
                                          {Qt::Key_F8, Qt::NoModifier},
                                          {Qt::Key_F8, Qt::NoModifier},
                                          {Qt::Key_F8, Qt::ShiftModifier}}) {
         QTest::keyClick(QApplication::activeWindow(), key, modifiers);
-        lines.push_back(output.ui()->mm_Source->textCursor().blockNumber());
+        const int line = output.ui()->mm_Source->textCursor().blockNumber();
+        lines.push_back(line);
         EXPECT_EQ(output.ui()->mm_Dest->textCursor().selectedText(),
                   output.ui()->mm_Source->textCursor().selectedText());
+        const QString said = QStringLiteral("Problem %1 of 2: %2").arg(line == 1 ? 1 : 2).arg(entries[line == 1 ? 0 : 1]);
+        EXPECT_EQ(ui.lbl_Status->text(), said);
+        EXPECT_EQ(output.ui()->lbl_Problem->toolTip(), said);
     }
     EXPECT_EQ(lines, (std::vector<int>{1, 3, 1, 3}));
+    EXPECT_TRUE(entries[1].contains(QStringLiteral("at line   3 : ")));
     EXPECT_TRUE(output.isVisible());
     bool listed = false;
     WhileModal(
         [&](QWidget* modal) {
             listed = listed || modal == &errors;
+            EXPECT_EQ(errors.ui()->mm_ErrorList->textCursor().selectedText(), entries[1]);
             errors.reject();
         },
         [&] { QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier); });

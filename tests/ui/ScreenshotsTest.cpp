@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include "support/TempDir.h"
 #include "ui/Colours.h"
@@ -218,7 +219,9 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
                                            static_cast<QPlainTextEdit*>(texts.mm_Dest)}) {
             const double columns = (pane->viewport()->width() - 2 * pane->document()->documentMargin()) /
                                    QFontMetricsF(pane->font()).horizontalAdvance(QLatin1Char('0'));
-            if (screen.width() >= 1366) EXPECT_GE(columns, 80) << pane->objectName().toStdString();
+            if (screen.width() >= 1366) {
+                EXPECT_GE(columns, 80) << pane->objectName().toStdString();
+            }
         }
 
         const auto picture = [&](const QString& what) {
@@ -245,6 +248,30 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
         picture(QStringLiteral("-find"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(texts.pn_FindBar->isVisible());
+
+        // F8 (from line 40) says which problem it went to; the error list then opens at
+        // its entry, whole on a screen that can hold it and, where the screen has room,
+        // clear of both texts.
+        output.GoToProblem(1);
+        const QString said = main.ui()->lbl_Status->text();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Problem 2 of 2: ***ERROR*** "))) << said.toStdString();
+        bool listed = false;
+        QTimer::singleShot(200, &errors, [&] {
+            listed = true;
+            if (screen.height() >= 768) {
+                EXPECT_TRUE(screen.contains(errors.frameGeometry()));
+            }
+            EXPECT_TRUE(said.endsWith(errors.ui()->mm_ErrorList->textCursor().selectedText()));
+            for (const QWidget* pane : {static_cast<QWidget*>(texts.mm_Source), static_cast<QWidget*>(texts.mm_Dest)})
+                if (screen.height() >= 1080) {
+                    EXPECT_FALSE(errors.frameGeometry().intersects(QRect(pane->mapToGlobal(QPoint()), pane->size())))
+                        << pane->objectName().toStdString();
+                }
+            picture(QStringLiteral("-errors"));
+            errors.reject();
+        });
+        main.bb_ShowErrorsClick();
+        EXPECT_TRUE(listed);
         frm_Main = nullptr;
         dlg_ErrorList = nullptr;
         frm_OutputFiles = nullptr;
