@@ -562,7 +562,7 @@ bool Tfrm_OutputFiles::GoToProblem(int step) {
 void Tfrm_OutputFiles::ShowProblem(const QString& text) {
     QLabel* label = ui_->lbl_Problem;
     label->setToolTip(text);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() - label->indent()));
     if (text.isEmpty() || frm_Main == nullptr) return;
     const QLabel* status = frm_Main->ui()->lbl_Status;
     frm_Main->SetStatusLine(text, status->palette().color(QPalette::WindowText));
