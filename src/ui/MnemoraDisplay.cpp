@@ -259,7 +259,7 @@ void Tfrm_OutputFiles::KeepOnScreen() {
         resize(std::max(width(), WidthForColumns()), height());
     }
     resize(std::min(width(), inside.width()), std::min(height(), inside.height()));
-    // From here on the place is that of the frame, as move() takes it.
+    // From here on the place is that of the frame.
     QPoint place = frameGeometry().topLeft();
     if (const auto* main = qobject_cast<const Tfrm_Main*>(owner); main != nullptr && main->isVisible()) {
         const QRect taken = main->frameGeometry();
@@ -275,11 +275,10 @@ void Tfrm_OutputFiles::KeepOnScreen() {
         }
     }
     const QSize outside = size().grownBy(frame);
-    // A window not yet framed is moved by its client area.
-    const QPoint client = frameGeometry() == geometry() ? QPoint(frame.left(), frame.top()) : QPoint();
-    move(QPoint(std::clamp(place.x(), room.left(), room.right() + 1 - outside.width()),
-                std::clamp(place.y(), room.top(), room.bottom() + 1 - outside.height())) +
-         client);
+    MoveFrameTo(this,
+                QPoint(std::clamp(place.x(), room.left(), room.right() + 1 - outside.width()),
+                       std::clamp(place.y(), room.top(), room.bottom() + 1 - outside.height())),
+                frame);
 }
 
 int Tfrm_OutputFiles::WidthForColumns() const {

@@ -143,8 +143,7 @@ void Tdlg_ErrorList::PlaceBesideTexts() {
             best = place;
         }
     }
-    // A window not yet framed is moved by its client area.
-    move(frameGeometry() == geometry() ? best + QPoint(frame.left(), frame.top()) : best);
+    MoveFrameTo(this, best, frame);
 }
 
 void Tdlg_ErrorList::SelectCurrentEntry() {

@@ -28,4 +28,9 @@ QMargins FrameMargins(const QWidget* window, const QWidget* like) {
     return own.isNull() && like != nullptr ? margins(like) : own;
 }
 
+void MoveFrameTo(QWidget* window, QPoint place, const QMargins& frame) {
+    const bool framed = window->frameGeometry() != window->geometry();
+    window->move(framed ? place : place + QPoint(frame.left(), frame.top()));
+}
+
 }  // namespace mnemora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 class QWidget;
 
@@ -25,5 +26,10 @@ void RegisterWindowFonts();
 // The frame a window manager put around the top-level `window`; until it has framed
 // it (only after it is first shown), the frame of `like`, a window already shown.
 QMargins FrameMargins(const QWidget* window, const QWidget* like);
+
+// Puts the top-left corner of the top-level `window`'s frame, `frame` wide, at `place`:
+// a window shown but not yet framed is moved by its client area, which the window
+// manager keeps where it is when it puts the frame around it.
+void MoveFrameTo(QWidget* window, QPoint place, const QMargins& frame);
 
 }  // namespace mnemora
