@@ -226,9 +226,12 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
 
         const auto picture = [&](const QString& what) {
             QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
-            const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1%2-%3.png")
-                                     .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")), what,
-                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            // Pictures from an X server are named apart from the offscreen ones.
+            const QString platform =
+                QGuiApplication::platformName() == QStringLiteral("xcb") ? QStringLiteral("-x11") : QString();
+            const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1%2%3-%4.png")
+                                     .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")),
+                                          platform, what, dark ? QStringLiteral("dark") : QStringLiteral("light"));
             EXPECT_TRUE(main.screen()->grabWindow(0).save(path)) << path.toStdString();
         };
         picture({});
