@@ -134,8 +134,9 @@ void Tdlg_ErrorList::PlaceBesideTexts() {
     QPoint best;
     qint64 least = std::numeric_limits<qint64>::max();
     for (QPoint place : places) {
-        place.setX(std::clamp(place.x(), room.left(), room.right() + 1 - outside.width()));
-        place.setY(std::clamp(place.y(), room.top(), room.bottom() + 1 - outside.height()));
+        // A list larger than the screen keeps its top left corner on it.
+        place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outside.width())));
+        place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outside.height())));
         const QRect covered = QRect(place, outside) & texts;
         const qint64 area = covered.isEmpty() ? 0 : qint64{covered.width()} * covered.height();
         if (area < least) {
