@@ -274,10 +274,11 @@ void Tfrm_OutputFiles::KeepOnScreen() {
             }
         }
     }
+    // A window that cannot be made as small as the screen keeps its top left corner on it.
     const QSize outside = size().grownBy(frame);
     MoveFrameTo(this,
-                QPoint(std::clamp(place.x(), room.left(), room.right() + 1 - outside.width()),
-                       std::clamp(place.y(), room.top(), room.bottom() + 1 - outside.height())),
+                QPoint(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outside.width())),
+                       std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outside.height()))),
                 frame);
 }
 
