@@ -25,6 +25,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/TextPanes.h"
+#include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
 #include "ui/ProgramWindows.h"
 #include "ui/Colours.h"
@@ -42,9 +43,14 @@ const QString kSizeKey = QStringLiteral("output/size");
 const QString kZoomKey = QStringLiteral("output/zoom");
 constexpr double kSmallestPoints = 4;
 constexpr double kLargestPoints = 72;
-// Beside the main window the texts need at least this width to be of use; with less
-// room the window overlaps the main window instead.
-constexpr int kNarrowestBeside = 640;
+// Columns each text shows when the window opens on a screen wide enough: a line of the
+// width that terminals and editors open at.
+constexpr int kColumnsShown = 80;
+// The smallest size a text is made to fit them, in points.
+constexpr double kSmallestFitted = 8;
+// Below the main window the texts need at least this height to be of use; with less
+// room the window covers part of the main window instead.
+constexpr int kLowestBelow = 400;
 
 // The font chosen at an earlier start, if the settings hold one that reads: a size and
 // weight that Qt's font dialog could give; underline and strike-out are no choice here.
@@ -196,6 +202,7 @@ void Tfrm_OutputFiles::SetUpSplit() {
     // The file name is shortened to the room its label has, which the split decides,
     // once it is shown.
     ui_->lbl_SourceFile->installEventFilter(this);
+    ui_->lbl_Problem->installEventFilter(this);
 }
 
 bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
@@ -212,6 +219,8 @@ bool Tfrm_OutputFiles::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ui_->lbl_SourceFile && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         ShowSourceFile(sourceFile_);
+    if (watched == ui_->lbl_Problem && event->type() == QEvent::Resize)
+        ShowProblem(ui_->lbl_Problem->toolTip());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -226,31 +235,62 @@ void Tfrm_OutputFiles::showEvent(QShowEvent* event) {
 
 void Tfrm_OutputFiles::RememberSize() { UserSettings::Current().SetValue(kSizeKey, size()); }
 
-// Where the window as placed would cover the main window's status, it goes beside the
-// main window when the screen has room enough there; it always ends up on the screen.
+// The window opens wide enough for each text to show kColumnsShown columns where the
+// screen allows: beside the main window when there is room for that there, else at the
+// screen's right edge, below the main window where the screen is high enough and over
+// as little of the main window as it can where it is not. It always ends up
+// on the screen, its frame included; a window manager frames it only after it is shown,
+// so until then it is taken to get the main window's frame.
 void Tfrm_OutputFiles::KeepOnScreen() {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget() : this;
     const QScreen* screen = owner->screen();
     if (screen == nullptr) return;
-    QRect room = screen->availableGeometry();
-    QRect frame = frameGeometry();
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = FrameMargins(this, owner);
+    const QSize inside = room.size().shrunkBy(frame);
+    // A size the user gave the window at an earlier start stays (as far as it fits).
+    if (!UserSettings::Current().Value(kSizeKey).toSize().isValid()) {
+        // A screen too narrow for such lines at the chosen size shows them smaller, as
+        // Zoom Out would, for as long as the window is open (it is not remembered).
+        while (WidthForColumns() > inside.width() && chosenFont_.pointSizeF() + zoom_ - 1 >= kSmallestFitted) {
+            --zoom_;
+            ApplyTextFont();
+        }
+        resize(std::max(width(), WidthForColumns()), height());
+    }
+    resize(std::min(width(), inside.width()), std::min(height(), inside.height()));
+    // From here on the place is that of the frame.
+    QPoint place = frameGeometry().topLeft();
     if (const auto* main = qobject_cast<const Tfrm_Main*>(owner); main != nullptr && main->isVisible()) {
-        const QWidget* status = main->ui()->GroupBox4;
-        const QRect covered(status->mapToGlobal(QPoint(0, 0)), status->size());
-        const QRect beside(QPoint(main->frameGeometry().right() + 1, room.top()), room.bottomRight());
-        if (frame.intersects(covered) && beside.width() - (frame.width() - width()) >= kNarrowestBeside) {
-            room = beside;
-            move(beside.left(), pos().y());
-            frame = frameGeometry();
+        const QRect taken = main->frameGeometry();
+        const int below = room.bottom() - taken.bottom() - frame.top() - frame.bottom();
+        if (room.right() - taken.right() >= width() + frame.left() + frame.right()) {
+            place.setX(taken.right() + 1);
+        } else {
+            place.setX(room.right() + 1 - width() - frame.left() - frame.right());
+            if (below >= kLowestBelow) {
+                resize(width(), std::min(height(), below));
+                place.setY(taken.bottom() + 1);
+            }
         }
     }
-    if (room.contains(frame)) return;
-    // The frame's borders stay as they are; the client area shrinks when it must.
-    const QSize borders = frame.size() - size();
-    resize(std::min(width(), room.width() - borders.width()), std::min(height(), room.height() - borders.height()));
-    frame = frameGeometry();
-    move(std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()),
-         std::clamp(frame.top(), room.top(), room.bottom() + 1 - frame.height()));
+    // A window that cannot be made as small as the screen keeps its top left corner on it.
+    const QSize outside = size().grownBy(frame);
+    MoveFrameTo(this,
+                QPoint(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outside.width())),
+                       std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outside.height()))),
+                frame);
+}
+
+int Tfrm_OutputFiles::WidthForColumns() const {
+    int missing = 0;
+    for (const QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) {
+        const double line = kColumnsShown * QFontMetricsF(memo->font()).horizontalAdvance(QLatin1Char('0')) +
+                            2 * memo->document()->documentMargin() + memo->cursorWidth();
+        missing = std::max(missing, static_cast<int>(std::ceil(line)) - memo->viewport()->width());
+    }
+    // The split shares a change of width in halves.
+    return width() + 2 * missing;
 }
 
 void Tfrm_OutputFiles::FormCreate() {
@@ -362,7 +402,10 @@ bool Tfrm_OutputFiles::IsSourceFile(const QString& path) const {
 void Tfrm_OutputFiles::btn_CloseClick() { hide(); }
 
 // Scrolling one text scrolls the other to the line paired with its first visible one
-// (or by the same amount sideways), unless the user turned it off.
+// (or by the same amount sideways), unless the user turned it off. Sideways only the
+// user's own scrolling is followed: a text that scrolls itself to show its cursor far
+// to the right (a hit, a long line typed) would take the other, whose lines are laid
+// out otherwise, to where it shows nothing of its own.
 void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bool vertical) {
     QScrollBar* source = vertical ? from->verticalScrollBar() : from->horizontalScrollBar();
     QScrollBar* target = vertical ? to->verticalScrollBar() : to->horizontalScrollBar();
@@ -373,13 +416,17 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
         target->setValue(!vertical ? value : fromSource ? OutputLineOf(value) : SourceLineOf(value));
         following_ = false;
     };
+    if (!vertical) {
+        // The bar, a wheel or a key on the bar; the position is not yet its value here.
+        connect(source, &QScrollBar::actionTriggered, this, [source, follow] { follow(source->sliderPosition()); });
+        return;
+    }
     connect(source, &QScrollBar::valueChanged, this, follow);
     // A text that scrolls itself (keys, a search, a selection) sets its scroll bar with
     // the bar's signals blocked; it tells of the scroll in an update request instead.
-    if (vertical)
-        connect(from, &QPlainTextEdit::updateRequest, this, [source, follow](const QRect&, int dy) {
-            if (dy != 0) follow(source->value());
-        });
+    connect(from, &QPlainTextEdit::updateRequest, this, [source, follow](const QRect&, int dy) {
+        if (dy != 0) follow(source->value());
+    });
 }
 
 void Tfrm_OutputFiles::SetUpFinding() {
@@ -427,6 +474,7 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
 void Tfrm_OutputFiles::ForgetRunResults() {
     lineStarts_.clear();
     flagged_.clear();
+    ShowProblem({});
     if (ui_->pn_FindBar->Pane() == ui_->mm_Dest) ui_->pn_FindBar->Forget();
     ApplyMarks(ui_->mm_Dest);
 }
@@ -513,8 +561,36 @@ bool Tfrm_OutputFiles::GoToProblem(int step) {
         const auto next = std::lower_bound(flagged_.begin(), flagged_.end(), current, byLine);
         outputLine = next != flagged_.begin() ? std::prev(next)->outputLine : flagged_.back().outputLine;
     }
-    GoToSourceLine(SourceLineOf(outputLine), outputLine);
+    const int line = SourceLineOf(outputLine);
+    GoToSourceLine(line, outputLine);
+    // Which problem this is, and what the error list says of it: the entry that points
+    // at this line of the translation, or for a list the user has edited, the first that
+    // names its source line.
+    QString entry = QStringLiteral("line %1").arg(line);
+    const LineList& errors = dlg_ErrorList->ErrorList;
+    const std::vector<EntryPlace>& places = dlg_ErrorList->EntryPlaces;
+    const bool placed = places.size() == static_cast<std::size_t>(errors.Count());
+    for (int index = 0; index < errors.Count(); ++index) {
+        QString text = QString::fromStdU16String(errors.Strings(index));
+        const EntryPlace* place = placed ? &places[static_cast<std::size_t>(index)] : nullptr;
+        if (place ? place->kind == EntryKind::Note || place->outputLine != outputLine
+                  : Tdlg_ErrorList::LineOfEntry(text) != line)
+            continue;
+        entry = std::move(text);
+        break;
+    }
+    const auto number = std::lower_bound(flagged_.begin(), flagged_.end(), outputLine, byLine) - flagged_.begin() + 1;
+    ShowProblem(QStringLiteral("Problem %1 of %2: %3").arg(number).arg(flagged_.size()).arg(entry));
     return true;
+}
+
+void Tfrm_OutputFiles::ShowProblem(const QString& text) {
+    QLabel* label = ui_->lbl_Problem;
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() - label->indent()));
+    if (text.isEmpty() || frm_Main == nullptr) return;
+    const QLabel* status = frm_Main->ui()->lbl_Status;
+    frm_Main->SetStatusLine(text, status->palette().color(QPalette::WindowText));
 }
 
 void Tfrm_OutputFiles::EnableSaveOutput(bool enabled) { ui_->bb_SaveOutput->setEnabled(enabled); }

@@ -62,8 +62,9 @@ public:
     // one of its statements), else the first.
     void GoToSourceLine(int line, int outputLine = -1);
     // Shows the next (step 1) or previous (step -1) flagged line after or before the
-    // current line, round at either end, as GoToSourceLine does; false when the last
-    // run flagged none.
+    // source's current line, round at either end, as GoToSourceLine does, and says
+    // which it is ("Problem 3 of 12: " and its error list entry) beside the translation's
+    // heading and on the main window's status line; false when the last run flagged none.
     bool GoToProblem(int step);
 
     QMenu* pm_MemoMenu = nullptr;
@@ -112,8 +113,12 @@ private:
     // The chosen font at the zoomed size in both texts.
     void ApplyTextFont();
     void SetUpSplit();
-    // Moves and if need be shrinks the window into the screen that shows the main window.
+    // The text of the problem last gone to, shortened to its label; empty clears it.
+    void ShowProblem(const QString& text);
+    // Places and sizes the window on the screen that shows the main window.
     void KeepOnScreen();
+    // The window's width at which each text shows kColumnsShown columns of its font.
+    int WidthForColumns() const;
 
     std::unique_ptr<Ui::Tfrm_OutputFiles> ui_;
     std::vector<int> lineStarts_;

@@ -7,8 +7,13 @@
 #include <QTextBlock>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "ui/Colours.h"
+#include "ui/MnemoraDisplay.h"
+#include "ui/ProgramWindows.h"
 #include "ui/TextPanes.h"
 #include "ui_MnemoraErrorList.h"
 
@@ -92,16 +97,13 @@ bool Tdlg_ErrorList::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Centred in the screen's work area the first time, afterwards where it was left.
+// The first time beside the texts, afterwards where it was left.
 void Tdlg_ErrorList::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        PlaceBesideTexts();
     }
+    SelectCurrentEntry();
     // The entries take the keys when they lead to lines: the cursor stays on the entry
     // chosen last, so the next one is a key away. OK stays the default button.
     QPlainTextEdit* list = ui_->mm_ErrorList;
@@ -113,6 +115,61 @@ void Tdlg_ErrorList::showEvent(QShowEvent* event) {
     ChosenOutputLine = -1;
     ExtendedSyntaxChosen = false;
     QDialog::showEvent(event);
+}
+
+// Centred in the screen's work area, unless a place beside the texts' window covers less
+// of it; a screen with room beside the texts keeps them in view whole.
+void Tdlg_ErrorList::PlaceBesideTexts() {
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = FrameMargins(this, owner);
+    const QSize outside = size().grownBy(frame);
+    QRect centred(QPoint(), outside);
+    centred.moveCenter(room.center());
+    std::vector<QPoint> places = {centred.topLeft()};
+    QRect texts;
+    if (frm_OutputFiles != nullptr && frm_OutputFiles->isVisible()) {
+        texts = frm_OutputFiles->frameGeometry();
+        places.insert(places.end(), {QPoint(texts.left() - outside.width(), texts.top()),
+                                     QPoint(texts.right() + 1, texts.top()),
+                                     QPoint(texts.left(), texts.top() - outside.height()),
+                                     QPoint(texts.left(), texts.bottom() + 1)});
+    }
+    QPoint best;
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (QPoint place : places) {
+        // A list larger than the screen keeps its top left corner on it.
+        place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outside.width())));
+        place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outside.height())));
+        const QRect covered = QRect(place, outside) & texts;
+        const qint64 area = covered.isEmpty() ? 0 : qint64{covered.width()} * covered.height();
+        if (area < least) {
+            least = area;
+            best = place;
+        }
+    }
+    MoveFrameTo(this, best, frame);
+}
+
+void Tdlg_ErrorList::SelectCurrentEntry() {
+    if (CurrentLine < 0) return;
+    QPlainTextEdit* list = ui_->mm_ErrorList;
+    QTextBlock entry;
+    for (QTextBlock block = list->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const int line = LineOfEntry(block.text());
+        if (line < 0) continue;
+        entry = block;
+        if (line >= CurrentLine) break;
+    }
+    if (!entry.isValid()) return;
+    // Selected from its end back to its start, so that the start is what stays in view.
+    QTextCursor cursor(entry);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    list->setTextCursor(cursor);
+    list->centerCursor();
 }
 
 }  // namespace mnemora

@@ -35,6 +35,9 @@ public:
     // Where the last run's entries point, one for each line of ErrorList as the run
     // wrote it.
     std::vector<EntryPlace> EntryPlaces;
+    // The source line the user is at: the list opens with the cursor on its entry (the
+    // first entry at or after it, else the last); -1 leaves the cursor where it was.
+    int CurrentLine = -1;
 
     // Whether the user chose to translate again with extended syntax, which closes the list.
     bool ExtendedSyntaxChosen = false;
@@ -51,6 +54,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where the list first opens: where it covers the least of the texts' window.
+    void PlaceBesideTexts();
+    void SelectCurrentEntry();
+
     std::unique_ptr<Ui::Tdlg_ErrorList> ui_;
     bool shownBefore_ = false;
     QRect listPlace_;  // where the layout puts the entries

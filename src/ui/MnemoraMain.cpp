@@ -836,6 +836,7 @@ void Tfrm_Main::bb_ShowTextClick() {
 
 // A double-clicked entry closes the list and shows its line.
 void Tfrm_Main::bb_ShowErrorsClick() {
+    dlg_ErrorList->CurrentLine = frm_OutputFiles->ui()->mm_Source->textCursor().blockNumber();
     dlg_ErrorList->exec();
     if (dlg_ErrorList->ExtendedSyntaxChosen)
         TranslateWithExtendedSyntax();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QWidget>
 
 namespace mnemora {
 
@@ -15,6 +16,21 @@ void RegisterWindowFonts() {
                                QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")};
     for (const QString& font : fonts)
         if (QFileInfo::exists(font)) QFontDatabase::addApplicationFont(font);
+}
+
+QMargins FrameMargins(const QWidget* window, const QWidget* like) {
+    const auto margins = [](const QWidget* framed) {
+        const QRect outer = framed->frameGeometry(), inner = framed->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    const QMargins own = margins(window);
+    return own.isNull() && like != nullptr ? margins(like) : own;
+}
+
+void MoveFrameTo(QWidget* window, QPoint place, const QMargins& frame) {
+    const bool framed = window->frameGeometry() != window->geometry();
+    window->move(framed ? place : place + QPoint(frame.left(), frame.top()));
 }
 
 }  // namespace mnemora

@@ -2,6 +2,11 @@
 // they reach one another only through these references.
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
+
+class QWidget;
+
 namespace mnemora {
 
 class Tfrm_Main;
@@ -17,5 +22,14 @@ extern Tfrm_OutputFiles* frm_OutputFiles;
 // when present. (Arial, Arial Narrow, Courier New and Calibri reach their
 // metric-compatible faces through fontconfig's aliases.)
 void RegisterWindowFonts();
+
+// The frame a window manager put around the top-level `window`; until it has framed
+// it (only after it is first shown), the frame of `like`, a window already shown.
+QMargins FrameMargins(const QWidget* window, const QWidget* like);
+
+// Puts the top-left corner of the top-level `window`'s frame, `frame` wide, at `place`:
+// a window shown but not yet framed is moved by its client area, which the window
+// manager keeps where it is when it puts the frame around it.
+void MoveFrameTo(QWidget* window, QPoint place, const QMargins& frame);
 
 }  // namespace mnemora

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -30,6 +31,9 @@ std::string Trim(std::string text) {
 // temporary folder, and xdotool to drive it.
 class Desktop : public ::testing::Test {
 protected:
+    // The size of the test's screen, as Xvfb takes it.
+    virtual std::string ScreenSize() const { return "1280x1024"; }
+
     void SetUp() override {
         ASSERT_EQ(::access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is missing (bash scripts/test.sh installs it)";
         ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is missing (bash scripts/test.sh installs it)";
@@ -42,8 +46,8 @@ protected:
         test::WriteBytes(number, "");
         xserver = std::make_unique<test::BackgroundProcess>(
             "/bin/sh",
-            std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\"",
-                                     number.string()},
+            std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 \"$1\"x24 -nolisten tcp 3>\"$0\"",
+                                     number.string(), ScreenSize()},
             std::vector<std::string>{}, dir / "xvfb.log");
         for (int i = 0; i < 3000 && xserver->Running(); ++i) {
             const std::string written = test::ReadBytes(number);
@@ -98,6 +102,22 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return window;
+    }
+
+    // A window's place and size on the screen, without its frame (xwininfo: xdotool
+    // counts the frame's offset twice under a window manager).
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Place PlaceOf(const std::string& window) {
+        const std::string about = OnDisplay("xwininfo", {"-id", window}).out;
+        const auto number = [&](const std::string& label) {
+            const auto at = about.find(label);
+            EXPECT_NE(at, std::string::npos) << label << " in " << about;
+            return at == std::string::npos ? 0 : std::atoi(about.c_str() + at + label.size());
+        };
+        return {number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+                number("Height:")};
     }
 
     test::TempDir dir;
@@ -299,6 +319,68 @@ TEST_F(Desktop, KeysThatScrollTheTranslationScrollTheSource) {
     ASSERT_EQ(paged.rfind("\tMVI\tA,", 0), 0u) << paged;
     EXPECT_GT(std::stoi(paged.substr(7)), 20) << paged;
 }
+
+// The windows on screens of common sizes, framed by a window manager (openbox), which
+// frames a window only after it is shown: the texts open whole on the screen, title
+// bar included, at the screen's right edge (too wide for 80 columns a text beside the
+// main window), below the main window where the screen is high enough; the error list
+// opens whole on the screen and, where the screen has room, above the texts.
+class DesktopOnScreen : public Desktop, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string ScreenSize() const override { return GetParam(); }
+};
+
+TEST_P(DesktopOnScreen, TheWindowsOpenWholeOnTheScreenWithTheirFrames) {
+    ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "openbox is missing (bash scripts/test.sh installs it)";
+    ASSERT_EQ(::access("/usr/bin/xwininfo", X_OK), 0) << "xwininfo is missing (bash scripts/test.sh installs it)";
+    int screenWidth = 0, screenHeight = 0;
+    ASSERT_EQ(std::sscanf(GetParam(), "%dx%d", &screenWidth, &screenHeight), 2);
+    test::BackgroundProcess manager("/usr/bin/openbox", {}, {"DISPLAY=" + display}, dir / "openbox.log");
+    for (int i = 0; i < 100 && Trim(OnDisplay("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out).find("window id") ==
+                                   std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string program;
+    for (int i = 0; i < 200; ++i) program += i == 150 ? "\tFOO\r\n" : "\tMVI\tA," + std::to_string(i) + "\r\n";
+    test::WriteBytes(dir / "prog.asm", program);
+    const auto started = Start({(dir / "prog.asm").string()});
+    const std::string main = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdotool({"windowfocus", "--sync", main});
+    Xdotool({"key", "F5"});
+    const std::string texts = WaitForWindow("^Source and Output Texts$");
+    ASSERT_FALSE(texts.empty()) << "the translation was not shown" << Whereabouts(*started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Place first = PlaceOf(main), second = PlaceOf(texts);
+    // The title bar stands above the client area, on the screen.
+    EXPECT_GE(second.y, first.y) << second.y;
+    EXPECT_LE(second.y + second.height, screenHeight) << second.y << "+" << second.height;
+    EXPECT_GE(second.x, 0);
+    EXPECT_GE(second.x + second.width, screenWidth - 8);
+    EXPECT_LE(second.x + second.width, screenWidth);
+    if (screenHeight >= 1080) {
+        EXPECT_GT(second.y, first.y + first.height);
+    }
+
+    Xdotool({"windowfocus", "--sync", texts});
+    Xdotool({"key", "ctrl+e"});
+    const std::string list = WaitForWindow("^List of translation errors$");
+    ASSERT_FALSE(list.empty()) << "Ctrl+E showed no error list";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Place third = PlaceOf(list);
+    EXPECT_GE(third.y, first.y);
+    EXPECT_LE(third.y + third.height, screenHeight);
+    // The texts start under their 41-pixel headings.
+    if (screenHeight >= 1080) {
+        EXPECT_LE(third.y + third.height, second.y + 41);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonSizes, DesktopOnScreen, ::testing::Values("1366x768", "1920x1080"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).replace(std::string(info.param).find('x'), 1, "by");
+                         });
 
 }  // namespace
 }  // namespace mnemora

@@ -251,7 +251,9 @@ TEST_F(DailyWork, TheErrorListIsReadWithTheKeyboard) {
 }
 
 // F8 and Shift+F8 go through the flagged lines from any window, round at either end,
-// selecting each in both texts; Ctrl+E shows the error list.
+// selecting each in both texts and saying which problem it is, with its entry, on the
+// status line and beside the translation's heading; Ctrl+E shows the error list, open
+// at the entry of the problem gone to last.
 TEST_F(DailyWork, KeysGoThroughTheProblems) {
     test::WriteBytes(dir / "prog.asm", "\tMVI\tA,1\r\n\tFOO\r\n\tMVI\tA,1\r\n\tBAR\r\n\tNOP\r\n");
     main.OpenSourceFile(Q(dir / "prog.asm"));
@@ -259,22 +261,30 @@ TEST_F(DailyWork, KeysGoThroughTheProblems) {
     main.bb_StartClick();
     main.show();
     QApplication::setActiveWindow(&main);
+    const QString entries[] = {QString::fromStdU16String(errors.ErrorList.Strings(0)),
+                               QString::fromStdU16String(errors.ErrorList.Strings(1))};
     std::vector<int> lines;
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F8, Qt::NoModifier},
                                          {Qt::Key_F8, Qt::NoModifier},
                                          {Qt::Key_F8, Qt::NoModifier},
                                          {Qt::Key_F8, Qt::ShiftModifier}}) {
         QTest::keyClick(QApplication::activeWindow(), key, modifiers);
-        lines.push_back(output.ui()->mm_Source->textCursor().blockNumber());
+        const int line = output.ui()->mm_Source->textCursor().blockNumber();
+        lines.push_back(line);
         EXPECT_EQ(output.ui()->mm_Dest->textCursor().selectedText(),
                   output.ui()->mm_Source->textCursor().selectedText());
+        const QString said = QStringLiteral("Problem %1 of 2: %2").arg(line == 1 ? 1 : 2).arg(entries[line == 1 ? 0 : 1]);
+        EXPECT_EQ(ui.lbl_Status->text(), said);
+        EXPECT_EQ(output.ui()->lbl_Problem->toolTip(), said);
     }
     EXPECT_EQ(lines, (std::vector<int>{1, 3, 1, 3}));
+    EXPECT_TRUE(entries[1].contains(QStringLiteral("at line   3 : ")));
     EXPECT_TRUE(output.isVisible());
     bool listed = false;
     WhileModal(
         [&](QWidget* modal) {
             listed = listed || modal == &errors;
+            EXPECT_EQ(errors.ui()->mm_ErrorList->textCursor().selectedText(), entries[1]);
             errors.reject();
         },
         [&] { QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier); });
@@ -453,6 +463,35 @@ TEST_F(DailyWork, TheTextsScrollTogetherLinePairedByLine) {
     source->setValue(10);
     EXPECT_EQ(translation->value(), 200);
     output.ScrollTogether1->setChecked(true);
+    output.hide();
+}
+
+// Sideways the texts follow what the user scrolls, not what a text scrolls to itself:
+// a hit far to the right in the translation (whose comments stand elsewhere than the
+// source's) leaves the source at the start of its lines; the scroll bar, moved by the
+// user, takes both.
+TEST_F(DailyWork, AHitFarToTheRightLeavesTheOtherTextWhereItWas) {
+    std::string program;
+    for (int i = 0; i < 40; ++i)
+        program += "\tMVI\tA," + std::to_string(i) + "\t; " + std::string(150, 'x') + (i == 30 ? " far\r\n" : "\r\n");
+    test::WriteBytes(dir / "wide.asm", program);
+    main.OpenSourceFile(Q(dir / "wide.asm"));
+    main.bb_StartClick();
+    Ui::Tfrm_OutputFiles& texts = *output.ui();
+    output.show();
+    QApplication::setActiveWindow(&output);
+    QScrollBar* source = texts.mm_Source->horizontalScrollBar();
+    QScrollBar* translation = texts.mm_Dest->horizontalScrollBar();
+    texts.mm_Dest->setFocus();
+    output.Find1->trigger();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("far"));
+    EXPECT_EQ(texts.mm_Dest->textCursor().blockNumber(), 30);
+    EXPECT_GT(translation->value(), 0);
+    EXPECT_EQ(source->value(), 0);
+    translation->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(source->value(), translation->value());
+    source->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(translation->value(), 0);
     output.hide();
 }
 
@@ -676,9 +715,12 @@ TEST_F(DailyWork, GoToLineAndZoom) {
     for (int i = 0; i < 100; ++i) program += "\tMVI\tA," + std::to_string(i) + "\r\n";
     test::WriteBytes(dir / "prog.asm", program);
     main.OpenSourceFile(Q(dir / "prog.asm"));
-    main.bb_StartClick();
     Ui::Tfrm_OutputFiles& texts = *output.ui();
+    // The size chosen, before the window shows a size that fits its screen.
+    const double chosen = texts.mm_Source->font().pointSizeF();
+    main.bb_StartClick();
     output.show();
+    const double shown = texts.mm_Source->font().pointSizeF();
     QApplication::setActiveWindow(&output);
     texts.mm_Dest->setFocus();
     WhileModal(
@@ -694,15 +736,14 @@ TEST_F(DailyWork, GoToLineAndZoom) {
     EXPECT_EQ(texts.mm_Dest->textCursor().selectedText(), QStringLiteral("\tld\ta,64"));
 
     QApplication::setActiveWindow(&output);  // the offscreen platform does not give it back
-    const double chosen = texts.mm_Source->font().pointSizeF();
     QTest::keyClick(texts.mm_Source, Qt::Key_Plus, Qt::ControlModifier);
     QTest::keyClick(texts.mm_Source, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 2);
-    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), chosen + 2);
+    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), shown + 2);
+    EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), shown + 2);
     QWheelEvent wheel(QPointF(10, 10), texts.mm_Dest->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(texts.mm_Dest->viewport(), &wheel);
-    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), chosen + 1);
+    EXPECT_EQ(texts.mm_Source->font().pointSizeF(), shown + 1);
     for (int i = 0; i < 40; ++i) QTest::keyClick(texts.mm_Source, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(texts.mm_Dest->font().pointSizeF(), 4);  // no smaller than can be read
     QTest::keyClick(texts.mm_Source, Qt::Key_Plus, Qt::ControlModifier);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include "support/TempDir.h"
 #include "ui/Colours.h"
@@ -198,8 +199,12 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
             EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->objectName().toStdString();
         const QWidget* status = main.ui()->GroupBox4;
         const QRect statusOnScreen(status->mapToGlobal(QPoint(0, 0)), status->size());
-        if (screen.right() - main.frameGeometry().right() >= 640) {
-            EXPECT_FALSE(output.frameGeometry().intersects(statusOnScreen));
+        // Too wide to stand beside the main window on these screens, it stands at the
+        // right edge: below the main window where the screen is high enough for that,
+        // else over as little of it as it can.
+        EXPECT_EQ(output.frameGeometry().right(), screen.right());
+        if (screen.height() >= 1080) {
+            EXPECT_FALSE(output.frameGeometry().intersects(main.frameGeometry()));
         }
         Ui::Tfrm_OutputFiles& texts = *output.ui();
         for (const QWidget* control : {static_cast<QWidget*>(texts.Label4), static_cast<QWidget*>(texts.bb_SaveOutput),
@@ -209,11 +214,67 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
             EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->objectName().toStdString();
         }
 
-        QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
-        const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1-%2.png")
-                                 .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")),
-                                      dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        EXPECT_TRUE(main.screen()->grabWindow(0).save(path)) << path.toStdString();
+        // A screen as wide as a laptop's gives each text a line of 80 columns.
+        for (const QPlainTextEdit* pane : {static_cast<QPlainTextEdit*>(texts.mm_Source),
+                                           static_cast<QPlainTextEdit*>(texts.mm_Dest)}) {
+            const double columns = (pane->viewport()->width() - 2 * pane->document()->documentMargin()) /
+                                   QFontMetricsF(pane->font()).horizontalAdvance(QLatin1Char('0'));
+            if (screen.width() >= 1366) {
+                EXPECT_GE(columns, 80) << pane->objectName().toStdString();
+            }
+        }
+
+        const auto picture = [&](const QString& what) {
+            QDir().mkpath(QStringLiteral(MNEMORA_SCREENSHOT_DIR));
+            // Pictures from an X server are named apart from the offscreen ones.
+            const QString platform =
+                QGuiApplication::platformName() == QStringLiteral("xcb") ? QStringLiteral("-x11") : QString();
+            const QString path = QStringLiteral(MNEMORA_SCREENSHOT_DIR "/screen-%1%2%3-%4.png")
+                                     .arg(QString(screenName).replace(QLatin1Char('@'), QStringLiteral("-scale")),
+                                          platform, what, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(main.screen()->grabWindow(0).save(path)) << path.toStdString();
+        };
+        picture({});
+
+        // The find bar takes its own height under the texts and no more; a hit far to
+        // the right in the translation leaves the source showing the start of its lines.
+        const int height = texts.mm_Source->height();
+        texts.mm_Dest->setFocus();
+        output.Find1->trigger();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("borrow"));
+        QTest::qWait(50);
+        ASSERT_TRUE(texts.pn_FindBar->isVisible());
+        EXPECT_EQ(texts.pn_FindBar->height(), texts.pn_FindBar->sizeHint().height());
+        EXPECT_EQ(texts.mm_Source->height(), height - texts.pn_FindBar->height());
+        EXPECT_EQ(texts.mm_Dest->height(), texts.mm_Source->height());
+        EXPECT_EQ(texts.mm_Dest->textCursor().selectedText(), QStringLiteral("borrow"));
+        picture(QStringLiteral("-find"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(texts.pn_FindBar->isVisible());
+
+        // F8 (from line 40) says which problem it went to; the error list then opens at
+        // its entry, whole on a screen that can hold it and, where the screen has room,
+        // clear of both texts.
+        output.GoToProblem(1);
+        const QString said = main.ui()->lbl_Status->text();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Problem 2 of 2: ***ERROR*** "))) << said.toStdString();
+        bool listed = false;
+        QTimer::singleShot(200, &errors, [&] {
+            listed = true;
+            if (screen.height() >= 768) {
+                EXPECT_TRUE(screen.contains(errors.frameGeometry()));
+            }
+            EXPECT_TRUE(said.endsWith(errors.ui()->mm_ErrorList->textCursor().selectedText()));
+            for (const QWidget* pane : {static_cast<QWidget*>(texts.mm_Source), static_cast<QWidget*>(texts.mm_Dest)})
+                if (screen.height() >= 1080) {
+                    EXPECT_FALSE(errors.frameGeometry().intersects(QRect(pane->mapToGlobal(QPoint()), pane->size())))
+                        << pane->objectName().toStdString();
+                }
+            picture(QStringLiteral("-errors"));
+            errors.reject();
+        });
+        main.bb_ShowErrorsClick();
+        EXPECT_TRUE(listed);
         frm_Main = nullptr;
         dlg_ErrorList = nullptr;
         frm_OutputFiles = nullptr;
