@@ -20,7 +20,12 @@ template <class Char>
 bool LineTranslator::ParenthesiseForZilog(Expression<Char>& expression, TextView<Char> text, std::size_t at,
                                           std::size_t length, std::size_t& copied, std::basic_string<Char>& written) {
     const TextView<Char> value = text.substr(at, length);
-    if (IsSingleTerm(value)) return true;
+    // Blanks around a lone term group nothing: "DW type" names the file's label TYPE,
+    // which no assembler reads as an operator without an operand.
+    const std::size_t first = SkipBlanks(value, 0);
+    std::size_t last = value.size();
+    while (last > first && IsBlank(value[last - 1])) --last;
+    if (IsSingleTerm(value.substr(first, last - first))) return true;
     if (!expression.Read(value, ExpressionReading::I8080)) {
         // No expression to read, and copied as written, unless an operator word in it
         // might be grouped otherwise.

@@ -14,3 +14,5 @@ SAVE	MACRO	X
 	ENDM
 	SAVE	VALUE
 	DB	TYPE VALUE	; reported
+TYPE:	DW	TYPE	; a label named like an operator, alone in its value
+	DW	 TYPE , LOW VALUE 
