@@ -70,9 +70,11 @@ public:
 
     void InvalidOpcode(int line, std::u16string_view sourceLine) override {
         entries.push_back({line, "invalid", std::u16string(Trim(sourceLine))});
+        errorLines.push_back(line);
     }
     void NotTranslated(int line, std::u16string_view reason) override {
         entries.push_back({line, "untranslated", std::u16string(reason)});
+        errorLines.push_back(line);
     }
     void TranslationDiffers(int line, std::u16string_view difference) override {
         entries.push_back({line, "differs", std::u16string(difference)});
@@ -80,6 +82,7 @@ public:
     void Note(int line, std::u16string_view text) override { entries.push_back({line, "note", std::u16string(text)}); }
 
     std::vector<Entry> entries;
+    std::vector<int> errorLines;  // the lines with errors, in order, as the hint counts them
 
 private:
     int lines_ = 0;
@@ -180,8 +183,20 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
             web::AppendJsonString(json, entry.text);
             json += "}";
         }
+        json += "]";
+        // After a run without extended syntax that flagged lines: how many of them a run with
+        // it reads, which the page offers as a hint (as mnemora-cli notes it).
+        if (!session.line.options.ExtendedSyntax && !host.errorLines.empty()) {
+            const std::size_t read = LinesExtendedSyntaxReads(source, session.sourceListing, session.destinationListing,
+                                                              session.line.options, host.errorLines)
+                                         .size();
+            // The text is digits and plain words: a JSON string as it stands.
+            json += ",\"extendedSyntax\":{\"read\":" + std::to_string(read) +
+                    ",\"flagged\":" + std::to_string(host.errorLines.size()) + ",\"text\":\"" +
+                    LinesReadText(read, host.errorLines.size()) + "\"}";
+        }
         const Translator::VerificationCounts& counts = translator.Verification();
-        json += "],\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
+        json += ",\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
                 ",\"verified\":" + std::to_string(counts.verified) +
                 ",\"differing\":" + std::to_string(counts.differing) +
                 ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + "}";
