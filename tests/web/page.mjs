@@ -125,7 +125,9 @@ try {
   expect(Buffer.compare(downloaded, expected) === 0, 'the downloaded translation has mnemora-cli\'s bytes');
   expect(download.suggestedFilename() === 'value_names.mac', `download name: ${download.suggestedFilename()}`);
 
-  // A file dropped on the page, with extended syntax.
+  // A file dropped on the page, with extended syntax (the options, folded once a
+  // translation shows, opened again).
+  await page.click('#options summary');
   await page.check('#extendedSyntax');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'));
   const dropped = readFileSync(path.join(root, 'tests/cases/ext_value_names.asm'));
