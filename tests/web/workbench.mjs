@@ -89,6 +89,8 @@ const hitRows = (page, view) => page.$eval(`#${view}`, (element) => ({
   current: element.querySelector('mark.current')?.closest('.row').firstChild.textContent ?? null,
   rows: Array.from(element.querySelectorAll('.row'), (row) => [Number(row.firstChild.textContent), row.querySelectorAll('mark').length]),
 }));
+// A text that follows a scrolled one is drawn a frame or two later.
+const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const waitForCount = (page, pattern) => page.waitForFunction((p) => new RegExp(p).test(document.getElementById('findCount').textContent),
   pattern, { timeout: 10000, polling: 50 }).catch(() => {});
 
@@ -204,11 +206,10 @@ try {
         const total = search.total.toLocaleString('en-US');
         // From the top: the first hit is the first from the top line on. (The other text
         // follows a scrolled one a frame later: both are let settle first.)
-        const settled = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        await settled();
+        await settled(page);
         await page.focus(`#${search.view}`);
         await page.keyboard.press('Home');
-        await settled();
+        await settled(page);
         await page.keyboard.press('Control+f');
         expect(await page.evaluate(() => document.activeElement.id) === 'findText', `${at}: Ctrl+F goes to the find field`);
         await page.fill('#findText', search.query);
@@ -230,6 +231,7 @@ try {
         await waitForCount(page, `^2 of ${total}$`);
         expect(await page.textContent('#findCount') === `2 of ${total}`, `${at}: F3 and Enter go on to hit 2`);
       }
+      await settled(page);
       await page.screenshot({ path: path.join(shots, `web-workbench-${width}-${scheme}-find.png`) });
 
       // Go to line: the line is selected and in view, its translation beside it.
