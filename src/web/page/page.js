@@ -660,7 +660,27 @@ async function translateSample() {
 const kFirstLineNumber = 0;
 const kSearchSliceMs = 8;
 const kSearchChunk = 1 << 20;
-const finder = { view: null, query: '', hits: [], length: 0, current: -1, generation: 0, done: true };
+const finder = { view: null, query: '', hits: new Uint32Array(0), length: 0, current: -1, generation: 0, done: true };
+
+// Where the hits start, 4 bytes each: a common word in a text of millions of lines has
+// millions of hits, which as JavaScript numbers would take several times the room.
+class HitList {
+  constructor() {
+    this.values = new Uint32Array(1024);
+    this.count = 0;
+  }
+
+  push(at) {
+    if (this.count === this.values.length) {
+      const grown = new Uint32Array(this.values.length * 2);
+      grown.set(this.values);
+      this.values = grown;
+    }
+    this.values[this.count++] = at;
+  }
+
+  done() { return this.values.subarray(0, this.count); }
+}
 
 const foldCase = (b) => (b >= 65 && b <= 90 ? b + 32 : b);
 const searchedView = () => ($('findIn').value === 'output' ? outputView : sourceView);
@@ -689,10 +709,12 @@ function scan(bytes, needle, from, until, hits) {
     if (at < 0) return until;
     let k = 1;
     while (k < n && foldCase(bytes[at + k]) === needle[k]) ++k;
+    // Each case is looked for again only once passed, so that a rare one is not looked
+    // for to the chunk's end after every hit of the other.
     if (k === n) {
       hits.push(at);
-      nextLower = part.indexOf(lower, at + n);
-      nextUpper = upper < 0 ? -1 : part.indexOf(upper, at + n);
+      if (nextLower >= 0 && nextLower < at + n) nextLower = part.indexOf(lower, at + n);
+      if (nextUpper >= 0 && nextUpper < at + n) nextUpper = part.indexOf(upper, at + n);
     } else if (at === nextLower) {
       nextLower = part.indexOf(lower, at + 1);
     } else {
@@ -712,21 +734,23 @@ function findHits(move) {
     }
   }
   const view = searchedView(), query = $('findText').value;
-  Object.assign(finder, { view, query, hits: [], length: 0, current: -1, done: query === '' });
+  Object.assign(finder, { view, query, hits: new Uint32Array(0), length: 0, current: -1, done: query === '' });
   if (query === '') return showFindCount();
   const needle = new TextEncoder().encode(query.replace(/[A-Z]/g, (c) => c.toLowerCase()));
   const { bytes } = view.text;
   finder.length = needle.length;
+  const found = new HitList();
   let at = 0;
   const slice = () => {
     if (generation !== finder.generation) return;
     const begin = performance.now();
-    while (at < bytes.length && performance.now() - begin < kSearchSliceMs) at = scan(bytes, needle, at, at + kSearchChunk, finder.hits);
+    while (at < bytes.length && performance.now() - begin < kSearchSliceMs) at = scan(bytes, needle, at, at + kSearchChunk, found);
     if (at < bytes.length) {
       $('findCount').textContent = `searching… ${Math.floor((100 * at) / bytes.length)}%`;
       setTimeout(slice, 0);
       return;
     }
+    finder.hits = found.done();
     finder.done = true;
     view.search = finder;
     if (move && finder.hits.length) {
