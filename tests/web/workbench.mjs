@@ -116,10 +116,12 @@ try {
         Buffer.compare(readFileSync(await sampleDownload.path()), run(cli, [...pageArgs, '-q', '--sample', '-o', '-']).stdout) === 0,
       `${at}: the sample's translation has mnemora-cli's bytes`);
       expect(!(await page.$eval('#options', (o) => o.open)), `${at}: the options fold after the first translation`);
+      await page.reload();
+      expect(!(await page.$eval('#options', (o) => o.open)), `${at}: the options stay folded after a reload`);
 
       // The options opened again stay open, across a translation and a reload.
       await page.click('#options summary');
-      await translated(page, () => page.click('#translateButton'));
+      await translated(page, () => page.click('#sampleButton'));
       expect(await page.$eval('#options', (o) => o.open), `${at}: options opened by the user stay open on the next translation`);
       await page.reload();
       expect(await page.$eval('#options', (o) => o.open), `${at}: the options are open again after a reload`);
@@ -190,6 +192,11 @@ try {
       await page.keyboard.press('Shift+F8');
       await page.waitForTimeout(40);
       expect((await marked()).line === visited[10].line, `${at}: Shift+F8 marks the entry before`);
+      await page.click('#errorList a >> nth=2');
+      await page.waitForTimeout(40);
+      const clicked = await marked();
+      expect(clicked.line === clicked.row && clicked.line === visited[2].line && clicked.count === 1,
+        `${at}: a clicked entry is marked: ${JSON.stringify(clicked)}`);
 
       // One click on the hint translates with extended syntax.
       await translated(page, () => page.click('#extendedHintButton'));
