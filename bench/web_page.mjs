@@ -1,6 +1,7 @@
 // The browser page on one large generated source in Debian's chromium (headless): the
 // time from choosing the file until its translation is shown, and the main thread's
-// long tasks (over 50 ms) meanwhile, as the browser's long-task observer reports them.
+// long tasks (over 50 ms) meanwhile, as the browser's long-task observer reports them;
+// then the same for finding a word and a letter in every line of the translation.
 //   node bench/web_page.mjs [LINES]     (after bash scripts/test.sh)
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
@@ -39,6 +40,20 @@ try {
   console.log(`${lines} lines shown ${shown} ms after the file was chosen; ` +
     `${tasks.length} long tasks on the main thread, the longest ${Math.round(Math.max(0, ...tasks))} ms, ` +
     `${tasks.filter((t) => t > 100).length} over 100 ms`);
+  // A word, and a letter with hits on most lines.
+  await page.selectOption('#findIn', 'output');
+  for (const query of ['ld', 'l']) {
+    await page.evaluate(() => { window.longTasks = []; });
+    const searched = Date.now();
+    await page.fill('#findText', query);
+    await page.waitForFunction(() => / of |no hits/.test(document.getElementById('findCount').textContent),
+      null, { timeout: 600000 });
+    const found = Date.now() - searched;
+    const searchTasks = await page.evaluate(() => window.longTasks);
+    console.log(`"${query}" found (${await page.textContent('#findCount')}) ${found} ms after it was typed; ` +
+      `${searchTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...searchTasks))} ms, ` +
+      `${searchTasks.filter((t) => t > 100).length} over 100 ms`);
+  }
 } finally {
   await browser.close();
   rmSync(work, { recursive: true, force: true });

@@ -70,14 +70,21 @@ public:
         std::u16string text;
     };
 
-    void InvalidOpcode(int line, std::u16string_view sourceLine) override { Add(line, "invalid", Trim(sourceLine)); }
-    void NotTranslated(int line, std::u16string_view reason) override { Add(line, "untranslated", reason); }
+    void InvalidOpcode(int line, std::u16string_view sourceLine) override {
+        Add(line, "invalid", Trim(sourceLine));
+        errorLines.push_back(line);
+    }
+    void NotTranslated(int line, std::u16string_view reason) override {
+        Add(line, "untranslated", reason);
+        errorLines.push_back(line);
+    }
     void TranslationDiffers(int line, std::u16string_view difference) override { Add(line, "differs", difference); }
     void NotVerified(int line, std::u16string_view reason) override { Add(line, "unverified", reason); }
     void Note(int line, std::u16string_view text) override { Add(line, "note", text); }
 
     const Translator* translator = nullptr;
     std::vector<Entry> entries;
+    std::vector<int> errorLines;  // the lines with errors, in order, as the hint counts them
 
 private:
     void Add(int line, const char* kind, std::u16string_view text) {
@@ -198,8 +205,20 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
             web::AppendJsonString(json, entry.text);
             json += "}";
         }
+        json += "]";
+        // After a run without extended syntax that flagged lines: how many of them a run with
+        // it reads, which the page offers as a hint (as mnemora-cli notes it).
+        if (!session.line.options.ExtendedSyntax && !host.errorLines.empty()) {
+            const std::size_t read = LinesExtendedSyntaxReads(source, session.sourceListing, session.destinationListing,
+                                                              session.line.options, host.errorLines)
+                                         .size();
+            // The text is digits and plain words: a JSON string as it stands.
+            json += ",\"extendedSyntax\":{\"read\":" + std::to_string(read) +
+                    ",\"flagged\":" + std::to_string(host.errorLines.size()) + ",\"text\":\"" +
+                    LinesReadText(read, host.errorLines.size()) + "\"}";
+        }
         const Translator::VerificationCounts& counts = translator.Verification();
-        json += "],\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
+        json += ",\"verify\":" + std::string(session.line.options.Verify ? "true" : "false") +
                 ",\"verified\":" + std::to_string(counts.verified) +
                 ",\"differing\":" + std::to_string(counts.differing) +
                 ",\"notVerifiable\":" + std::to_string(counts.notVerifiable) + "}";

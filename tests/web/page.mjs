@@ -79,6 +79,8 @@ const browser = await chromium.launch({
 try {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, acceptDownloads: true });
   const page = await context.newPage();
+  // The options fold once a translation shows; a check that sets one opens them.
+  const openOptions = () => page.evaluate(() => { document.getElementById('options').open = true; });
   const requests = [];
   page.on('request', (request) => {
     const url = request.url();
@@ -107,6 +109,7 @@ try {
   const optionsExpected = run(cli, ['--upper', '--append-tabs=1', '--pad=1', '-q', '-o', '-', commentedFile]).stdout;
   expect(Buffer.compare(readFileSync(await optionsDownload.path()), optionsExpected) === 0,
     'stored options: those in range are taken, the others keep their defaults');
+  await openOptions();
   await page.fill('#appendTabs', '-5');
   await page.dispatchEvent('#appendTabs', 'change');
   await statusIs(page, 'commented.asm: --append-tabs takes a whole number from 0 to 6, not \'-5\'');
@@ -154,7 +157,9 @@ try {
   expect(Buffer.compare(downloaded, expected) === 0, 'the downloaded translation has mnemora-cli\'s bytes');
   expect(download.suggestedFilename() === 'value_names.mac', `download name: ${download.suggestedFilename()}`);
 
-  // A file dropped on the page, with extended syntax.
+  // A file dropped on the page, with extended syntax (the options, folded once a
+  // translation shows, opened again).
+  await openOptions();
   await page.check('#extendedSyntax');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'));
   const dropped = readFileSync(path.join(root, 'tests/cases/ext_value_names.asm'));

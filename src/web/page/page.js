@@ -241,11 +241,16 @@ class LineView {
     this.scrollToLine(Math.max(0, Math.min(target, this.lineCount - this.visibleLines() + 1)));
   }
 
-  // Selects lines and brings the first into view (a few lines below the top).
+  // Selects lines and brings the first into view.
   select(first, count) {
     this.selected = new Set(Array.from({ length: count }, (_, k) => first + k));
+    this.reveal(first);
+  }
+
+  // Brings a line into view (a few lines below the top) unless it is in view.
+  reveal(line) {
     const top = this.topLine();
-    if (first < top || first >= top + this.visibleLines() - 1) this.scrollToLine(Math.max(0, first - 3));
+    if (line < top || line >= top + this.visibleLines() - 1) this.scrollToLine(Math.max(0, line - 3));
     this.schedule();
   }
 
@@ -269,7 +274,7 @@ class LineView {
       const number = document.createElement('span');
       number.className = 'no';
       number.textContent = String(line);
-      row.append(number, this.line(line));
+      row.append(number, ...markedLine(this, line));
       rows.appendChild(row);
     }
     this.spacer.replaceChildren(rows);
@@ -366,6 +371,8 @@ function show(index) {
   $('errorCount').textContent = `(${errors} ${errors === 1 ? 'error' : 'errors'}, ` +
     (report.verify ? `${unverified} not verified, ` : '') + `${report.entries.length - errors - unverified} notes)`;
   $('downloadButton').disabled = $('downloadErrorsButton').disabled = $('copyButton').disabled = false;
+  showExtendedHint(report);
+  findAgain();
 }
 
 // The error list, a few hundred entries a frame: thousands of entries laid out at once
@@ -398,6 +405,16 @@ function showEntries(entries) {
   addSome();
 }
 
+// Selects a source line and all the lines of its translation.
+function selectLine(line) {
+  const report = state.results[state.shown].result.report;
+  const start = report.lineStarts[line] ?? 0;
+  const end = line + 1 < report.lineStarts.length ? report.lineStarts[line + 1] : outputView.lineCount;
+  sourceView.select(line, 1);
+  outputView.select(start, Math.max(1, end - start));
+  for (const view of [sourceView, outputView]) view.echo = view.topLine();
+}
+
 // Selects the source line of an entry and the translation line of its statement.
 function selectEntry(problem) {
   sourceView.select(problem.line, 1);
@@ -410,6 +427,7 @@ function nextProblem(step) {
   state.problemAt = (state.problemAt + step + state.problems.length) % state.problems.length;
   const problem = state.problems[state.problemAt];
   selectEntry(problem);
+  markEntry(problem.k);
   const link = document.querySelector(`#errorList a[data-entry="${problem.k}"]`);
   if (link) link.scrollIntoView({ block: 'nearest' });
   setStatus(`Line ${problem.line}: ${kKinds[problem.kind]}: ${problem.text}`);
@@ -484,6 +502,7 @@ async function translateAll() {
     $('fileSelect').replaceChildren(...results.map((r, k) => new Option(r.name, String(k))));
     $('files').hidden = $('downloadAllButton').hidden = results.length < 2;
     show(0);
+    foldOptionsOnce();
     const report = results[0].result.report;
     const errors = results.reduce((n, r) => n + r.result.report.entries.filter(isError).length, 0);
     const verified = report.verify && results.length === 1
@@ -535,8 +554,17 @@ function crc32(bytes) {
   for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
   return (c ^ 0xFFFFFFFF) >>> 0;
 }
-function zip(members) {
+// The date and time as zip headers hold them: MS-DOS fields, local time, in 2-second steps.
+function dosDateTime(when) {
+  return {
+    time: (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1),
+    date: ((when.getFullYear() - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate(),
+  };
+}
+// Members carry the time of `when`, the download's.
+function zip(members, when = new Date()) {
   const encoder = new TextEncoder();
+  const stamp = dosDateTime(when);
   const parts = [], central = [];
   let offset = 0;
   for (const { name, bytes } of members) {
@@ -546,6 +574,8 @@ function zip(members) {
     local.setUint32(0, 0x04034b50, true);
     local.setUint16(4, 20, true);
     local.setUint16(6, 0x0800, true);  // names in UTF-8
+    local.setUint16(10, stamp.time, true);
+    local.setUint16(12, stamp.date, true);
     local.setUint32(14, crc, true);
     local.setUint32(18, bytes.length, true);
     local.setUint32(22, bytes.length, true);
@@ -556,6 +586,8 @@ function zip(members) {
     entry.setUint16(4, 20, true);
     entry.setUint16(6, 20, true);
     entry.setUint16(8, 0x0800, true);
+    entry.setUint16(12, stamp.time, true);
+    entry.setUint16(14, stamp.date, true);
     entry.setUint32(16, crc, true);
     entry.setUint32(20, bytes.length, true);
     entry.setUint32(24, bytes.length, true);
@@ -630,9 +662,327 @@ async function checkListings() {
 }
 
 // ---------------------------------------------------------------------------------
+// The workbench around the texts: the extended-syntax hint, the options folded once a
+// source is shown, the error list's current entry, and the built-in sample
+
+// The hint a run without extended syntax leaves when a run with it reads some of the
+// lines with errors; one click translates again with it.
+function showExtendedHint(report) {
+  const hint = report.extendedSyntax;
+  $('extendedHint').hidden = !hint || hint.read === 0;
+  if (hint) $('extendedHintText').textContent = hint.text;
+}
+
+function translateWithExtendedSyntax() {
+  $('extendedSyntax').checked = true;
+  $('extendedSyntax').dispatchEvent(new Event('change'));
+}
+
+// The options stand open until the first translation shows, then fold away to give the
+// texts the room; whether they are open is remembered, and once remembered, the user's.
+const kOptionsOpenKey = 'mnemora.optionsOpen';
+let optionsOpenRemembered = false;
+// Whether they are open as last set: the browser also tells a toggle when the page opens
+// with them open, which is no choice of the user's.
+let optionsOpen = true;
+
+function restoreOptionsOpen() {
+  try {
+    const saved = localStorage.getItem(kOptionsOpenKey);
+    optionsOpenRemembered = saved !== null;
+    if (saved !== null) $('options').open = saved === 'open';
+  } catch {
+    // Storage may be off: the options open, as designed.
+  }
+  optionsOpen = $('options').open;
+}
+
+function optionsToggled() {
+  if ($('options').open !== optionsOpen) rememberOptionsOpen();
+}
+
+function rememberOptionsOpen() {
+  optionsOpenRemembered = true;
+  optionsOpen = $('options').open;
+  try {
+    localStorage.setItem(kOptionsOpenKey, $('options').open ? 'open' : 'closed');
+  } catch {
+    // As above: remembered for the page's life.
+  }
+}
+
+function foldOptionsOnce() {
+  if (optionsOpenRemembered) return;
+  $('options').open = false;
+  rememberOptionsOpen();
+}
+
+// The entry F8 or a click went to stands marked in the list.
+function markEntry(k) {
+  for (const link of document.querySelectorAll('#errorList a.current')) {
+    link.classList.remove('current');
+    link.removeAttribute('aria-current');
+  }
+  const link = document.querySelector(`#errorList a[data-entry="${k}"]`);
+  if (!link) return;
+  link.classList.add('current');
+  link.setAttribute('aria-current', 'true');
+}
+
+async function translateSample() {
+  const sample = await engine.call({ type: 'dump', what: 2, args: argumentsOf(readOptions()),
+    sourceListing: state.listings.source, destinationListing: state.listings.destination });
+  if (sample.status === 2) return setStatus(sample.message, true);
+  state.files = [{ name: 'sample.asm', blob: new Blob([sample.bytes]), lineEstimate: Math.ceil(sample.bytes.length / 24) }];
+  setBusy(false);
+  await translateAll();
+}
+
+// ---------------------------------------------------------------------------------
+// Find in a text, go to a line. A text draws only the rows in view, so the browser's own
+// find sees no others: this one searches the text's bytes, every line, a few
+// milliseconds at a time so that the page answers meanwhile, ASCII letters in either case.
+
+// The number the rows give a text's first line.
+const kFirstLineNumber = 0;
+const kSearchSliceMs = 8;
+const kSearchChunk = 1 << 20;
+const finder = { view: null, query: '', hits: new Uint32Array(0), length: 0, current: -1, generation: 0, done: true };
+
+// Where the hits start, 4 bytes each: a common word in a text of millions of lines has
+// millions of hits, which as JavaScript numbers would take several times the room.
+class HitList {
+  constructor() {
+    this.values = new Uint32Array(1024);
+    this.count = 0;
+  }
+
+  push(at) {
+    if (this.count === this.values.length) {
+      const grown = new Uint32Array(this.values.length * 2);
+      grown.set(this.values);
+      this.values = grown;
+    }
+    this.values[this.count++] = at;
+  }
+
+  done() { return this.values.subarray(0, this.count); }
+}
+
+const foldCase = (b) => (b >= 65 && b <= 90 ? b + 32 : b);
+const searchedView = () => ($('findIn').value === 'output' ? outputView : sourceView);
+
+// The first index in the sorted `values` whose value is at least `value`.
+function lowerBound(values, value) {
+  let low = 0, high = values.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (values[middle] < value) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+// Where `needle` (ASCII letters in lower case) starts in bytes[from, until), hits not
+// overlapping, appended to `hits`; returns where the next chunk starts.
+function scan(bytes, needle, from, until, hits) {
+  const n = needle.length, end = Math.min(until, bytes.length - n + 1);
+  if (from >= end) return Math.max(from, until);
+  const part = bytes.subarray(0, end);
+  const lower = needle[0], upper = lower >= 97 && lower <= 122 ? lower - 32 : -1;
+  let nextLower = part.indexOf(lower, from), nextUpper = upper < 0 ? -1 : part.indexOf(upper, from);
+  for (;;) {
+    const at = nextUpper < 0 || (nextLower >= 0 && nextLower < nextUpper) ? nextLower : nextUpper;
+    if (at < 0) return until;
+    let k = 1;
+    while (k < n && foldCase(bytes[at + k]) === needle[k]) ++k;
+    // Each case is looked for again only once passed, so that a rare one is not looked
+    // for to the chunk's end after every hit of the other.
+    if (k === n) {
+      hits.push(at);
+      if (nextLower >= 0 && nextLower < at + n) nextLower = part.indexOf(lower, at + n);
+      if (nextUpper >= 0 && nextUpper < at + n) nextUpper = part.indexOf(upper, at + n);
+    } else if (at === nextLower) {
+      nextLower = part.indexOf(lower, at + 1);
+    } else {
+      nextUpper = part.indexOf(upper, at + 1);
+    }
+  }
+}
+
+// Searches the chosen text for the query anew; `move` goes to the first hit from the top
+// line on once all are found (as typing does), otherwise the hits are only marked.
+function findHits(move) {
+  const generation = ++finder.generation;
+  for (const view of [sourceView, outputView]) {
+    if (view.search) {
+      view.search = null;
+      view.schedule();
+    }
+  }
+  const view = searchedView(), query = $('findText').value;
+  Object.assign(finder, { view, query, hits: new Uint32Array(0), length: 0, current: -1, done: query === '' });
+  if (query === '') return showFindCount();
+  const needle = new TextEncoder().encode(query.replace(/[A-Z]/g, (c) => c.toLowerCase()));
+  const { bytes } = view.text;
+  finder.length = needle.length;
+  const found = new HitList();
+  let at = 0;
+  const slice = () => {
+    if (generation !== finder.generation) return;
+    const begin = performance.now();
+    while (at < bytes.length && performance.now() - begin < kSearchSliceMs) at = scan(bytes, needle, at, at + kSearchChunk, found);
+    if (at < bytes.length) {
+      $('findCount').textContent = `searching… ${Math.floor((100 * at) / bytes.length)}%`;
+      setTimeout(slice, 0);
+      return;
+    }
+    finder.hits = found.done();
+    finder.done = true;
+    view.search = finder;
+    if (move && finder.hits.length) {
+      finder.current = Math.min(lowerBound(finder.hits, view.text.starts[view.topLine()] ?? 0), finder.hits.length - 1);
+      showHit();
+    }
+    view.schedule();
+    showFindCount();
+  };
+  slice();
+}
+
+// The same search over new texts (another file, another translation).
+function findAgain() {
+  if ($('findText').value !== '') findHits(false);
+}
+
+function showFindCount() {
+  const { hits, current, query, done } = finder;
+  $('findCount').textContent = !done || query === '' ? '' : hits.length === 0 ? 'no hits'
+    : current < 0 ? `${hits.length.toLocaleString()} hits` : `${(current + 1).toLocaleString()} of ${hits.length.toLocaleString()}`;
+}
+
+// The next (1) or previous (-1) hit; the first from the top line on when none is current.
+function findStep(step) {
+  if ($('findText').value === '') return $('findText').focus();
+  if (finder.query !== $('findText').value || finder.view !== searchedView()) return findHits(true);
+  const { hits, view } = finder;
+  if (!finder.done || !hits.length) return;
+  if (finder.current < 0) {
+    const first = lowerBound(hits, view.text.starts[view.topLine()] ?? 0);
+    finder.current = step > 0 ? first % hits.length : (first - 1 + hits.length) % hits.length;
+  } else {
+    finder.current = (finder.current + step + hits.length) % hits.length;
+  }
+  showHit();
+  showFindCount();
+}
+
+// Brings the current hit into view, across too when its line is long.
+function showHit() {
+  const { view, hits, current } = finder;
+  const line = lowerBound(view.text.starts, hits[current] + 1) - 1;
+  view.reveal(line);
+  view.schedule();
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const mark = view.element.querySelector('mark.current');
+    if (!mark) return;
+    const box = view.element.getBoundingClientRect(), at = mark.getBoundingClientRect();
+    if (at.left < box.left + 60 || at.right > box.right - 20) view.element.scrollLeft += at.left - box.left - box.width / 2;
+  }));
+}
+
+// A line's text, its hits marked, as the row shows it.
+function markedLine(view, line) {
+  const text = view.line(line);
+  const found = view.search;
+  if (!found || !found.hits.length) return [text];
+  const { bytes, starts } = view.text;
+  const start = starts[line], end = starts[line + 1];
+  let k = lowerBound(found.hits, start);
+  if (k >= found.hits.length || found.hits[k] >= end) return [text];
+  const parts = [];
+  let shown = 0;
+  for (; k < found.hits.length && found.hits[k] < end; ++k) {
+    const from = kUtf8.decode(bytes.subarray(start, found.hits[k])).length;
+    const to = from + kUtf8.decode(bytes.subarray(found.hits[k], found.hits[k] + found.length)).length;
+    if (from > shown) parts.push(text.slice(shown, from));
+    const mark = document.createElement('mark');
+    mark.textContent = text.slice(from, to);
+    if (k === found.current) mark.className = 'current';
+    parts.push(mark);
+    shown = to;
+  }
+  if (shown < text.length) parts.push(text.slice(shown));
+  return parts;
+}
+
+// Ctrl+F and Ctrl+G search the text that has the focus, or the one chosen before.
+function chooseSearchedText() {
+  const focused = document.activeElement;
+  const which = focused === outputView.element ? 'output' : focused === sourceView.element ? 'source' : '';
+  if (which && which !== $('findIn').value) {
+    $('findIn').value = which;
+    findHits(false);
+  }
+}
+
+function goToLine() {
+  const view = searchedView(), typed = $('goToLine').value.trim(), number = Number(typed), line = number - kFirstLineNumber;
+  const name = view === sourceView ? 'the source' : 'the translation';
+  if (!view.lineCount) return setStatus(`There is no text in ${name} yet.`, true);
+  if (typed === '' || !Number.isInteger(line) || line < 0 || line >= view.lineCount) {
+    return setStatus(`${name[0].toUpperCase() + name.slice(1)} has lines ${kFirstLineNumber} to ` +
+      `${kFirstLineNumber + view.lineCount - 1}; there is no line ${typed}.`, true);
+  }
+  if (view === sourceView) selectLine(line);
+  else view.select(line, 1);
+  view.element.focus();
+  setStatus(`Line ${number} of ${name}.`);
+}
+
+function wireWorkbench() {
+  restoreOptionsOpen();
+  $('options').addEventListener('toggle', optionsToggled);
+  $('extendedHintButton').addEventListener('click', translateWithExtendedSyntax);
+  $('sampleButton').addEventListener('click', translateSample);
+  $('findText').addEventListener('input', () => findHits(true));
+  $('findIn').addEventListener('change', () => findHits(true));
+  $('findText').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      findStep(event.shiftKey ? -1 : 1);
+    } else if (event.key === 'Escape') {
+      searchedView().element.focus();
+    }
+  });
+  $('findNextButton').addEventListener('click', () => findStep(1));
+  $('findPreviousButton').addEventListener('click', () => findStep(-1));
+  $('goToLine').addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    goToLine();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (document.querySelector('dialog[open]')) return;
+    const key = event.key.toLowerCase(), control = (event.ctrlKey || event.metaKey) && !event.altKey;
+    if (control && (key === 'f' || key === 'g')) {
+      event.preventDefault();
+      chooseSearchedText();
+      const field = $(key === 'f' ? 'findText' : 'goToLine');
+      field.focus();
+      field.select();
+    } else if (event.key === 'F3') {
+      event.preventDefault();
+      findStep(event.shiftKey ? -1 : 1);
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------
 // Wiring
 
 loadOptions();
+wireWorkbench();
 for (const element of document.querySelectorAll('#options input, #options select')) {
   if (element.type === 'file') continue;
   element.addEventListener('change', () => {
@@ -695,6 +1045,7 @@ $('errorList').addEventListener('click', (event) => {
   const problem = state.results[state.shown].result.report.entries[Number(link.dataset.entry)];
   state.problemAt = state.problems.findIndex((p) => p.k === Number(link.dataset.entry));
   selectEntry(problem);
+  markEntry(Number(link.dataset.entry));
 });
 $('sourceListingInput').addEventListener('change', (event) => readListing(event.target, 'source'));
 $('destinationListingInput').addEventListener('change', (event) => readListing(event.target, 'destination'));
