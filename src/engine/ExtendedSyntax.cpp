@@ -798,6 +798,8 @@ void ExtendedTranslation::TranslateStatement(std::u16string_view text, LineScan 
         }
     }
     if (!translator_.TranslateLine(statement, result, shape.labelPartLength)) {
+        // Kept and reported: as written, without the numbers put in for its names.
+        if (translator_.LastLineKept()) result.assign(written8080);
         if (InMacroBody() && MentionsParameter(shape.rest))
             note_(u"an operand of this line is a macro parameter that no listing row names; translate it by hand");
         return;
@@ -856,8 +858,11 @@ bool ExtendedTranslation::WriteRegisters(std::u16string_view statement, const St
     for (std::size_t k = 0; k < count; ++k) {
         if (!(registers >> k & 1)) continue;
         const std::u16string_view operand = operands[k];
-        if (operand.empty() || IsRegisterWord(set, operand) || (InMacroBody() && MentionsParameter(operand)) ||
-            MentionsZ80Register(operand))
+        const std::size_t at = static_cast<std::size_t>(operand.data() - statement.data());
+        // An operand glued to its mnemonic ("ADD-UR") is no operand to the line
+        // translator, which reports the line; a register written there would make a word.
+        if (operand.empty() || at == restAt + mnemonic.text.size() || IsRegisterWord(set, operand) ||
+            (InMacroBody() && MentionsParameter(operand)) || MentionsZ80Register(operand))
             continue;
         const std::optional<int> value = aliases_.ValueOf(operand);
         const std::string_view word = value ? set.RegisterWordOf(mnemonic.text, k, *value) : std::string_view();
@@ -866,7 +871,6 @@ bool ExtendedTranslation::WriteRegisters(std::u16string_view statement, const St
             registered_.clear();
             return false;
         }
-        const std::size_t at = static_cast<std::size_t>(operand.data() - statement.data());
         registered_.append(statement.substr(copied, at - copied)).append(word.begin(), word.end());
         copied = at + operand.size();
         std::u16string upper;

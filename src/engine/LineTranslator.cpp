@@ -156,7 +156,7 @@ bool LineTranslator::TranslateLine(std::u16string_view line, std::u16string& res
 // is allocated once the working texts have grown to the longest line.
 template <class Room>
 bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t labelPartLength, std::size_t codeStart) {
-    lastRewritten_ = false;
+    lastRewritten_ = lastKept_ = false;
     const std::string_view trimmed = TrimEnd(line);
     const LineScan scan = ScanLine(trimmed);
     // The code ends before the comment's ";" and the blanks before it.
@@ -231,12 +231,14 @@ bool LineTranslator::Translate(std::string_view line, Room& room, std::size_t la
         if ((matched && FindsProblem(code.substr(labelEnd), bang, match)) ||
             (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
             room.End(CopyText(line, room.Begin(line.size())), true);
+            lastKept_ = true;
             return false;
         }
     }
     if (matched && options_.Target == TargetAssembler::Zilog && !match.exact && RowTakesValue(match.row) &&
         !WriteOperandForZilog()) {
         room.End(CopyText(line, room.Begin(line.size())), true);
+        lastKept_ = true;
         return false;
     }
     if (!matched) ReportInvalidOpcode(key);

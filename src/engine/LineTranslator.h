@@ -86,6 +86,9 @@ public:
     // its label part is (the same in the source line and in its translation), in the
     // units of that line: bytes of a Windows-1252 line, else UTF-16 units.
     bool LastLineRewritten() const { return lastRewritten_; }
+    // Whether the last line was kept as it was given, reported: a row would translate it,
+    // but Z80 assemblers would read it otherwise.
+    bool LastLineKept() const { return lastKept_; }
     std::size_t LastLabelPart() const { return lastLabelPart_; }
 
     // The operand of the instruction last translated, as it went into the Z80 text;
@@ -248,6 +251,7 @@ private:
     std::size_t shortOperandLength_ = 0;
     bool shortOperand_ = false;
     bool lastRewritten_ = false;
+    bool lastKept_ = false;
     std::size_t lastLabelPart_ = 0;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
     std::uint64_t sourceRevision_ = 0;

@@ -34,4 +34,5 @@ LATER	EQU	2
 	MOV	A,$
 	MOV	A,9
 	LDAX	PR
+ADD-UR		; an operand glued to its mnemonic is no operand
 	END
