@@ -365,6 +365,111 @@ void CheckNothingLost(const LineList& source, const LineList& output, const Line
     }
 }
 
+// The 0-based line of an entry that begins with `lead` ("???NOT VERIFIED??? at line "),
+// or -1.
+int EntryLine(std::u16string_view entry, std::u16string_view lead) {
+    if (!entry.starts_with(lead)) return -1;
+    std::size_t at = lead.size();
+    while (at < entry.size() && entry[at] == u' ') ++at;
+    int line = 0;
+    for (; at < entry.size() && entry[at] >= u'0' && entry[at] <= u'9'; ++at) line = line * 10 + (entry[at] - u'0');
+    return line;
+}
+
+// Where the code of an instruction line starts: after its leading blanks and, when its
+// first ":" outside quotes and before the comment is not its last character, the label
+// up to it and the blanks after (the part a translation copies unchanged).
+std::size_t CodeStart(std::u16string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) ++at;
+    const LineScan scan = ScanLine(line);
+    std::u16string_view code = line.substr(0, std::min(scan.semicolon, line.size()));
+    while (!code.empty() && code.back() <= u' ') code.remove_suffix(1);
+    if (scan.colon == npos || scan.colon + 1 >= code.size()) return at;
+    at = scan.colon + 1;
+    while (at < line.size() && (line[at] == u' ' || line[at] == u'\t')) ++at;
+    return at;
+}
+
+// Whether `line`, from where its code starts, holds a "!" outside quotes that an
+// 8080 statement follows, as Digital Research's assemblers read one: a mnemonic or
+// directive word after it.
+bool HoldsBangStatement(std::u16string_view line) {
+    for (std::size_t i = 0; i < line.size() && line[i] != u';'; ++i) {
+        if (IsQuoteCharacter(line[i])) {
+            const std::size_t close = line.find(line[i], i + 1);
+            if (close == std::u16string_view::npos) return false;
+            i = close;
+            continue;
+        }
+        if (line[i] != u'!') continue;
+        std::size_t start = i + 1;
+        while (start < line.size() && (line[start] == u' ' || line[start] == u'\t')) ++start;
+        std::size_t end = start;
+        while (end < line.size() && line[end] < 0x80 && IsNameCharacter(line[end])) ++end;
+        if (end == start || (end < line.size() && line[end] != u' ' && line[end] != u'\t' && line[end] != u';' &&
+                             line[end] != u'!'))
+            continue;
+        if (WordClassesOf(Upper(line.substr(start, end - start))) & (kMnemonic8080 | kDialectDirective)) return true;
+    }
+    return false;
+}
+
+// Every translated statement is proven or listed: the entries of each kind are as many
+// as the run counted. Without extended syntax, where each output line is its source
+// line's, a line a row rewrote that has no error entry is checked again on its own: a
+// difference must be listed as one and a line neither side can encode as not verified,
+// and no "!" may stand before a statement in it (a second statement that no row read).
+void CheckEveryLineProvenOrListed(const LineList& source, const LineList& output, const LineList& errors,
+                                  const Translator::VerificationCounts& counts, const TranslationOptions& options) {
+    static constexpr std::u16string_view kError = u"***ERROR*** ", kDiffers = u"+++DIFFERS+++ at line ",
+                                         kUnverified = u"???NOT VERIFIED??? at line ";
+    std::set<int> errorLines, differing, unverified;
+    long differences = 0, notVerified = 0;
+    std::u16string entry;
+    for (int i = 0; i < errors.Count(); ++i) {
+        errors.WholeLine(i, entry);
+        if (entry.starts_with(kError)) {
+            const std::size_t at = entry.find(u" at line ");
+            if (at != std::u16string::npos) errorLines.insert(EntryLine(std::u16string_view(entry).substr(at), u" at line "));
+        } else if (const int line = EntryLine(entry, kDiffers); line >= 0) {
+            ++differences;
+            differing.insert(line);
+        } else if (const int line = EntryLine(entry, kUnverified); line >= 0) {
+            ++notVerified;
+            unverified.insert(line);
+        }
+    }
+    if (options.Verify && (differences != counts.differing || notVerified != counts.notVerifiable)) std::abort();
+    if (options.ExtendedSyntax || output.Count() != source.Count()) return;
+    std::u16string line, out;
+    for (int i = 0; i < source.Count(); ++i) {
+        source.WholeLine(i, line);
+        output.WholeLine(i, out);
+        // A blank line (nothing above a space, once trimmed) becomes an empty one.
+        if (out == line || errorLines.count(i) != 0 || Trim(line).empty()) continue;
+        const std::size_t code = CodeStart(line);
+        if (HoldsBangStatement(std::u16string_view(line).substr(code))) std::abort();
+        // A directive's values written for Zilog assemblers are no statement of a row.
+        std::size_t word = code;
+        while (word < line.size() && line[word] < 0x80 && IsNameCharacter(line[word])) ++word;
+        if (!options.Verify || !(WordClassesOf(Upper(line.substr(code, word - code))) & kMnemonic8080)) continue;
+        if (out.compare(0, code, line, 0, code) != 0) std::abort();  // the label part is copied as it stands
+        switch (TranslationCheck::Compare(std::u16string_view(line).substr(code),
+                                          std::u16string_view(out).substr(code), nullptr, nullptr, nullptr,
+                                          options.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog
+                                                                                   : ExpressionReading::I8080)) {
+            case TranslationCheck::Verdict::Same: break;
+            case TranslationCheck::Verdict::Differs:
+                if (differing.count(i) == 0) std::abort();
+                break;
+            case TranslationCheck::Verdict::NotEncodable:
+                if (unverified.count(i) == 0) std::abort();
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -398,6 +503,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (translator.ErrorCount() > errors.Count()) std::abort();
     const Translator::VerificationCounts& counts = translator.Verification();
     if (counts.verified + counts.notVerifiable > output.Count() || counts.differing > counts.verified) std::abort();
+    CheckEveryLineProvenOrListed(source, output, errors, counts, options);
 
     // Text held as bytes and the same text held in UTF-16 translate alike: a comment
     // line with a character beyond Windows-1252 widens the copy.
