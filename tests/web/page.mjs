@@ -29,9 +29,14 @@ const generated = (lines, name) => {
   writeFileSync(file, execFileSync(path.join(path.dirname(cli), 'gen8080'), ['1', String(lines)], { maxBuffer: 1 << 30 }));
   return file;
 };
+// mnemora-cli's diagnostics of a source ("FILE:LINE: error: not translated: …") in the
+// words of the page's error list ("line LINE: not translated …"): both count lines from 1.
+const cliEntries = (args, file) => run(cli, [...args, '-o', '/dev/null', file]).stderr.toString().split('\n')
+  .map((line) => /^.*?:(\d+): (?:error|warning|note): (?:(invalid opcode|not translated|translation differs|not verified): )?(.*)$/.exec(line))
+  .filter(Boolean).map(([, number, kind, text]) => `line ${number}: ${(kind ?? 'note').replace('translation ', '')} ${text}`);
 const statusIs = (page, start) => page.waitForFunction((s) => document.getElementById('status').textContent.startsWith(s),
   start, { timeout: 300000, polling: 100 });
-// The lines wholly in a text's window, as their numbers.
+// The lines wholly in a text's window, as the numbers their rows show (from 1).
 const linesInView = (page, id) => page.$$eval(`#${id} .row`, (rows) => {
   const view = rows[0].closest('.view');
   const top = view.getBoundingClientRect().top + view.clientTop, bottom = top + view.clientHeight;
@@ -129,7 +134,9 @@ try {
   const caseEntries = readFileSync(path.join(root, 'tests/cases/value_names.err'), 'latin1').split('\r\n');
   const expectedEntries = caseEntries.filter((line) => line !== '').length;
   expect(entries.length === expectedEntries, `${expectedEntries} error entries, as the case has, found ${entries.length}`);
-  expect(entries[0].startsWith('line 4: not translated'), `the first entry names line 4: ${entries[0]}`);
+  const cliValueNames = cliEntries(['--verify', '--comment-column=48', '--pad=1'], source);
+  expect(entries.length === cliValueNames.length && entries.every((entry, k) => entry === cliValueNames[k]),
+    `the entries name the lines mnemora-cli names: ${entries[0]} (mnemora-cli: ${cliValueNames[0]})`);
   await page.screenshot({ path: path.join(shots, 'web-translated.png') });
 
   // An entry selects its line in both texts.
@@ -142,13 +149,17 @@ try {
   await selectedRowOnceDrawn('');
   const selected = await page.evaluate(() => ['sourceView', 'outputView'].map((id) =>
     Array.from(document.querySelectorAll(`#${id} .row.selected`)).map((row) => row.textContent)));
-  expect(selected[0].length === 1 && selected[0][0] === '7\tLXI\tH,B*8+RET', `source line 7 selected: ${selected[0]}`);
-  expect(selected[1].length === 1 && selected[1][0] === '7\tLXI\tH,B*8+RET', `its translation selected: ${selected[1]}`);
-  // F8 goes on to the next problem.
+  expect(entries[3].startsWith('line 8: '), `the fourth entry names line 8: ${entries[3]}`);
+  expect(selected[0].length === 1 && selected[0][0] === '8\tLXI\tH,B*8+RET', `source line 8 selected: ${selected[0]}`);
+  expect(selected[1].length === 1 && selected[1][0] === '8\tLXI\tH,B*8+RET', `its translation selected: ${selected[1]}`);
+  // F8 goes on to the next problem and names its line as the entry does.
   await page.keyboard.press('F8');
-  await selectedRowOnceDrawn('7');
+  await selectedRowOnceDrawn('8');
   const next = await page.$eval('#sourceView .row.selected', (row) => row.firstChild.textContent);
-  expect(next === '8', `F8 selects the next flagged line, 8: ${next}`);
+  expect(next === '9', `F8 selects the next flagged line, 9: ${next}`);
+  const nextStatus = await page.textContent('#status');
+  expect(entries[4].startsWith('line 9: ') && nextStatus === entries[4].replace(/^line (\d+): not translated /, 'Line $1: not translated: '),
+    `F8 names the line as its entry does: ${nextStatus}`);
 
   // The download has mnemora-cli's bytes.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
@@ -171,10 +182,10 @@ try {
   await page.waitForFunction(() => document.getElementById('sourceTitle').textContent.includes('dropped.asm'));
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'));
   // The texts draw the new translation on the next frame.
-  await page.waitForFunction(() => document.querySelector('#outputView .row:nth-child(3)')?.textContent.startsWith('2TXPOL'),
+  await page.waitForFunction(() => document.querySelector('#outputView .row:nth-child(3)')?.textContent.startsWith('3TXPOL'),
     null, { timeout: 5000 }).catch(() => {});
   const firstOutput = await page.$eval('#outputView .row:nth-child(3)', (row) => row.textContent);
-  expect(firstOutput === '2TXPOL\tEQU\t0\t\t; patched into a jump later', `the dropped file's line 2: ${firstOutput}`);
+  expect(firstOutput === '3TXPOL\tEQU\t0\t\t; patched into a jump later', `the dropped file's line 3: ${firstOutput}`);
 
   // A line split at "!": an entry names its statement and selects that statement's line
   // of the translation; a line verification cannot prove is an entry of its own kind,
@@ -191,29 +202,32 @@ try {
   const bangEntries = await page.$$eval('#errorList a', (links) => links.map((a) => [a.querySelector('.kind').className, a.textContent]));
   const invalidAt = bangEntries.findIndex(([kind]) => kind === 'kind invalid');
   const unverifiedAt = bangEntries.findIndex(([kind]) => kind === 'kind unverified');
-  expect(invalidAt >= 0 && bangEntries[invalidAt][1] === 'line 3: invalid opcode FOO X', `the invalid statement named alone: ${bangEntries[invalidAt]}`);
-  expect(unverifiedAt >= 0 && bangEntries[unverifiedAt][1] === 'line 4: not verified 8080 (none) vs Z80 0B',
+  expect(invalidAt >= 0 && bangEntries[invalidAt][1] === 'line 4: invalid opcode FOO X', `the invalid statement named alone: ${bangEntries[invalidAt]}`);
+  expect(unverifiedAt >= 0 && bangEntries[unverifiedAt][1] === 'line 5: not verified 8080 (none) vs Z80 0B',
     `the line not verified listed with its reason: ${bangEntries[unverifiedAt]}`);
+  const cliBangs = cliEntries(['-x', '--verify', '--comment-column=48', '--pad=1'], bangs);
+  expect(bangEntries.length === cliBangs.length && bangEntries.every(([, text], k) => text === cliBangs[k]),
+    `errors, lines not verified and notes name the lines mnemora-cli names: ${JSON.stringify(bangEntries.map(([, text]) => text))}`);
   await page.waitForFunction(() => document.querySelector('#outputView .row.unverified') !== null, null, { timeout: 5000 })
     .catch(() => {});
   const flagged = await page.$$eval('#outputView .row', (rows) => rows.filter((row) => row.classList.length > 1)
     .map((row) => `${row.firstChild.textContent} ${row.className}`));
-  expect(flagged.join(', ') === '2 row untranslated, 4 row invalid, 8 row unverified, 10 row untranslated',
+  expect(flagged.join(', ') === '3 row untranslated, 5 row invalid, 9 row unverified, 11 row untranslated',
     `the translation flags each entry's statement: ${flagged.join(', ')}`);
   const selectedRows = async (entry) => {
     await page.click(`#errorList a >> nth=${entry}`);
     await page.waitForFunction((line) => {
       const row = document.querySelector('#sourceView .row.selected');
       return row !== null && row.firstChild.textContent === line;
-    }, String(entry === invalidAt ? 3 : 4), { timeout: 5000 }).catch(() => {});
+    }, String(entry === invalidAt ? 4 : 5), { timeout: 5000 }).catch(() => {});
     return page.evaluate(() => ['sourceView', 'outputView'].map((id) =>
       Array.from(document.querySelectorAll(`#${id} .row.selected`)).map((row) => row.textContent)));
   };
   const [invalidSource, invalidOutput] = await selectedRows(invalidAt);
-  expect(invalidSource.length === 1 && invalidSource[0].startsWith('3START:'), `the split line selected: ${invalidSource}`);
-  expect(invalidOutput.length === 1 && invalidOutput[0] === '4\tFOO\tX', `the failing statement's line selected: ${invalidOutput}`);
+  expect(invalidSource.length === 1 && invalidSource[0].startsWith('4START:'), `the split line selected: ${invalidSource}`);
+  expect(invalidOutput.length === 1 && invalidOutput[0] === '5\tFOO\tX', `the failing statement's line selected: ${invalidOutput}`);
   const [, unverifiedOutput] = await selectedRows(unverifiedAt);
-  expect(unverifiedOutput.length === 1 && unverifiedOutput[0] === '8\t\tdec\tbc\t\t; an indented loop body',
+  expect(unverifiedOutput.length === 1 && unverifiedOutput[0] === '9\t\tdec\tbc\t\t; an indented loop body',
     `the statement not verified selected, under the first statement's operation: ${unverifiedOutput}`);
   await page.screenshot({ path: path.join(shots, 'web-statements.png') });
   const [bangErrors] = await Promise.all([page.waitForEvent('download'), page.click('#downloadErrorsButton')]);
@@ -374,9 +388,9 @@ try {
   for (const key of ['PageDown', 'PageDown', 'ArrowDown', 'ArrowDown', 'ArrowUp']) await page.keyboard.press(key);
   await page.waitForTimeout(200);
   const sourceLines = await linesInView(page, 'sourceView');
-  const pairedTop = await page.evaluate((line) => state.results[state.shown].result.report.lineStarts[line], sourceLines[0]);
+  const pairedTop = await page.evaluate((line) => state.results[state.shown].result.report.lineStarts[line - 1] + 1, sourceLines[0]);
   const outputLines = await linesInView(page, 'outputView');
-  expect(sourceLines[0] === 2 * (sourceLines.length - 1) + 1, `two pages and a line down: top ${sourceLines[0]} of ${sourceLines.length} shown`);
+  expect(sourceLines[0] === 2 * (sourceLines.length - 1) + 2, `two pages and a line down: top ${sourceLines[0]} of ${sourceLines.length} shown`);
   expect(outputLines[0] === pairedTop, `the translation follows to line ${pairedTop}: ${outputLines[0]}`);
   await page.focus('#outputView');
   await page.keyboard.press('End');
@@ -471,7 +485,7 @@ try {
   await page.keyboard.press('End');
   await page.waitForTimeout(200);
   const hugeEnd = (await linesInView(page, 'sourceView')).at(-1);
-  expect(hugeEnd === hugeLines - 1, `End shows the last of ${hugeLines} lines: ${hugeEnd}`);
+  expect(hugeEnd === hugeLines, `End shows the last of ${hugeLines} lines, numbered ${hugeLines}: ${hugeEnd}`);
   await page.screenshot({ path: path.join(shots, 'web-200mb.png') });
 
   expect(requests.length === 0, `requests that left the page: ${requests.join(' ')}`);

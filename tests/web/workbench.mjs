@@ -57,7 +57,8 @@ const searches = [
   { view: 'outputView', query: 'ld\t(', text: longTranslation },
 ].map((search) => {
   const perLine = hitsPerLine(search.text, search.query);
-  const lines = perLine.flatMap((count, line) => (count ? [line] : []));
+  // The lines with hits, as the rows number them (from 1).
+  const lines = perLine.flatMap((count, k) => (count ? [k + 1] : []));
   return { ...search, perLine, total: perLine.reduce((n, c) => n + c, 0), first: lines[0], last: lines.at(-1) };
 });
 
@@ -230,7 +231,7 @@ try {
         await page.waitForTimeout(100);
         const last = await hitRows(page, search.view);
         expect(last.current === String(search.last), `${at}: Shift+F3 goes round to the last hit, line ${search.last}: ${last.current}`);
-        const unmarked = last.rows.filter(([line, marks]) => marks !== search.perLine[line]);
+        const unmarked = last.rows.filter(([line, marks]) => marks !== search.perLine[line - 1]);
         expect(last.rows.length > 10 && unmarked.length === 0, `${at}: every hit drawn is marked; lines that differ: ${JSON.stringify(unmarked)}`);
         await page.keyboard.press('F3');
         await waitForCount(page, `^1 of ${total}$`);
@@ -253,7 +254,7 @@ try {
         const view = document.getElementById('sourceView').getBoundingClientRect(), box = row && row.getBoundingClientRect();
         return { line: row && row.firstChild.textContent, inView: !!box && box.top >= view.top && box.bottom <= view.bottom,
           translation: document.querySelector('#outputView .row.selected')?.firstChild.textContent,
-          paired: String(state.results[state.shown].result.report.lineStarts[150000]), focused: document.activeElement.id };
+          paired: String(state.results[state.shown].result.report.lineStarts[150000 - 1] + 1), focused: document.activeElement.id };
       });
       expect(went.line === '150000' && went.inView && went.translation === went.paired && went.focused === 'sourceView',
         `${at}: Ctrl+G 150000 selects that line and its translation: ${JSON.stringify(went)}`);
@@ -262,6 +263,19 @@ try {
       await page.keyboard.press('Enter');
       expect(await page.$eval('#status', (s) => s.classList.contains('error') && s.textContent.includes('there is no line 999999')),
         `${at}: a line past the end is told: ${await page.textContent('#status')}`);
+      // Lines count from 1, as the rows, the error list and mnemora-cli count them.
+      const longLines = longText.split('\r\n').length - 1;
+      await page.keyboard.press('Control+g');
+      await page.keyboard.type('0');
+      await page.keyboard.press('Enter');
+      expect(await page.textContent('#status') === `The source has lines 1 to ${longLines}; there is no line 0.`,
+        `${at}: line 0 is told: ${await page.textContent('#status')}`);
+      await page.keyboard.press('Control+g');
+      await page.keyboard.type('1');
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(150);
+      const first = await page.$eval('#sourceView .row.selected', (row) => row.textContent);
+      expect(first === `1${longText.slice(0, longText.indexOf('\r\n'))}`, `${at}: Ctrl+G 1 selects the first line: ${first}`);
 
       // The zip's members carry the time of the download.
       const several = ['value_names.asm', 'ext_value_names.asm'].map((f) => path.join(root, 'tests/cases', f));

@@ -154,6 +154,10 @@ function saveOptions() {
 // ---------------------------------------------------------------------------------
 // A text shown a screenful at a time, so that a million lines cost no more than fifty
 
+// The number the page gives a text's first line, in the rows, the error list and the
+// messages: 1, as mnemora-cli's diagnostics and editors count. (The downloaded error list
+// is mnemora-cli's, byte for byte, with its own numbers.)
+const kFirstLineNumber = 1;
 const kRowHeight = 18;
 // Browsers cap an element's height (Firefox near 17.9 million pixels, Chromium near 33.5
 // million); a longer text is drawn on a shorter spacer whose scroll position stands for
@@ -273,7 +277,7 @@ class LineView {
       row.style.top = `${Math.round(scroll + line * kRowHeight - position)}px`;
       const number = document.createElement('span');
       number.className = 'no';
-      number.textContent = String(line);
+      number.textContent = String(line + kFirstLineNumber);
       row.append(number, ...markedLine(this, line));
       rows.appendChild(row);
     }
@@ -395,7 +399,7 @@ function showEntries(entries) {
       const kind = document.createElement('span');
       kind.className = `kind ${problem.kind}`;
       kind.textContent = kKinds[problem.kind];
-      link.append(`line ${problem.line}: `, kind, ` ${problem.text}`);
+      link.append(`line ${problem.line + kFirstLineNumber}: `, kind, ` ${problem.text}`);
       item.appendChild(link);
       items.appendChild(item);
     }
@@ -430,7 +434,7 @@ function nextProblem(step) {
   markEntry(problem.k);
   const link = document.querySelector(`#errorList a[data-entry="${problem.k}"]`);
   if (link) link.scrollIntoView({ block: 'nearest' });
-  setStatus(`Line ${problem.line}: ${kKinds[problem.kind]}: ${problem.text}`);
+  setStatus(`Line ${problem.line + kFirstLineNumber}: ${kKinds[problem.kind]}: ${problem.text}`);
 }
 
 // ---------------------------------------------------------------------------------
@@ -743,8 +747,6 @@ async function translateSample() {
 // find sees no others: this one searches the text's bytes, every line, a few
 // milliseconds at a time so that the page answers meanwhile, ASCII letters in either case.
 
-// The number the rows give a text's first line.
-const kFirstLineNumber = 0;
 const kSearchSliceMs = 8;
 const kSearchChunk = 1 << 20;
 const finder = { view: null, query: '', hits: new Uint32Array(0), length: 0, current: -1, generation: 0, done: true };
