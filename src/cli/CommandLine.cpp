@@ -251,9 +251,10 @@ TargetAssembler ParseTarget(const char* text) {
     throw UsageError(std::string("--target takes m80 or zilog, not '") + text + "'");
 }
 
-// Why getopt refused the word it just read: a flag given a value ("--upper=yes"), an
-// unknown long option, or an unknown short one. getopt's own optopt holds the long
-// option's code in the first case, which is no character to print.
+// Why getopt refused the word it just read: a flag given a value ("--upper=yes"), or
+// an option it does not know, long or short, named in the same words either way.
+// getopt's own optopt holds the long option's code in the first case, which is no
+// character to print.
 std::string RefusedOption(int argc, char** argv) {
     const std::string_view word = optind - 1 < argc && optind >= 1 ? argv[optind - 1] : "";
     if (word.substr(0, 2) == "--") {
@@ -264,7 +265,7 @@ std::string RefusedOption(int argc, char** argv) {
                     return "option '--" + std::string(name) + "' takes no value";
         return "unrecognized option '" + std::string(word) + "'";
     }
-    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    return std::string("unrecognized option '-") + static_cast<char>(optopt) + "'";
 }
 
 }  // namespace
