@@ -33,8 +33,11 @@ Output:
                              opcode, as the desktop program lists them; - for
                              standard output when the translation goes
                              elsewhere); only with one FILE
-  -q, --quiet                do not report invalid opcodes or notes on
-                             standard error
+  -q, --quiet                report nothing of the translation on standard
+                             error (no errors, warnings, notes or counts; the
+                             exit status still tells); a file that cannot be
+                             read or written, or whose text a NUL ends early,
+                             is still named
 
 Layout of the translation:
       --upper                upper-case the Z80 mnemonics and registers
@@ -121,8 +124,9 @@ Proof of the translation:
                              proven (one side has no encoding for it, or a
                              macro parameter stands in it) is a warning:
                                FILE:LINE: warning: not verified: REASON
-                             and at the end, how many lines were verified and
-                             how many could not be
+                             and at the end of each FILE, unless -q is given,
+                             how many lines were verified and how many could
+                             not be
       --require-proof        --verify, and exit 1 unless every translated line
                              is proven the same (a line not verified counts
                              as one that differs)
@@ -158,6 +162,12 @@ register or instruction name where a value belongs, a name Z80 assemblers
 reserve used as a symbol, "!" between statements; with -x what it cannot
 translate of these), reported with the reason:
   FILE:LINE: error: not translated: REASON
+
+With more than one FILE the run ends, unless -q is given, with one line of
+totals: the files, followed by (N failed) when N of them could not be read or
+written, their source lines, the errors above (invalid opcodes and lines not
+translated) and, with --verify, the lines that differ and those not verified:
+  mnemora-cli: 3 files, 2048 lines: 2 errors, 0 differ, 1 not verified
 
 Exit status:
   0  every FILE was translated without an invalid opcode
@@ -251,9 +261,10 @@ TargetAssembler ParseTarget(const char* text) {
     throw UsageError(std::string("--target takes m80 or zilog, not '") + text + "'");
 }
 
-// Why getopt refused the word it just read: a flag given a value ("--upper=yes"), an
-// unknown long option, or an unknown short one. getopt's own optopt holds the long
-// option's code in the first case, which is no character to print.
+// Why getopt refused the word it just read: a flag given a value ("--upper=yes"), or
+// an option it does not know, long or short, named in the same words either way.
+// getopt's own optopt holds the long option's code in the first case, which is no
+// character to print.
 std::string RefusedOption(int argc, char** argv) {
     const std::string_view word = optind - 1 < argc && optind >= 1 ? argv[optind - 1] : "";
     if (word.substr(0, 2) == "--") {
@@ -264,7 +275,7 @@ std::string RefusedOption(int argc, char** argv) {
                     return "option '--" + std::string(name) + "' takes no value";
         return "unrecognized option '" + std::string(word) + "'";
     }
-    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    return std::string("unrecognized option '-") + static_cast<char>(optopt) + "'";
 }
 
 }  // namespace

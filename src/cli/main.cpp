@@ -97,8 +97,9 @@ public:
         Report(line, "warning: not verified: ", reason);
     }
 
-    // Said whether or not the user asked for quiet: the one line a verification ends with.
+    // The one line a verification of a file ends with.
     void Summarize(const Translator::VerificationCounts& counts) const {
+        if (quiet_) return;
         std::fprintf(stderr, "%s: verified %ld translated lines, %ld of them differ; %ld could not be verified\n",
                      fileName_.c_str(), counts.verified, counts.differing, counts.notVerifiable);
     }
@@ -157,6 +158,14 @@ struct Listings {
     LineList destination;
 };
 
+// What a file translated to the end adds to the totals of a batch.
+struct FileCounts {
+    long lines = 0;
+    long errors = 0;  // invalid opcodes and lines not translated
+    long differing = 0;
+    long notVerified = 0;
+};
+
 // Where a source comes from: a file, standard input ("-") or the built-in sample.
 struct Source {
     std::string file;
@@ -176,8 +185,8 @@ struct Source {
 // Translates the source into the output a stretch at a time, so that memory holds one
 // stretch, its translation and the error list. Extended syntax surveys the whole source
 // first, so it reads the source whole; so is the sample, which is built in.
-void Translate(const Source& source, const CommandLine& line, Listings& listings, const std::string& output,
-               CliHost& host) {
+FileCounts Translate(const Source& source, const CommandLine& line, Listings& listings, const std::string& output,
+                     CliHost& host) {
     std::unique_ptr<StretchReader> reader;
     std::optional<std::size_t> nulOffset;
     LineList sourceText;
@@ -216,13 +225,16 @@ void Translate(const Source& source, const CommandLine& line, Listings& listings
                      host.FileName().c_str(), *nulOffset);
     translator.FinishRun();
     writer->Commit();
-    if (line.options.Verify) host.Summarize(translator.Verification());
+    const Translator::VerificationCounts& verification = translator.Verification();
+    if (line.options.Verify) host.Summarize(verification);
     if (line.errorList) {
         if (*line.errorList == "-")
             WriteToStandardOutput(errorList);
         else
             errorList.SaveToFile(PathOf(*line.errorList));
     }
+    return {translator.CurrentLine, static_cast<long>(host.ErrorLines().size()), verification.differing,
+            verification.notVerifiable};
 }
 
 // Once after a run without extended syntax: how many of its lines with errors a run
@@ -321,21 +333,56 @@ std::string OutputClash(const std::vector<Job>& jobs, const CommandLine& line) {
     return {};
 }
 
-int TranslateOne(const Job& job, const CommandLine& line, Listings& listings) {
+// The exit status of one file, and its counts unless it could not be read or written.
+struct Outcome {
+    int status = kClean;
+    std::optional<FileCounts> counts;
+};
+
+Outcome TranslateOne(const Job& job, const CommandLine& line, Listings& listings) {
     const Source& source = job.source;
     const std::string& output = job.output;
     try {
         CliHost host(source.Name(), line.quiet);
-        Translate(source, line, listings, output, host);
+        const FileCounts counts = Translate(source, line, listings, output, host);
         PointToExtendedSyntax(source, line, listings, host);
-        return host.Errors() > 0 || (line.requireProof && host.Unproven() > 0) ? kInvalidOpcodes : kClean;
+        return {host.Errors() > 0 || (line.requireProof && host.Unproven() > 0) ? kInvalidOpcodes : kClean, counts};
     } catch (const FileError& error) {
         PrintError(error.what());
-        return kFailure;
+        return {kFailure, {}};
     } catch (const std::bad_alloc&) {
         PrintError(ToUtf8(FileError::NotEnoughMemory(FromUtf8Lenient(source.Name())).Message()));
-        return kFailure;
+        return {kFailure, {}};
     }
+}
+
+std::string Counted(long count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// The line a batch ends with, after the reports of its files: how many files (and of
+// them, how many could not be read or written), their lines, and what was reported of
+// them, in the words of the reports. Numbers stay plain digits for scripts that read them.
+void PrintTotals(const std::vector<Outcome>& outcomes, bool verified) {
+    FileCounts sum;
+    long failed = 0;
+    for (const Outcome& outcome : outcomes) {
+        if (!outcome.counts) {
+            ++failed;
+            continue;
+        }
+        sum.lines += outcome.counts->lines;
+        sum.errors += outcome.counts->errors;
+        sum.differing += outcome.counts->differing;
+        sum.notVerified += outcome.counts->notVerified;
+    }
+    std::string totals = Counted(static_cast<long>(outcomes.size()), "file");
+    if (failed > 0) totals += " (" + std::to_string(failed) + " failed)";
+    totals += ", " + Counted(sum.lines, "line") + ": " + Counted(sum.errors, "error");
+    if (verified)
+        totals +=
+            ", " + std::to_string(sum.differing) + " differ, " + std::to_string(sum.notVerified) + " not verified";
+    PrintError(totals);
 }
 
 // Rows pair by number, so listings of different lengths leave rows without a partner;
@@ -419,7 +466,12 @@ int Run(int argc, char** argv) {
         return kFailure;
     }
     int status = kClean;
-    for (const Job& job : jobs) status = std::max(status, TranslateOne(job, line, listings));
+    std::vector<Outcome> outcomes;
+    for (const Job& job : jobs) {
+        outcomes.push_back(TranslateOne(job, line, listings));
+        status = std::max(status, outcomes.back().status);
+    }
+    if (outcomes.size() > 1 && !line.quiet) PrintTotals(outcomes, line.options.Verify);
     return status;
 }
 

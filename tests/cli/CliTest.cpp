@@ -52,7 +52,8 @@ TEST(Cli, LinesWithErrorsThatExtendedSyntaxReadsAreCountedOnce) {
               "prog.asm:5: error: not translated: 'B' stands where a value belongs, and 8080 assemblers read a "
               "register name there as its number, 0; extended syntax writes the number\n"
               "prog.asm: note: extended syntax (-x) reads 3 of the 5 lines with errors; translate with -x\n"
-              "plain.asm:1: error: invalid opcode: FOO\n");
+              "plain.asm:1: error: invalid opcode: FOO\n"
+              "mnemora-cli: 2 files, 6 lines: 6 errors\n");
     EXPECT_EQ(Cli({"-q", "prog.asm"}, {}, dir.path()).err, "");
     EXPECT_EQ(
         Cli({"-x", "prog.asm"}, {}, dir.path()).err,
@@ -71,7 +72,7 @@ TEST(Cli, CleanTranslationsExitWithZeroAndNamesWithoutExtensionGetOne) {
     WriteBytes(dir / "v1.2.asm", "\tRET\n");
     const auto run = Cli({(dir / "clean").string(), (dir / "v1.2.asm").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "mnemora-cli: 2 files, 2 lines: 0 errors\n");
     EXPECT_EQ(ReadBytes(dir / "clean.mac"), "\tnop\r\n");
     EXPECT_EQ(ReadBytes(dir / "v1.2.mac"), "\tret\r\n");
 }
@@ -112,8 +113,9 @@ TEST(Cli, AFileErrorStopsOnlyThatFile) {
     WriteBytes(dir / "good.asm", "\tNOP\r\n");
     const auto run = Cli({"missing.asm", "good.asm"}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err,
-              "mnemora-cli: Cannot open file \"" + (dir / "missing.asm").string() + "\". No such file or directory\n");
+    EXPECT_EQ(run.err, "mnemora-cli: Cannot open file \"" + (dir / "missing.asm").string() +
+                           "\". No such file or directory\n"
+                           "mnemora-cli: 2 files (1 failed), 1 line: 0 errors\n");
     EXPECT_EQ(ReadBytes(dir / "good.mac"), "\tnop\r\n");
 }
 
@@ -180,7 +182,8 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         {{"--versio=3"}, "mnemora-cli: unrecognized option '--versio=3'"},
         {{"--sample=1"}, "mnemora-cli: option '--sample' takes no value"},
         {{"--quiet=1"}, "mnemora-cli: option '--quiet' takes no value"},
-        {{"-Z"}, "mnemora-cli: unknown option '-Z'"},
+        {{"-Z"}, "mnemora-cli: unrecognized option '-Z'"},
+        {{"-qZ", "a.asm"}, "mnemora-cli: unrecognized option '-Z'"},
         {{"--dump", "samples"}, "mnemora-cli: --dump takes source-listing, dest-listing or sample, not 'samples'"},
         {{"--sample", "a.asm"}, "mnemora-cli: --sample takes no FILE"},
         {{"--pad"}, "mnemora-cli: option '--pad' needs a value"},
@@ -227,7 +230,7 @@ std::string WriteBrokenListing(const std::filesystem::path& dir) {
     return "--dest-listing=" + (dir / "broken.otl").string();
 }
 
-TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
+TEST(Cli, VerifyReportsEachLineThatDiffersAndSummarizes) {
     TempDir dir;
     const std::string listing = WriteBrokenListing(dir.path());
     const std::string source = "\tMVI\tA,5\r\n\tMOV\tA,B\r\nX:\tSAVE\r\n\tRST\t1\r\n";
@@ -239,7 +242,7 @@ TEST(Cli, VerifyReportsEachLineThatDiffersAndAlwaysSummarizes) {
               "<stdin>: verified 3 translated lines, 1 of them differ; 0 could not be verified\n");
     const auto quiet = Cli({"--verify", listing, "-q", "-o", "-", "-"}, source);
     EXPECT_EQ(quiet.exitCode, 1);
-    EXPECT_EQ(quiet.err, "<stdin>: verified 3 translated lines, 1 of them differ; 0 could not be verified\n");
+    EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, loud.out);
     // Without --verify nothing is encoded, and the translation is the same.
     const auto plain = Cli({listing, "-q", "-o", "-", "-"}, source);
@@ -266,7 +269,7 @@ TEST(Cli, LinesNotVerifiedAreWarningsThatRequireProofFails) {
              {{"--require-proof"}, proven, 0, summary + "0 could not be verified\n"},
              {{"--verify"}, unproven, 0, warning + summary + "1 could not be verified\n"},
              {{"--require-proof"}, unproven, 1, warning + summary + "1 could not be verified\n"},
-             {{"--require-proof", "-q"}, unproven, 1, summary + "1 could not be verified\n"},
+             {{"--require-proof", "-q"}, unproven, 1, ""},
              {{"--require-proof"}, unproven + "\tFOO\r\n", 1,
               warning + "<stdin>:4: error: invalid opcode: FOO\n" + summary + "1 could not be verified\n"},
              {{}, unproven, 0, ""},
@@ -284,6 +287,64 @@ TEST(Cli, LinesNotVerifiedAreWarningsThatRequireProofFails) {
     WriteBytes(dir / "prog.asm", unproven);
     ASSERT_EQ(Cli({"--verify", "-q", "--error-list=prog.err", "prog.asm"}, {}, dir.path()).exitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "prog.err"), "???NOT VERIFIED??? at line   2 : 8080 (none) vs Z80 0B\r\n");
+}
+
+// What a run says on standard error, by option set: a file's verification ends with its
+// counts, a batch of more than one file with one line of totals (source lines, and
+// errors apart from differences), and -q leaves out all of it but a file that could not
+// be read. The exit status stays that of the worst file.
+TEST(Cli, ABatchEndsWithItsTotalsAndQuietSaysNothingOfThem) {
+    TempDir dir;
+    const std::string listing = WriteBrokenListing(dir.path());  // MVI A,5 differs
+    WriteBytes(dir / "a.asm", "\tMVI\tA,5\r\n\tFOO\r\n\tDCX\r\n");
+    WriteBytes(dir / "b.asm", "\tNOP\r\n\tMOV\tA,B\r\n");
+    WriteBytes(dir / "c.asm", "\tNOP ! RET\r\n");
+    WriteBytes(dir / "d.asm", "\tRET\r\n");
+    const std::string invalid = "a.asm:2: error: invalid opcode: FOO\n";
+    const std::string verifiedA = "a.asm:1: error: translation differs: 8080 3E n=5 vs Z80 06 n=5\n" + invalid +
+                                  "a.asm:3: warning: not verified: 8080 (none) vs Z80 0B\n"
+                                  "a.asm: verified 1 translated lines, 1 of them differ; 1 could not be verified\n";
+    const std::string verifiedB = "b.asm: verified 2 translated lines, 0 of them differ; 0 could not be verified\n";
+    const std::string missing =
+        "mnemora-cli: Cannot open file \"" + (dir / "missing.asm").string() + "\". No such file or directory\n";
+    struct Run {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    };
+    for (const Run& run : std::vector<Run>{
+             {{"a.asm"}, 1, invalid},
+             {{"-q", "a.asm"}, 1, ""},
+             {{"a.asm", "b.asm"}, 1, invalid + "mnemora-cli: 2 files, 5 lines: 1 error\n"},
+             {{"-q", "a.asm", "b.asm"}, 1, ""},
+             {{"--verify", "a.asm"}, 1, verifiedA},
+             {{"--verify", "-q", "a.asm"}, 1, ""},
+             {{"--verify", "a.asm", "b.asm"}, 1,
+              verifiedA + verifiedB + "mnemora-cli: 2 files, 5 lines: 1 error, 1 differ, 1 not verified\n"},
+             {{"--quiet", "--verify", "a.asm", "b.asm"}, 1, ""},
+             {{"--require-proof", "b.asm", "d.asm"}, 0,
+              verifiedB + "d.asm: verified 1 translated lines, 0 of them differ; 0 could not be verified\n"
+                          "mnemora-cli: 2 files, 3 lines: 0 errors, 0 differ, 0 not verified\n"},
+             {{"--verify", "b.asm", "missing.asm"}, 2,
+              verifiedB + missing + "mnemora-cli: 2 files (1 failed), 2 lines: 0 errors, 0 differ, 0 not verified\n"},
+             {{"-q", "--verify", "b.asm", "missing.asm"}, 2, missing},
+             // Statements split at "!" are counted as the source line they share.
+             {{"-x", "a.asm", "c.asm"}, 1,
+              invalid +
+                  "c.asm:1: note: statements separated by '!' are written on lines of their own; from here on, line "
+                  "numbers of the translation run ahead of the source's\n"
+                  "mnemora-cli: 2 files, 4 lines: 1 error\n"},
+         }) {
+        std::vector<std::string> args = {listing};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        const auto result = Cli(args, {}, dir.path());
+        EXPECT_EQ(result.exitCode, run.exitCode) << testing::PrintToString(run.args);
+        EXPECT_EQ(result.err, run.err) << testing::PrintToString(run.args);
+    }
+    // Lines are counted over every stretch a source is read in.
+    const auto stretched =
+        RunProcess("/usr/bin/env", {"MNEMORA_STRETCH_BYTES=7", MNEMORA_CLI, "a.asm", "b.asm"}, {}, dir.path());
+    EXPECT_EQ(stretched.err, invalid + "mnemora-cli: 2 files, 5 lines: 1 error\n");
 }
 
 // With extended syntax, a line split at "!" is reported statement by statement: each
@@ -307,9 +368,11 @@ TEST(Cli, VerifyProvesRegisterAliasesAsRegisters) {
                "UR\tEQU\tB\r\nPR\tSET\tH\r\n\tMOV\tA,UR ! PUSH PR ! DAD UR\r\nPR\tSET\tPR+2\r\n\tINR\tPR\r\n");
     for (const char* target : {"--target=m80", "--target=zilog"}) {
         SCOPED_TRACE(target);
-        const auto run = Cli({"-x", "--verify", "-q", target, "-o", "-", "alias.asm"}, {}, dir.path());
+        const auto run = Cli({"-x", "--verify", target, "-o", "-", "alias.asm"}, {}, dir.path());
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.err, "alias.asm: verified 4 translated lines, 0 of them differ; 0 could not be verified\n");
+        EXPECT_TRUE(
+            run.err.ends_with("\nalias.asm: verified 4 translated lines, 0 of them differ; 0 could not be verified\n"))
+            << run.err;
         EXPECT_NE(run.out.find("\tld\ta,b\r\n\tpush\thl\r\n\tadd\thl,bc\r\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("\tinc\t(hl)\r\n"), std::string::npos) << run.out;
     }

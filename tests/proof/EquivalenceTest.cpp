@@ -175,9 +175,10 @@ Verification VerificationOf(const std::string& err) {
     return counts;
 }
 
-// Translates source.asm in `dir` into translated.mac, verifying it.
+// Translates source.asm in `dir` into translated.mac, verifying it (not quiet, which
+// would leave out the counts).
 test::ProcessResult TranslateVerified(const fs::path& dir, std::vector<std::string> args) {
-    for (const char* extra : {"--verify", "-q", "-o", "translated.mac", "source.asm"}) args.emplace_back(extra);
+    for (const char* extra : {"--verify", "-o", "translated.mac", "source.asm"}) args.emplace_back(extra);
     return RunProcess(MNEMORA_CLI, args, {}, dir);
 }
 

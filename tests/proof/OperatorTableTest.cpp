@@ -106,7 +106,7 @@ TEST(ZilogOperators, TheTranslationAssemblesToTheValuesOf8080Assemblers) {
     const fs::path base = fs::path(MNEMORA_CASES_DIR) / "zilog_operators";
     test::TempDir dir;
     const auto translate = test::RunProcess(
-        MNEMORA_CLI, {"--target=zilog", "--verify", "-q", "-o", (dir / "z80.mac").string(), base.string() + ".asm"});
+        MNEMORA_CLI, {"--target=zilog", "--verify", "-o", (dir / "z80.mac").string(), base.string() + ".asm"});
     ASSERT_LT(translate.exitCode, 2) << translate.err;
     EXPECT_NE(translate.err.find(" 0 of them differ"), std::string::npos) << translate.err;
 

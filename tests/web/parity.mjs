@@ -132,7 +132,8 @@ setListing(1, null);
 
 // Options mnemora-cli refuses are refused in the same words (the parser's exceptions are
 // caught inside the module, as they are natively).
-for (const args of [['--bogus', 'in.asm'], ['--target=foo', 'in.asm'], ['--append-tabs', 'x', 'in.asm'], ['in.asm', '--pad']]) {
+for (const args of [['--bogus', 'in.asm'], ['-qZ', 'in.asm'], ['--target=foo', 'in.asm'], ['--append-tabs', 'x', 'in.asm'],
+  ['in.asm', '--pad']]) {
   const native = spawnSync(cli, args, { encoding: 'utf8' });
   const status = setOptions(args);
   const message = engine.UTF8ToString(engine._mnemora_message());
