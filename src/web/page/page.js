@@ -1080,7 +1080,9 @@ function sourceLineOf(report, outputLine) {
 // What the change map marks on each translation line: a flag of the error list, or a
 // changed token; the flags are known at once, the tokens a slice at a time.
 const kChange = { none: 0, changed: 1, unverified: 2, differs: 3, untranslated: 4, invalid: 5 };
-const changes = { kinds: new Uint8Array(0), counted: 0, generation: 0, report: null };
+const changes = { kinds: new Uint8Array(0), counted: 0, generation: 0, report: null, drawn: null };
+// While the slices go on, the strip is drawn again this often.
+const kChangeMapRedrawMs = 250;
 
 function lineChanged(line) {
   const report = changes.report;
@@ -1093,6 +1095,7 @@ function markChanges(report, flags) {
   const generation = ++changes.generation;
   Object.assign(changes, { kinds: new Uint8Array(outputView.lineCount), counted: 0, report });
   for (const [line, kind] of flags) if (line < changes.kinds.length) changes.kinds[line] = kChange[kind];
+  let drawnAt = -Infinity;
   const slice = () => {
     if (generation !== changes.generation) return;
     const begin = performance.now();
@@ -1102,7 +1105,10 @@ function markChanges(report, flags) {
         if (!kinds[changes.counted] && lineChanged(changes.counted)) kinds[changes.counted] = kChange.changed;
       }
     }
-    drawChangeMap();
+    if (changes.counted === kinds.length || performance.now() - drawnAt > kChangeMapRedrawMs) {
+      drawChangeMap();
+      drawnAt = performance.now();
+    }
     if (changes.counted < kinds.length) setTimeout(slice, 0);
   };
   slice();
@@ -1117,7 +1123,9 @@ function changeOf(line) {
 const cssColor = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 
 // Each pixel row of the strip stands for its share of the whole translation and shows
-// the strongest change in it; the part in view is framed.
+// the strongest change in it; the part in view is framed. The rows' marks are worked
+// out again only when the strip's height or the marked lines change, so that scrolling
+// a long text does not go through all of it.
 function drawChangeMap() {
   const canvas = $('changeMap');
   const height = Math.max(1, Math.round(canvas.clientHeight * devicePixelRatio));
@@ -1127,12 +1135,17 @@ function drawChangeMap() {
   context.clearRect(0, 0, width, height);
   const { kinds } = changes, count = kinds.length;
   if (!count) return;
-  const strongest = new Uint8Array(height);
   const scale = height / count;
-  for (let line = 0; line < count; ++line) {
-    const y = Math.floor(line * scale);
-    if (kinds[line] > strongest[y]) strongest[y] = kinds[line];
+  const drawn = changes.drawn;
+  if (!drawn || drawn.kinds !== kinds || drawn.counted !== changes.counted || drawn.strongest.length !== height) {
+    const strongest = new Uint8Array(height);
+    for (let line = 0; line < count; ++line) {
+      const y = Math.floor(line * scale);
+      if (kinds[line] > strongest[y]) strongest[y] = kinds[line];
+    }
+    changes.drawn = { kinds, counted: changes.counted, strongest };
   }
+  const { strongest } = changes.drawn;
   const colors = ['', cssColor('--changed-mark'), cssColor('--unverified-mark'), cssColor('--differs-mark'),
     cssColor('--untranslated-mark'), cssColor('--invalid-mark')];
   const mark = Math.max(1, Math.ceil(scale), Math.round(2 * devicePixelRatio));
