@@ -1,7 +1,9 @@
 // The browser page on one large generated source in Debian's chromium (headless): the
 // time from choosing the file until its translation is shown, and the main thread's
 // long tasks (over 50 ms) meanwhile, as the browser's long-task observer reports them;
-// then the same for finding a word and a letter in every line of the translation.
+// the time until every line's changed tokens are marked on the change map; the same for
+// a run with the bytes column; then the same for finding a word and a letter in every
+// line of the translation.
 //   node bench/web_page.mjs [LINES]     (after bash scripts/test.sh)
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
@@ -40,6 +42,23 @@ try {
   console.log(`${lines} lines shown ${shown} ms after the file was chosen; ` +
     `${tasks.length} long tasks on the main thread, the longest ${Math.round(Math.max(0, ...tasks))} ms, ` +
     `${tasks.filter((t) => t > 100).length} over 100 ms`);
+  const marked = Date.now();
+  await page.waitForFunction(() => changes.counted === changes.kinds.length, null, { timeout: 600000, polling: 100 });
+  const markTasks = await page.evaluate(() => window.longTasks);
+  console.log(`changes marked on every line ${Date.now() - marked} ms after the text was shown; ` +
+    `${markTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...markTasks))} ms, ` +
+    `${markTasks.filter((t) => t > 100).length} over 100 ms`);
+  // The bytes column switched on translates again, asking for the bytes.
+  await page.evaluate(() => { window.longTasks = []; document.getElementById('status').textContent = ''; });
+  if (!(await page.$eval('#options', (o) => o.open))) await page.click('#options summary');
+  const withBytes = Date.now();
+  await page.check('#bytesColumn');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated') &&
+    document.querySelector('#outputView .bytes.same'), null, { timeout: 600000 });
+  const bytesTasks = await page.evaluate(() => window.longTasks);
+  console.log(`with the bytes column: shown ${Date.now() - withBytes} ms after switching it on; ` +
+    `${bytesTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...bytesTasks))} ms, ` +
+    `${bytesTasks.filter((t) => t > 100).length} over 100 ms`);
   // A word, and a letter with hits on most lines.
   await page.selectOption('#findIn', 'output');
   for (const query of ['ld', 'l']) {
