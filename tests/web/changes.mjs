@@ -27,22 +27,25 @@ function expect(condition, what) {
   if (!condition) failures.push(what);
 }
 
-// Each line with the tokens its translation changes and the bytes both sides encode
-// (blank where no listing row translates the line; "?" a macro body's statement, which
-// is not encoded).
+// Each line with the tokens its translation changes, the source tokens it does not
+// keep, and the bytes both sides encode (blank where no listing row translates the
+// line; "?" a macro body's statement, which is not encoded).
 const kLines = [
-  ['LOOP:\tMOV\tA,B\t\t; copy', ['ld'], '78 = 78'],
-  ['\tMOV\tA,M', ['ld', '(hl)'], '7E = 7E'],
-  ['\tNOP', [], '00 = 00'],
-  ['\tINX\tH', ['inc', 'hl'], '23 = 23'],
-  ['\tJMP\tLOOP', ['jp'], 'C3 nn = C3 nn'],
-  ['\tLXI\tH,1234H', ['ld', 'hl'], '21 nn = 21 nn'],
-  ['\tPUSH\tPSW', ['af'], 'F5 = F5'],
-  ['\tDB\t1,2', [], ''],
-  ['INCR\tMACRO\tR', [], ''],
-  ['\tINR\tR', ['inc'], '?'],
-  ['\tENDM', [], ''],
+  ['LOOP:\tMOV\tA,B\t\t; copy', ['ld'], ['MOV'], '78 = 78'],
+  ['\tMOV\tA,M', ['ld', '(hl)'], ['MOV', 'M'], '7E = 7E'],
+  ['\tNOP', [], [], '00 = 00'],
+  ['\tINX\tH', ['inc', 'hl'], ['INX', 'H'], '23 = 23'],
+  ['\tJMP\tLOOP', ['jp'], ['JMP'], 'C3 nn = C3 nn'],
+  ['\tLXI\tH,1234H', ['ld', 'hl'], ['LXI', 'H'], '21 nn = 21 nn'],
+  ['\tPUSH\tPSW', ['af'], ['PSW'], 'F5 = F5'],
+  ['\tDB\t1,2', [], [], ''],
+  ['INCR\tMACRO\tR', [], [], ''],
+  ['\tINR\tR', ['inc'], ['INR'], '?'],
+  ['\tENDM', [], [], ''],
 ];
+// A line of two statements, which extended syntax writes on two lines: each is
+// compared with its own statement.
+const kSplit = { text: '\tMOV\tA,B ! PUSH\tB\t; two\r\n', changed: ['ld', 'bc'] };
 const fixture = path.join(work, 'changes.asm');
 writeFileSync(fixture, kLines.map(([line]) => line + '\r\n').join(''));
 // Lines with a changed token or a flag (8 and 10 are invalid opcodes), as Alt+Down visits them.
@@ -61,13 +64,14 @@ const translated = async (page, act) => {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 };
 // The rows drawn in the translation: number, changed tokens, bytes cell and its tooltip.
-const outputRows = (page) => page.$$eval('#outputView .row', (rows) => rows.map((row) => ({
+const rowsOf = (page, view) => page.$$eval(`#${view} .row`, (rows) => rows.map((row) => ({
   line: Number(row.querySelector('.no').textContent),
   changed: Array.from(row.querySelectorAll('.changed'), (span) => span.textContent),
   bytes: row.querySelector('.bytes')?.textContent.replace(/\s+/g, ' ').trim() ?? null,
   kind: row.querySelector('.bytes')?.className ?? null,
   title: row.querySelector('.bytes')?.title ?? '',
 })).sort((a, b) => a.line - b.line));
+const outputRows = (page) => rowsOf(page, 'outputView');
 // The texts in view, the options folded; a phone's whole page.
 async function shoot(page, width, scheme, name) {
   if (await page.$eval('#options', (o) => o.open)) await page.click('#options summary');
@@ -94,6 +98,9 @@ try {
       const tokens = rows.map((row) => row.changed.join(' '));
       expect(JSON.stringify(tokens) === JSON.stringify(kLines.map(([, changed]) => changed.join(' '))),
         `${at}: the changed tokens: ${JSON.stringify(tokens)}`);
+      const sourceTokens = (await rowsOf(page, 'sourceView')).map((row) => row.changed.join(' '));
+      expect(JSON.stringify(sourceTokens) === JSON.stringify(kLines.map(([, , changed]) => changed.join(' '))),
+        `${at}: the source tokens not kept: ${JSON.stringify(sourceTokens)}`);
       expect(rows.every((row) => row.bytes === null), `${at}: no bytes column unless asked for`);
       expect(await page.evaluate(() => state.results[0].result.statements === null), `${at}: a run without the column asks for no bytes`);
       const style = await page.$eval('#outputView .changed', (span) => {
@@ -135,13 +142,21 @@ try {
       expect(/changed af\b/.test(await page.textContent('#status')), `${at}: the status says what changed: ${await page.textContent('#status')}`);
       expect(/Alt\+Down.*Alt\+Up/.test(await page.textContent('#keys')), `${at}: the keys line names the change keys`);
 
+      await page.click('#options summary');
+      await page.check('#extendedSyntax');
+      await translated(page, () => page.setInputFiles('#fileInput', { name: 'split.asm', mimeType: 'text/plain', buffer: Buffer.from(kSplit.text) }));
+      const split = (await outputRows(page)).map((row) => row.changed.join(' '));
+      expect(JSON.stringify(split) === JSON.stringify(kSplit.changed), `${at}: each statement of a split line: ${JSON.stringify(split)}`);
+      await page.uncheck('#extendedSyntax');
+      await translated(page, () => page.setInputFiles('#fileInput', fixture));
+
       // The bytes column, asked for: both sides, a mark where they cannot be verified, the
       // encodings in a tooltip; remembered across a reload.
       if (!(await page.$eval('#options', (o) => o.open))) await page.click('#options summary');
       await translated(page, () => page.check('#bytesColumn'));
       rows = await outputRows(page);
       const bytes = rows.map((row) => row.bytes);
-      expect(JSON.stringify(bytes) === JSON.stringify(kLines.map(([, , shown]) => shown)), `${at}: the bytes column: ${JSON.stringify(bytes)}`);
+      expect(JSON.stringify(bytes) === JSON.stringify(kLines.map(([, , , shown]) => shown)), `${at}: the bytes column: ${JSON.stringify(bytes)}`);
       expect(/unverified/.test(rows[9].kind) && /same/.test(rows[0].kind), `${at}: the column marks a line not verified: ${rows[9].kind}`);
       expect(rows[4].title.startsWith('8080: C3 nn=LOOP\nZ80: C3 nn=LOOP') && /same bytes/.test(rows[4].title),
         `${at}: the tooltip tells the encodings: ${JSON.stringify(rows[4].title)}`);

@@ -1084,10 +1084,48 @@ const changes = { kinds: new Uint8Array(0), counted: 0, generation: 0, report: n
 // While the slices go on, the strip is drawn again this often.
 const kChangeMapRedrawMs = 250;
 
+// The statements of a line split at "!" outside quotes, each after a TAB but the first,
+// so that none but the first reads as having a label.
+function splitStatements(text) {
+  const parts = [];
+  let quote = '', start = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (quote) {
+      if (c === quote) quote = '';
+    } else if (c === "'" || c === '"') {
+      quote = c;
+    } else if (c === ';') {
+      break;
+    } else if (c === '!') {
+      parts.push((parts.length ? '\t' : '') + text.slice(start, i));
+      start = i + 1;
+    }
+  }
+  parts.push((parts.length ? '\t' : '') + text.slice(start));
+  return parts;
+}
+
+// Where the translation of a source line starts and ends in the translation.
+function translationOf(report, source) {
+  const starts = report.lineStarts;
+  return [starts[source], source + 1 < starts.length ? starts[source + 1] : outputView.lineCount];
+}
+
+// The source statement a translation line translates: its source line, or, of a line
+// the translation split into several (extended syntax's "!"), the statement in its
+// place; null past the source.
+function sourceStatementOf(outputLine) {
+  const source = sourceLineOf(changes.report, outputLine);
+  if (source >= sourceView.lineCount) return null;
+  const text = sourceView.line(source);
+  const [start, end] = translationOf(changes.report, source);
+  return end - start < 2 ? text : splitStatements(text)[outputLine - start] ?? '';
+}
+
 function lineChanged(line) {
-  const report = changes.report;
-  const source = sourceLineOf(report, line);
-  return source < sourceView.lineCount && changedTokens(sourceView.line(source), outputView.line(line)).length > 0;
+  const statement = sourceStatementOf(line);
+  return statement !== null && changedTokens(statement, outputView.line(line)).length > 0;
 }
 
 // Starts marking the changes of the texts shown anew.
@@ -1197,21 +1235,32 @@ function showChange(line) {
   const source = sourceLineOf(changes.report, line);
   selectEntry({ line: source, outputLine: line });
   const kind = changeOf(line);
-  const changed = changedTokens(sourceView.line(source), outputView.line(line)).map((t) => outputView.line(line).slice(t.from, t.to));
+  const changed = changedTokens(sourceStatementOf(line) ?? '', outputView.line(line)).map((t) => outputView.line(line).slice(t.from, t.to));
   const what = kind === kChange.changed ? `changed ${changed.join(', ')}` : `${kKinds[kChangeText[kind]]}` +
     (changed.length ? `; changed ${changed.join(', ')}` : '');
   setStatus(`Line ${kFirstLineNumber + line} of the translation (source line ${kFirstLineNumber + source}): ${what}.`);
 }
 
-// A translation line's text with its changed tokens in their own style.
+// The tokens of a row that the translation changed: of a translation line, those its
+// source statement lacks; of a source line translated to one line, those the
+// translation lacks.
+function changedTokensOf(view, line, text) {
+  if (!changes.report) return [];
+  if (view === outputView) {
+    const statement = sourceStatementOf(line);
+    return statement === null ? [] : changedTokens(statement, text);
+  }
+  if (line >= changes.report.lineStarts.length) return [];
+  const [start, end] = translationOf(changes.report, line);
+  return end - start === 1 ? changedTokens(outputView.line(start), text) : [];
+}
+
+// A row's text with its changed tokens in their own style.
 function changedLine(view, line) {
   const text = view.line(line);
-  if (view !== outputView || !changes.report) return [text];
-  const source = sourceLineOf(changes.report, line);
-  if (source >= sourceView.lineCount) return [text];
   const parts = [];
   let shown = 0;
-  for (const token of changedTokens(sourceView.line(source), text)) {
+  for (const token of changedTokensOf(view, line, text)) {
     if (token.from > shown) parts.push(text.slice(shown, token.from));
     const span = document.createElement('span');
     span.className = 'changed';
