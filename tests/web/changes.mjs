@@ -158,7 +158,7 @@ try {
       const bytes = rows.map((row) => row.bytes);
       expect(JSON.stringify(bytes) === JSON.stringify(kLines.map(([, , , shown]) => shown)), `${at}: the bytes column: ${JSON.stringify(bytes)}`);
       expect(/unverified/.test(rows[9].kind) && /same/.test(rows[0].kind), `${at}: the column marks a line not verified: ${rows[9].kind}`);
-      expect(rows[4].title.startsWith('8080: C3 nn=LOOP\nZ80: C3 nn=LOOP') && /same bytes/.test(rows[4].title),
+      expect(rows[4].title.startsWith('JMP LOOP → jp LOOP\n8080: C3 nn=LOOP\nZ80: C3 nn=LOOP') && /same bytes/.test(rows[4].title),
         `${at}: the tooltip tells the encodings: ${JSON.stringify(rows[4].title)}`);
       await shoot(page, width, scheme, 'bytes');
       await page.reload();

@@ -1321,6 +1321,12 @@ function shortBytes(description) {
   return shown.join(' ');
 }
 
+// A statement as its tokens read: "MOV A,B".
+function statementText(text) {
+  const tokens = statementTokens(text).map((token) => text.slice(token.from, token.to));
+  return tokens.length > 1 ? `${tokens[0]} ${tokens.slice(1).join(',')}` : tokens.join('');
+}
+
 const kVerdicts = { s: ['same', '=', 'The same bytes.'], d: ['differs', '≠', 'The bytes differ.'],
   n: ['unverified', '?', 'Not verifiable: a side has no encoding.'] };
 const kBytesWidths = [8, 8];
@@ -1342,7 +1348,8 @@ function bytesCell(view, line) {
   const [kind, sign, says] = kVerdicts[verdict];
   cell.classList.add(kind);
   cell.textContent = `${shortBytes(side8080).padEnd(kBytesWidths[0])} ${sign} ${shortBytes(sideZ80).padEnd(kBytesWidths[1])}`;
-  cell.title = `8080: ${side8080 || 'no encoding'}\nZ80: ${sideZ80 || 'no encoding'}\n${says}`;
+  cell.title = `${statementText(sourceStatementOf(line) ?? '')} → ${statementText(outputView.line(line))}\n` +
+    `8080: ${side8080 || 'no encoding'}\nZ80: ${sideZ80 || 'no encoding'}\n${says}`;
   return [cell];
 }
 
@@ -1357,6 +1364,8 @@ function wireDiffReading() {
   document.addEventListener('keydown', (event) => {
     if (document.querySelector('dialog[open]')) return;
     if (!event.altKey || event.ctrlKey || event.metaKey || (event.key !== 'ArrowDown' && event.key !== 'ArrowUp')) return;
+    // Alt+Down opens a drop-down list.
+    if (event.target instanceof HTMLSelectElement) return;
     event.preventDefault();
     nextChange(event.key === 'ArrowDown' ? 1 : -1);
   });
