@@ -63,14 +63,16 @@ const translated = async (page, act) => {
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated'), null, { timeout: 120000, polling: 50 });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 };
-// The rows drawn in the translation: number, changed tokens, bytes cell and its tooltip.
+// The rows drawn in a text: line, changed tokens, bytes cell and its tooltip.
+// A text this short is drawn whole: its rows from the top are its lines, however the
+// rows number them.
 const rowsOf = (page, view) => page.$$eval(`#${view} .row`, (rows) => rows.map((row) => ({
-  line: Number(row.querySelector('.no').textContent),
+  top: parseFloat(row.style.top),
   changed: Array.from(row.querySelectorAll('.changed'), (span) => span.textContent),
   bytes: row.querySelector('.bytes')?.textContent.replace(/\s+/g, ' ').trim() ?? null,
   kind: row.querySelector('.bytes')?.className ?? null,
   title: row.querySelector('.bytes')?.title ?? '',
-})).sort((a, b) => a.line - b.line));
+})).sort((a, b) => a.top - b.top).map((row, line) => ({ ...row, line })));
 const outputRows = (page) => rowsOf(page, 'outputView');
 // The texts in view, the options folded; a phone's whole page.
 async function shoot(page, width, scheme, name) {
