@@ -274,10 +274,11 @@ class LineView {
       const number = document.createElement('span');
       number.className = 'no';
       number.textContent = String(line);
-      row.append(number, ...bytesCell(this, line), ...rowText(this, line));
+      row.append(number, ...markedLine(this, line));
       rows.appendChild(row);
     }
     this.spacer.replaceChildren(rows);
+    showChanges(this, first);
   }
 }
 
@@ -1272,14 +1273,18 @@ function changedLine(view, line) {
   return parts;
 }
 
-// A row's text: the hits of a search where it has some, else the changed tokens.
-function rowText(view, line) {
-  const found = view.search;
-  if (found && found.hits.length) {
-    const k = lowerBound(found.hits, view.text.starts[line]);
-    if (k < found.hits.length && found.hits[k] < view.text.starts[line + 1]) return markedLine(view, line);
-  }
-  return changedLine(view, line);
+// Puts the bytes cell into each row drawn, from line `first` on, and draws the changed
+// tokens of the rows that show no hits of a search (the hits are drawn instead).
+function showChanges(view, first) {
+  Array.from(view.spacer.children).forEach((row, k) => {
+    const line = first + k;
+    const number = row.firstChild;
+    if (!row.querySelector('mark')) {
+      while (number.nextSibling) number.nextSibling.remove();
+      row.append(...changedLine(view, line));
+    }
+    number.after(...bytesCell(view, line));
+  });
 }
 
 // The bytes column: whether it shows is the user's, remembered; the bytes come with a
