@@ -48,17 +48,26 @@ try {
   console.log(`changes marked on every line ${Date.now() - marked} ms after the text was shown; ` +
     `${markTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...markTasks))} ms, ` +
     `${markTasks.filter((t) => t > 100).length} over 100 ms`);
-  // The bytes column switched on translates again, asking for the bytes.
-  await page.evaluate(() => { window.longTasks = []; document.getElementById('status').textContent = ''; });
-  if (!(await page.$eval('#options', (o) => o.open))) await page.click('#options summary');
+  // The same file in a page that shows the bytes column (switched on before, so that the
+  // run is a first one as above), which asks the engine for each statement's bytes.
+  const bytesPage = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  await bytesPage.goto(pathToFileURL(path.join(root, 'build/web/mnemora.html')).href);
+  await bytesPage.evaluate(() => localStorage.setItem('mnemora.bytesColumn', 'on'));
+  await bytesPage.reload();
+  await bytesPage.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+      .observe({ type: 'longtask', buffered: false });
+  });
   const withBytes = Date.now();
-  await page.check('#bytesColumn');
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated') &&
+  await bytesPage.setInputFiles('#fileInput', sourcePath);
+  await bytesPage.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated') &&
     document.querySelector('#outputView .bytes.same'), null, { timeout: 600000 });
-  const bytesTasks = await page.evaluate(() => window.longTasks);
-  console.log(`with the bytes column: shown ${Date.now() - withBytes} ms after switching it on; ` +
+  const bytesTasks = await bytesPage.evaluate(() => window.longTasks);
+  console.log(`with the bytes column: shown ${Date.now() - withBytes} ms after the file was chosen; ` +
     `${bytesTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...bytesTasks))} ms, ` +
     `${bytesTasks.filter((t) => t > 100).length} over 100 ms`);
+  await bytesPage.close();
   // A word, and a letter with hits on most lines.
   await page.selectOption('#findIn', 'output');
   for (const query of ['ld', 'l']) {
