@@ -1,7 +1,9 @@
 // The browser page on one large generated source in Debian's chromium (headless): the
 // time from choosing the file until its translation is shown, and the main thread's
 // long tasks (over 50 ms) meanwhile, as the browser's long-task observer reports them;
-// then the same for finding a word and a letter in every line of the translation.
+// the time until every line's changed tokens are marked on the change map; the same for
+// a run with the bytes column; then the same for finding a word and a letter in every
+// line of the translation.
 //   node bench/web_page.mjs [LINES]     (after bash scripts/test.sh)
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
@@ -40,6 +42,32 @@ try {
   console.log(`${lines} lines shown ${shown} ms after the file was chosen; ` +
     `${tasks.length} long tasks on the main thread, the longest ${Math.round(Math.max(0, ...tasks))} ms, ` +
     `${tasks.filter((t) => t > 100).length} over 100 ms`);
+  const marked = Date.now();
+  await page.waitForFunction(() => changes.counted === changes.kinds.length, null, { timeout: 600000, polling: 100 });
+  const markTasks = await page.evaluate(() => window.longTasks);
+  console.log(`changes marked on every line ${Date.now() - marked} ms after the text was shown; ` +
+    `${markTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...markTasks))} ms, ` +
+    `${markTasks.filter((t) => t > 100).length} over 100 ms`);
+  // The same file in a page that shows the bytes column (switched on before, so that the
+  // run is a first one as above), which asks the engine for each statement's bytes.
+  const bytesPage = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  await bytesPage.goto(pathToFileURL(path.join(root, 'build/web/mnemora.html')).href);
+  await bytesPage.evaluate(() => localStorage.setItem('mnemora.bytesColumn', 'on'));
+  await bytesPage.reload();
+  await bytesPage.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+      .observe({ type: 'longtask', buffered: false });
+  });
+  const withBytes = Date.now();
+  await bytesPage.setInputFiles('#fileInput', sourcePath);
+  await bytesPage.waitForFunction(() => document.getElementById('status').textContent.startsWith('Translated') &&
+    document.querySelector('#outputView .bytes.same'), null, { timeout: 600000 });
+  const bytesTasks = await bytesPage.evaluate(() => window.longTasks);
+  console.log(`with the bytes column: shown ${Date.now() - withBytes} ms after the file was chosen; ` +
+    `${bytesTasks.length} long tasks, the longest ${Math.round(Math.max(0, ...bytesTasks))} ms, ` +
+    `${bytesTasks.filter((t) => t > 100).length} over 100 ms`);
+  await bytesPage.close();
   // A word, and a letter with hits on most lines.
   await page.selectOption('#findIn', 'output');
   for (const query of ['ld', 'l']) {

@@ -102,7 +102,23 @@ struct Session {
     std::string output, errorList, report, message;
     std::string sourceText, outputText;  // the two texts as UTF-8, lines ended by CR LF
     std::vector<int> lineStarts;         // where each source line's translation starts
+    // The bytes of each translated statement, only when the page shows them: a run of a
+    // million lines without them costs nothing more.
+    bool recordBytes = false;
+    std::string statementBytes;          // one line a statement: verdict, TAB, 8080 side, TAB, Z80 side
+    std::vector<int> statementLines;     // the translation line of each, in the same order
 };
+
+// The statements' bytes as lines of text, the verdict as one letter ("s" the same bytes,
+// "d" they differ, "n" not verifiable): the page decodes only those of the rows in view.
+void WriteStatementBytes(Session& session, const std::vector<StatementBytes>& bytes) {
+    for (const StatementBytes& statement : bytes) {
+        using Verdict = TranslationCheck::Verdict;
+        session.statementBytes += statement.verdict == Verdict::Same ? 's' : statement.verdict == Verdict::Differs ? 'd' : 'n';
+        session.statementBytes += '\t' + ToUtf8(statement.bytes8080) + '\t' + ToUtf8(statement.bytesZ80) + "\r\n";
+        session.statementLines.push_back(statement.outputLine);
+    }
+}
 
 Session& TheSession() {
     static Session session;
@@ -180,6 +196,8 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
     session.sourceText.clear();
     session.outputText.clear();
     session.lineStarts.clear();
+    session.statementBytes.clear();
+    session.statementLines.clear();
     try {
         web::FillListings(session);
         LineList source, translation, errors;
@@ -188,8 +206,11 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
         Translator translator({source, translation, session.sourceListing, session.destinationListing, errors},
                               session.line.options, host);
         translator.RecordLineStarts(&session.lineStarts);
+        std::vector<StatementBytes> bytes;
+        if (session.recordBytes) translator.RecordStatementBytes(&bytes);
         host.translator = &translator;
         translator.TranslateSource();
+        web::WriteStatementBytes(session, bytes);
         session.output = translation.EncodedBytes();
         session.errorList = errors.EncodedBytes();
         session.sourceText = source.Utf8Text();
@@ -231,6 +252,15 @@ EMSCRIPTEN_KEEPALIVE int mnemora_translate(const char* bytes, std::size_t size) 
     }
     return 2;
 }
+
+// Whether the next translations record each translated statement's bytes (0 or 1).
+EMSCRIPTEN_KEEPALIVE void mnemora_record_bytes(int on) { TheSession().recordBytes = on != 0; }
+// The last translation's statement bytes (UTF-8, lines ended by CR LF) and the
+// translation line of each, one 32-bit number a statement; empty when not recorded.
+EMSCRIPTEN_KEEPALIVE const char* mnemora_statement_bytes() { return TheSession().statementBytes.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_statement_bytes_size() { return TheSession().statementBytes.size(); }
+EMSCRIPTEN_KEEPALIVE const int* mnemora_statement_lines() { return TheSession().statementLines.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t mnemora_statement_lines_count() { return TheSession().statementLines.size(); }
 
 // The last translation as mnemora-cli writes it (Windows-1252 or UTF-8, CR LF).
 EMSCRIPTEN_KEEPALIVE const char* mnemora_output() { return TheSession().output.data(); }

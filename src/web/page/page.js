@@ -282,6 +282,7 @@ class LineView {
       rows.appendChild(row);
     }
     this.spacer.replaceChildren(rows);
+    showChanges(this, first);
   }
 }
 
@@ -366,6 +367,7 @@ function show(index) {
   }
   sourceView.set(result.sourceText, sourceFlags);
   outputView.set(result.outputText, outputFlags);
+  markChanges(report, outputFlags);
   showEntries(report.entries);
   state.problems = report.entries.map((problem, k) => ({ ...problem, k })).filter((p) => p.kind !== 'note')
     .sort((a, b) => a.outputLine - b.outputLine);
@@ -487,7 +489,8 @@ async function translateAll() {
     $('progress').removeAttribute('value');
     $('progress').max = Math.max(1, file.lineEstimate);
     setStatus(`Translating ${file.name}…`);
-    const result = await engine.call({ type: 'translate', args, source: file.blob, sourceListing, destinationListing });
+    const result = await engine.call({ type: 'translate', args, source: file.blob, sourceListing, destinationListing,
+      bytes: bytesColumn.shown });
     if (state.rerun) return;
     if (result.status === 3) {
       setStatus('Cancelled; nothing was lost, and nothing changed.');
@@ -981,12 +984,408 @@ function wireWorkbench() {
 }
 
 // ---------------------------------------------------------------------------------
+// Reading the translation like a diff: the tokens each line's translation changed drawn
+// apart from those it kept, a map of the changed and flagged lines beside the
+// translation, keys that step from change to change, and a column of each statement's
+// bytes on both sides.
+
+// A statement's tokens as they stand in its line: its mnemonic and its operands, each
+// {from, to, key}; the label, the comment and the blanks are no token, and the key is
+// the token without blanks in lower case, so that layout and letter case change nothing.
+function statementTokens(text) {
+  let end = text.length, quote = '';
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (quote) {
+      if (c === quote) quote = '';
+    } else if (c === "'" || c === '"') {
+      quote = c;
+    } else if (c === ';') {
+      end = i;
+      break;
+    }
+  }
+  const word = /[^\s:]+:?/y;
+  let at = 0;
+  const skipBlanks = () => { while (at < end && /\s/.test(text[at])) ++at; };
+  // A word in the first column, or one ended by a colon, is a label.
+  word.lastIndex = 0;
+  const first = word.exec(text);
+  if (first && first.index === 0 && first[0].length <= end) at = first[0].length;
+  skipBlanks();
+  word.lastIndex = at;
+  let mnemonic = at < end ? word.exec(text) : null;
+  if (mnemonic && mnemonic[0].endsWith(':')) {
+    at += mnemonic[0].length;
+    skipBlanks();
+    word.lastIndex = at;
+    mnemonic = at < end ? word.exec(text) : null;
+  }
+  if (!mnemonic) return [];
+  const tokens = [{ from: at, to: at + mnemonic[0].length, key: mnemonic[0].toLowerCase() }];
+  at += mnemonic[0].length;
+  // The operands: split at the commas outside quotes and parentheses.
+  let depth = 0, start = -1;
+  quote = '';
+  const close = (to) => {
+    if (start < 0) return;
+    let last = to;
+    while (last > start && /\s/.test(text[last - 1])) --last;
+    tokens.push({ from: start, to: last, key: text.slice(start, last).replace(/\s+/g, '').toLowerCase() });
+    start = -1;
+  };
+  for (; at < end; ++at) {
+    const c = text[at];
+    if (start < 0 && /\s/.test(c)) continue;
+    if (start < 0) start = at;
+    if (quote) {
+      if (c === quote) quote = '';
+    } else if (c === "'" || c === '"') {
+      quote = c;
+    } else if (c === '(') {
+      ++depth;
+    } else if (c === ')') {
+      depth = Math.max(0, depth - 1);
+    } else if (c === ',' && depth === 0) {
+      close(at);
+    }
+  }
+  close(end);
+  return tokens;
+}
+
+// The tokens of a translation line that its source statement does not have: the
+// mnemonic when it differs, an operand that differs from the source's operand in its
+// place, or, when the two have not as many operands, one the source has nowhere.
+function changedTokens(sourceText, outputText) {
+  const source = statementTokens(sourceText), output = statementTokens(outputText);
+  if (!source.length || !output.length) return [];
+  const sourceOperands = source.slice(1).map((t) => t.key);
+  const aligned = source.length === output.length;
+  return output.filter((token, k) => {
+    if (k === 0) return token.key !== source[0].key;
+    return aligned ? token.key !== sourceOperands[k - 1] : !sourceOperands.includes(token.key);
+  });
+}
+
+// The source line whose translation holds a line of the translation.
+function sourceLineOf(report, outputLine) {
+  const starts = report.lineStarts;
+  let low = 0, high = starts.length - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle] <= outputLine) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+// What the change map marks on each translation line: a flag of the error list, or a
+// changed token; the flags are known at once, the tokens a slice at a time.
+const kChange = { none: 0, changed: 1, unverified: 2, differs: 3, untranslated: 4, invalid: 5 };
+const changes = { kinds: new Uint8Array(0), counted: 0, generation: 0, report: null, drawn: null };
+// While the slices go on, the strip is drawn again this often.
+const kChangeMapRedrawMs = 250;
+
+// The statements of a line split at "!" outside quotes, each after a TAB but the first,
+// so that none but the first reads as having a label.
+function splitStatements(text) {
+  const parts = [];
+  let quote = '', start = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (quote) {
+      if (c === quote) quote = '';
+    } else if (c === "'" || c === '"') {
+      quote = c;
+    } else if (c === ';') {
+      break;
+    } else if (c === '!') {
+      parts.push((parts.length ? '\t' : '') + text.slice(start, i));
+      start = i + 1;
+    }
+  }
+  parts.push((parts.length ? '\t' : '') + text.slice(start));
+  return parts;
+}
+
+// Where the translation of a source line starts and ends in the translation.
+function translationOf(report, source) {
+  const starts = report.lineStarts;
+  return [starts[source], source + 1 < starts.length ? starts[source + 1] : outputView.lineCount];
+}
+
+// The source statement a translation line translates: its source line, or, of a line
+// the translation split into several (extended syntax's "!"), the statement in its
+// place; null past the source.
+function sourceStatementOf(outputLine) {
+  const source = sourceLineOf(changes.report, outputLine);
+  if (source >= sourceView.lineCount) return null;
+  const text = sourceView.line(source);
+  const [start, end] = translationOf(changes.report, source);
+  return end - start < 2 ? text : splitStatements(text)[outputLine - start] ?? '';
+}
+
+function lineChanged(line) {
+  const statement = sourceStatementOf(line);
+  return statement !== null && changedTokens(statement, outputView.line(line)).length > 0;
+}
+
+// Starts marking the changes of the texts shown anew.
+function markChanges(report, flags) {
+  const generation = ++changes.generation;
+  Object.assign(changes, { kinds: new Uint8Array(outputView.lineCount), counted: 0, report });
+  for (const [line, kind] of flags) if (line < changes.kinds.length) changes.kinds[line] = kChange[kind];
+  let drawnAt = -Infinity;
+  const slice = () => {
+    if (generation !== changes.generation) return;
+    const begin = performance.now();
+    const { kinds } = changes;
+    while (changes.counted < kinds.length && performance.now() - begin < kSearchSliceMs) {
+      for (const end = Math.min(kinds.length, changes.counted + 256); changes.counted < end; ++changes.counted) {
+        if (!kinds[changes.counted] && lineChanged(changes.counted)) kinds[changes.counted] = kChange.changed;
+      }
+    }
+    if (changes.counted === kinds.length || performance.now() - drawnAt > kChangeMapRedrawMs) {
+      drawChangeMap();
+      drawnAt = performance.now();
+    }
+    if (changes.counted < kinds.length) setTimeout(slice, 0);
+  };
+  slice();
+}
+
+// The change of a line, worked out now if the slices have not come to it yet.
+function changeOf(line) {
+  if (line < changes.counted || changes.kinds[line]) return changes.kinds[line];
+  return lineChanged(line) ? kChange.changed : kChange.none;
+}
+
+const cssColor = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+
+// Each pixel row of the strip stands for its share of the whole translation and shows
+// the strongest change in it; the part in view is framed. The rows' marks are worked
+// out again only when the strip's height or the marked lines change, so that scrolling
+// a long text does not go through all of it.
+function drawChangeMap() {
+  const canvas = $('changeMap');
+  const height = Math.max(1, Math.round(canvas.clientHeight * devicePixelRatio));
+  const width = Math.max(1, Math.round(canvas.clientWidth * devicePixelRatio));
+  if (canvas.height !== height || canvas.width !== width) Object.assign(canvas, { height, width });
+  const context = canvas.getContext('2d');
+  context.clearRect(0, 0, width, height);
+  const { kinds } = changes, count = kinds.length;
+  if (!count) return;
+  const scale = height / count;
+  const drawn = changes.drawn;
+  if (!drawn || drawn.kinds !== kinds || drawn.counted !== changes.counted || drawn.strongest.length !== height) {
+    const strongest = new Uint8Array(height);
+    for (let line = 0; line < count; ++line) {
+      const y = Math.floor(line * scale);
+      if (kinds[line] > strongest[y]) strongest[y] = kinds[line];
+    }
+    changes.drawn = { kinds, counted: changes.counted, strongest };
+  }
+  const { strongest } = changes.drawn;
+  const colors = ['', cssColor('--changed-mark'), cssColor('--unverified-mark'), cssColor('--differs-mark'),
+    cssColor('--untranslated-mark'), cssColor('--invalid-mark')];
+  const mark = Math.max(1, Math.ceil(scale), Math.round(2 * devicePixelRatio));
+  for (let y = 0; y < height; ++y) {
+    if (!strongest[y]) continue;
+    context.fillStyle = colors[strongest[y]];
+    // Flags take the whole width, changed tokens the middle, so that flags stand out.
+    const inset = strongest[y] === kChange.changed ? Math.round(width / 4) : 0;
+    context.fillRect(inset, y, width - 2 * inset, mark);
+  }
+  context.strokeStyle = cssColor('--fg');
+  context.lineWidth = devicePixelRatio;
+  const top = outputView.topLine() * scale, shown = Math.max(2, outputView.visibleLines() * scale);
+  context.strokeRect(devicePixelRatio / 2, top + devicePixelRatio / 2, width - devicePixelRatio, Math.min(shown, height - top) - devicePixelRatio);
+}
+
+// A click on the strip shows the lines it stands for.
+function changeMapClicked(event) {
+  if (!outputView.lineCount) return;
+  const box = $('changeMap').getBoundingClientRect();
+  const line = Math.floor(((event.clientY - box.top) / box.height) * outputView.lineCount);
+  outputView.scrollToLine(Math.max(0, line - Math.floor(outputView.visibleLines() / 2)));
+}
+
+// Past this the keys stop looking for a change among lines the slices have not come to.
+const kChangeStepMs = 50;
+const kChangeText = { [kChange.unverified]: 'unverified', [kChange.differs]: 'differs',
+  [kChange.untranslated]: 'untranslated', [kChange.invalid]: 'invalid' };
+
+// Selects the next (1) or previous (-1) changed or flagged line of the translation from
+// the line selected, or from the top line; says what changed.
+function nextChange(step) {
+  const count = changes.kinds.length;
+  if (!count || !changes.report) return;
+  const selected = outputView.selected.size ? Math.min(...outputView.selected) : -1;
+  const from = selected >= 0 ? selected : step > 0 ? outputView.topLine() - 1 : outputView.topLine();
+  const begin = performance.now();
+  for (let k = 1; k <= count; ++k) {
+    const line = (((from + step * k) % count) + count) % count;
+    if (changeOf(line)) return showChange(line);
+    if (line >= changes.counted && performance.now() - begin > kChangeStepMs) {
+      return setStatus('Still marking the changes; try again in a moment.');
+    }
+  }
+  setStatus('The translation keeps every token of the source.');
+}
+
+function showChange(line) {
+  const source = sourceLineOf(changes.report, line);
+  selectEntry({ line: source, outputLine: line });
+  const kind = changeOf(line);
+  const changed = changedTokens(sourceStatementOf(line) ?? '', outputView.line(line)).map((t) => outputView.line(line).slice(t.from, t.to));
+  const what = kind === kChange.changed ? `changed ${changed.join(', ')}` : `${kKinds[kChangeText[kind]]}` +
+    (changed.length ? `; changed ${changed.join(', ')}` : '');
+  setStatus(`Line ${kFirstLineNumber + line} of the translation (source line ${kFirstLineNumber + source}): ${what}.`);
+}
+
+// The tokens of a row that the translation changed: of a translation line, those its
+// source statement lacks; of a source line translated to one line, those the
+// translation lacks.
+function changedTokensOf(view, line, text) {
+  if (!changes.report) return [];
+  if (view === outputView) {
+    const statement = sourceStatementOf(line);
+    return statement === null ? [] : changedTokens(statement, text);
+  }
+  if (line >= changes.report.lineStarts.length) return [];
+  const [start, end] = translationOf(changes.report, line);
+  return end - start === 1 ? changedTokens(outputView.line(start), text) : [];
+}
+
+// A row's text with its changed tokens in their own style.
+function changedLine(view, line) {
+  const text = view.line(line);
+  const parts = [];
+  let shown = 0;
+  for (const token of changedTokensOf(view, line, text)) {
+    if (token.from > shown) parts.push(text.slice(shown, token.from));
+    const span = document.createElement('span');
+    span.className = 'changed';
+    span.textContent = text.slice(token.from, token.to);
+    parts.push(span);
+    shown = token.to;
+  }
+  if (shown < text.length) parts.push(text.slice(shown));
+  return parts;
+}
+
+// Puts the bytes cell into each row drawn, from line `first` on, and draws the changed
+// tokens of the rows that show no hits of a search (the hits are drawn instead).
+function showChanges(view, first) {
+  Array.from(view.spacer.children).forEach((row, k) => {
+    const line = first + k;
+    const number = row.firstChild;
+    if (!row.querySelector('mark')) {
+      while (number.nextSibling) number.nextSibling.remove();
+      row.append(...changedLine(view, line));
+    }
+    number.after(...bytesCell(view, line));
+  });
+}
+
+// The bytes column: whether it shows is the user's, remembered; the bytes come with a
+// translation asked for with them, so that runs without the column cost nothing more.
+const kBytesColumnKey = 'mnemora.bytesColumn';
+const bytesColumn = { shown: false };
+
+function restoreBytesColumn() {
+  try {
+    bytesColumn.shown = localStorage.getItem(kBytesColumnKey) === 'on';
+  } catch {
+    // Storage may be off: the column starts hidden.
+  }
+  $('bytesColumn').checked = bytesColumn.shown;
+}
+
+function bytesColumnToggled() {
+  bytesColumn.shown = $('bytesColumn').checked;
+  try {
+    localStorage.setItem(kBytesColumnKey, bytesColumn.shown ? 'on' : 'off');
+  } catch {
+    // As above: remembered for the page's life.
+  }
+  const entry = state.results[state.shown];
+  if (bytesColumn.shown && entry && !entry.result.statements) translate();
+  outputView.element.classList.toggle('withBytes', bytesColumn.shown);
+  outputView.schedule();
+}
+
+// The encoding as a column shows it: the opcode bytes and what stands for an operand
+// ("3E n=B" is "3E n"), without the values named.
+function shortBytes(description) {
+  const shown = [];
+  for (const word of description.split(' ')) {
+    if (/^[0-9A-F]{2}$/.test(word)) shown.push(word);
+    else if (/^[a-z]+=/.test(word)) shown.push(word.slice(0, word.indexOf('=')));
+    else break;
+  }
+  return shown.join(' ');
+}
+
+// A statement as its tokens read: "MOV A,B".
+function statementText(text) {
+  const tokens = statementTokens(text).map((token) => text.slice(token.from, token.to));
+  return tokens.length > 1 ? `${tokens[0]} ${tokens.slice(1).join(',')}` : tokens.join('');
+}
+
+const kVerdicts = { s: ['same', '=', 'The same bytes.'], d: ['differs', '≠', 'The bytes differ.'],
+  n: ['unverified', '?', 'Not verifiable: a side has no encoding.'] };
+const kBytesWidths = [8, 8];
+
+// The bytes cell of a translation row: both sides' bytes and whether they agree, the
+// whole encodings in its tooltip; blank where the line holds no translated statement.
+function bytesCell(view, line) {
+  const statements = state.results[state.shown]?.result.statements;
+  if (view !== outputView || !bytesColumn.shown || !statements) return [];
+  const cell = document.createElement('span');
+  cell.className = 'bytes';
+  const k = lowerBound(statements.lines, line);
+  if (k >= statements.lines.length || statements.lines[k] !== line) {
+    cell.textContent = ' '.repeat(kBytesWidths[0] + kBytesWidths[1] + 3);
+    return [cell];
+  }
+  const { bytes, starts } = statements.text;
+  const [verdict, side8080, sideZ80] = kUtf8.decode(bytes.subarray(starts[k], starts[k + 1] - 2)).split('\t');
+  const [kind, sign, says] = kVerdicts[verdict];
+  cell.classList.add(kind);
+  cell.textContent = `${shortBytes(side8080).padEnd(kBytesWidths[0])} ${sign} ${shortBytes(sideZ80).padEnd(kBytesWidths[1])}`;
+  cell.title = `${statementText(sourceStatementOf(line) ?? '')} → ${statementText(outputView.line(line))}\n` +
+    `8080: ${side8080 || 'no encoding'}\nZ80: ${sideZ80 || 'no encoding'}\n${says}`;
+  return [cell];
+}
+
+function wireDiffReading() {
+  restoreBytesColumn();
+  outputView.element.classList.toggle('withBytes', bytesColumn.shown);
+  $('bytesColumn').addEventListener('change', bytesColumnToggled);
+  $('changeMap').addEventListener('click', changeMapClicked);
+  outputView.element.addEventListener('scroll', drawChangeMap);
+  new ResizeObserver(drawChangeMap).observe($('changeMap'));
+  matchMedia('(prefers-color-scheme: dark)').addEventListener('change', drawChangeMap);
+  document.addEventListener('keydown', (event) => {
+    if (document.querySelector('dialog[open]')) return;
+    if (!event.altKey || event.ctrlKey || event.metaKey || (event.key !== 'ArrowDown' && event.key !== 'ArrowUp')) return;
+    // Alt+Down opens a drop-down list.
+    if (event.target instanceof HTMLSelectElement) return;
+    event.preventDefault();
+    nextChange(event.key === 'ArrowDown' ? 1 : -1);
+  });
+}
+
+// ---------------------------------------------------------------------------------
 // Wiring
 
 loadOptions();
 wireWorkbench();
+wireDiffReading();
 for (const element of document.querySelectorAll('#options input, #options select')) {
-  if (element.type === 'file') continue;
+  if (element.type === 'file' || element.id === 'bytesColumn') continue;
   element.addEventListener('change', () => {
     saveOptions();
     translate();

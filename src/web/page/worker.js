@@ -1,6 +1,7 @@
 // The page's worker: runs the engine (MnemoraModule, defined before this script in the
 // same worker) off the main thread, so that a long translation never freezes the page.
-// Messages in: {type: 'translate', id, args, source (a Blob), sourceListing, destinationListing},
+// Messages in: {type: 'translate', id, args, source (a Blob), sourceListing, destinationListing,
+// bytes (whether to record each translated statement's bytes)},
 // {type: 'dump', id, args, what}, {type: 'check', id, args, sourceListing,
 // destinationListing}. Out: {type: 'progress', lines} while translating, and
 // {type: 'done', id, ...} with the result.
@@ -68,6 +69,7 @@ onmessage = async ({ data: message }) => {
     return;
   }
   const nulAt = nulOffset(bytes);
+  engine._mnemora_record_bytes(message.bytes ? 1 : 0);
   const status = withBytes(engine, bytes, (at, size) => engine._mnemora_translate(at, size));
   bytes = null;
   if (status === 2) {
@@ -82,10 +84,21 @@ onmessage = async ({ data: message }) => {
   // A typed array crosses to the page at once, where a million numbers one by one would not.
   const starts = engine._mnemora_line_starts() >> 2;
   report.lineStarts = engine.HEAP32.slice(starts, starts + engine._mnemora_line_starts_count());
-  postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report, nulAt },
+  const statements = statementBytes(engine, message.bytes);
+  postMessage({ type: 'done', id: message.id, status, output, errorList, sourceText, outputText, report, nulAt, statements },
     [output.buffer, errorList.buffer, sourceText.bytes.buffer, sourceText.starts.buffer,
-      outputText.bytes.buffer, outputText.starts.buffer, report.lineStarts.buffer]);
+      outputText.bytes.buffer, outputText.starts.buffer, report.lineStarts.buffer,
+      ...(statements ? [statements.text.bytes.buffer, statements.text.starts.buffer, statements.lines.buffer] : [])]);
 };
+
+// Each translated statement's bytes as a text of lines (verdict, 8080 side, Z80 side)
+// and the translation line of each, when asked for; null otherwise.
+function statementBytes(engine, asked) {
+  if (!asked) return null;
+  const text = shownText(copyOut(engine, engine._mnemora_statement_bytes(), engine._mnemora_statement_bytes_size()));
+  const at = engine._mnemora_statement_lines() >> 2;
+  return { text, lines: engine.HEAP32.slice(at, at + engine._mnemora_statement_lines_count()) };
+}
 
 // Where a file holds a NUL byte, or -1: text ends there (a file in UTF-16, where NULs are
 // half of every ASCII character, is read whole).
