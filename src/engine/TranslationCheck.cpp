@@ -26,11 +26,16 @@ std::u16string GroupingsOf(const Encoding<Char>& from, const Encoding<Char>& to,
 template <class Char>
 TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextView<Char> translation,
                                                     std::u16string* difference, const DefinedName* defined,
-                                                    const OperandValue* registers, ExpressionReading target) {
+                                                    const OperandValue* registers, ExpressionReading target,
+                                                    Encodings* encodings) {
     const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source, registers);
-    if (!from && !difference) return Verdict::NotEncodable;
+    if (!from && !difference && !encodings) return Verdict::NotEncodable;
     const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
     const NameReading names8080{&Builtin8080Set(), defined};
+    if (encodings) {
+        encodings->of8080 = from ? DescribeEncoding(*from, names8080) : std::u16string();
+        encodings->ofZ80 = to ? DescribeEncoding(*to) : std::u16string();
+    }
     if (from && to && SameEncoding(*from, names8080, *to, {nullptr, nullptr, target})) return Verdict::Same;
     if (difference) {
         *difference = u"8080 " + (from ? DescribeEncoding(*from, names8080) : u"(none)") + u" vs Z80 " +
@@ -41,11 +46,11 @@ TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextV
 }
 
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                             const DefinedName*, const OperandValue*,
-                                                             ExpressionReading);
+                                                             const DefinedName*, const OperandValue*, ExpressionReading,
+                                                             Encodings*);
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>, std::u16string*,
-                                                             const DefinedName*, const OperandValue*,
-                                                             ExpressionReading);
+                                                             const DefinedName*, const OperandValue*, ExpressionReading,
+                                                             Encodings*);
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {

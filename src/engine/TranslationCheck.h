@@ -16,6 +16,12 @@ class TranslationCheck {
 public:
     enum class Verdict { Same, Differs, NotEncodable };
 
+    // Each side's encoding as DescribeEncoding writes it ("3E n=B", the 8080 side
+    // with the values its names have); empty for a side that has none.
+    struct Encodings {
+        std::u16string of8080, ofZ80;
+    };
+
     // Compares two statements written without their labels (comments may follow).
     // On Differs, `difference` tells how: "8080 3E n=B vs Z80 78"; with
     // NotEncodable, which side has no encoding: "8080 (none) vs Z80 0B".
@@ -25,10 +31,11 @@ public:
     // operand of the source where a register belongs reads as the register of the value
     // `registers` gives it. Values are read each as its side's assembler reads
     // expressions: the source's as 8080 assemblers, the translation's as `target` does.
+    // With `encodings`, both sides are described whatever the verdict.
     template <class Char>
     static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
                            const DefinedName* defined = nullptr, const OperandValue* registers = nullptr,
-                           ExpressionReading target = ExpressionReading::I8080);
+                           ExpressionReading target = ExpressionReading::I8080, Encodings* encodings = nullptr);
 };
 
 // A row pair of a listing whose two sides do not encode the same.
@@ -47,9 +54,10 @@ std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, con
 
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
                                                                     const DefinedName*, const OperandValue*,
-                                                                    ExpressionReading);
+                                                                    ExpressionReading, TranslationCheck::Encodings*);
 extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
                                                                     std::u16string*, const DefinedName*,
-                                                                    const OperandValue*, ExpressionReading);
+                                                                    const OperandValue*, ExpressionReading,
+                                                                    TranslationCheck::Encodings*);
 
 }  // namespace mnemora

@@ -109,6 +109,7 @@ void Translator::StartRun() {
     unverified_.clear();
     if (lineStarts_) lineStarts_->clear();
     if (entryPlaces_) entryPlaces_->clear();
+    if (statementBytes_) statementBytes_->clear();
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
@@ -121,10 +122,15 @@ void Translator::StartRun() {
             translator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
             [this](std::u16string_view source, std::u16string_view translation, bool checkable) {
-                if (!options_.Verify) return;
+                if (!Encodes()) return;
                 if (checkable) {
                     Verify(source, translation, &ownSymbols_, &registerValues_);
-                } else {
+                    return;
+                }
+                if (statementBytes_)
+                    statementBytes_->push_back(
+                        {CurrentLine, CurrentOutputLine(), {}, {}, TranslationCheck::Verdict::NotEncodable});
+                if (options_.Verify) {
                     ++verification_.notVerifiable;
                     RecordNotVerified(kParameterUnverified);
                 }
@@ -144,7 +150,7 @@ void Translator::TranslateLines() {
         host_.SetActionText(action_);
         host_.ProcessMessages();
         // Counting the output costs every line some instructions: done only when asked for.
-        if (lineStarts_ || entryPlaces_) lineOutputStart_ = outputOffset_ + output.Count();
+        if (lineStarts_ || entryPlaces_ || statementBytes_) lineOutputStart_ = outputOffset_ + output.Count();
         if (lineStarts_) lineStarts_->push_back(lineOutputStart_);
         TranslateSourceLine(index);
     }
@@ -173,7 +179,7 @@ void Translator::TranslateSourceLine(int index) {
     if (!lineIsNarrow_) return TranslateWideLine(index);
     narrowLine_ = index < source.Count() ? source.NarrowLine(index) : std::string_view();
     translator_.AddTranslation(narrowLine_, lists_.OutputText);
-    if (options_.Verify && translator_.LastLineRewritten()) VerifyNarrowLine();
+    if (Encodes() && translator_.LastLineRewritten()) VerifyNarrowLine();
 }
 
 void Translator::VerifyNarrowLine() {
@@ -196,7 +202,7 @@ void Translator::TranslateWideLine(int index) {
     } else {
         translator_.TranslateAnyLine(line_, result_);
         lists_.OutputText.Add(result_);
-        if (options_.Verify && translator_.LastLineRewritten()) {
+        if (Encodes() && translator_.LastLineRewritten()) {
             const std::size_t label = translator_.LastLabelPart();
             Verify(std::u16string_view(line_).substr(label), std::u16string_view(result_).substr(label));
         }
@@ -284,7 +290,11 @@ void Translator::Verify(TextView<Char> source, TextView<Char> translation, const
     const ExpressionReading target =
         options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
     const TranslationCheck::Verdict verdict =
-        TranslationCheck::Compare(source, translation, &difference_, ownSymbols, registers, target);
+        TranslationCheck::Compare(source, translation, options_.Verify ? &difference_ : nullptr, ownSymbols, registers,
+                                  target, statementBytes_ ? &encodings_ : nullptr);
+    if (statementBytes_)
+        statementBytes_->push_back({CurrentLine, CurrentOutputLine(), encodings_.of8080, encodings_.ofZ80, verdict});
+    if (!options_.Verify) return;
     Count(verification_, verdict);
     if (verdict == TranslationCheck::Verdict::Same) return;
     if (verdict == TranslationCheck::Verdict::NotEncodable) return RecordNotVerified(difference_);

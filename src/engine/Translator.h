@@ -79,6 +79,18 @@ struct EntryPlace {
     EntryKind kind = EntryKind::Error;
 };
 
+// The encodings of one statement a listing row translated, as the verification reads
+// them: its source line, the line of the translation it went to (counted from the run's
+// first), each side described ("3E n=B"; empty for a side without an encoding) and
+// whether they agree. A statement in a macro body that a parameter stands in is not
+// encoded, and is NotEncodable with both sides empty.
+struct StatementBytes {
+    int line = 0;
+    int outputLine = 0;
+    std::u16string bytes8080, bytesZ80;
+    TranslationCheck::Verdict verdict = TranslationCheck::Verdict::Same;
+};
+
 class Translator {
 public:
     // Options are read at every line and lookup, so a caller may change them mid-run.
@@ -104,7 +116,11 @@ public:
     // The place of each entry the run adds to ErrorList, in the list's order, recorded
     // into `places` when given.
     void RecordEntryPlaces(std::vector<EntryPlace>* places) { entryPlaces_ = places; }
-    // During a run that records line starts or entry places: the line of the
+    // The encodings of each statement the run translates by a row, in the order of the
+    // translation, recorded into `bytes` when given, whether or not the options ask for
+    // verification; only with verification are verdicts counted and listed.
+    void RecordStatementBytes(std::vector<StatementBytes>* bytes) { statementBytes_ = bytes; }
+    // During a run that records line starts, entry places or statement bytes: the line of the
     // translation that the statement being translated goes to, counted from the run's
     // first.
     int CurrentOutputLine() const;
@@ -141,6 +157,8 @@ private:
     // A line held as UTF-16, or any line with extended syntax.
     void TranslateWideLine(int index);
     void VerifyNarrowLine();
+    // Whether translated statements are encoded: for verification or statement bytes.
+    bool Encodes() const { return options_.Verify || statementBytes_ != nullptr; }
     // For a line or key translated on its own: the source line at CurrentLine is the
     // one an error entry names.
     void ReadCurrentLine();
@@ -200,6 +218,8 @@ private:
     VerificationCounts verification_;
     std::vector<int>* lineStarts_ = nullptr;
     std::vector<EntryPlace>* entryPlaces_ = nullptr;
+    std::vector<StatementBytes>* statementBytes_ = nullptr;
+    TranslationCheck::Encodings encodings_;
     std::vector<LaterEntry> differences_, unverified_;
     std::u16string difference_;
 };

@@ -389,5 +389,57 @@ TEST(TranslateSource, ACarriageReturnThatMeetsALineFeedEndsALine) {
     }
 }
 
+// A host that asks for the statements' bytes gets each translated statement's encodings
+// on both sides, with or without verification, on the byte path and with extended
+// syntax: the line it came from, the output line it went to, and the verdict; a register
+// alias reads as its register, and lines no row translates give none. Verification
+// alone counts and lists; bytes alone leave the error list and the counts as they were.
+TEST(TranslateSource, StatementBytesAreToldWithOrWithoutVerification) {
+    using Verdict = TranslationCheck::Verdict;
+    for (const bool extended : {false, true}) {
+        for (const bool verify : {false, true}) {
+            test::Workbench bench;
+            bench.options.ExtendedSyntax = extended;
+            bench.options.Verify = verify;
+            // A row whose Z80 side sets the carry where the 8080 side turns it over.
+            bench.sourceListing.SetText(u"CMC\r\n" + bench.sourceListing.Text());
+            bench.destinationListing.SetText(u"scf\r\n" + bench.destinationListing.Text());
+            std::vector<StatementBytes> bytes;
+            bench.translator.RecordStatementBytes(&bytes);
+            Lines source{u"; a comment", u"UR\tEQU\tB",  u"LOOP:\tMVI\tA,UR+1\t; load",
+                         u"\tCMC",       u"\tORG\t100H", u"\tJMP\tLOOP",
+                         u"\tMOV\tA,UR", u"\tDCX"};
+            // Two statements of one line go to lines of their own.
+            if (extended) source.push_back(u"\tINX\tH ! CMC");
+            bench.Run(source);
+            const auto told = [](const StatementBytes& b) {
+                return std::tuple(b.line, b.outputLine, b.bytes8080, b.bytesZ80, b.verdict);
+            };
+            std::vector<std::tuple<int, int, std::u16string, std::u16string, Verdict>> got;
+            for (const StatementBytes& b : bytes) got.push_back(told(b));
+            std::vector<std::tuple<int, int, std::u16string, std::u16string, Verdict>> expected{
+                {2, 2, u"3E n=UR+1", u"3E n=UR+1", Verdict::Same},
+                {3, 3, u"3F", u"37", Verdict::Differs},
+                {5, 5, u"C3 nn=LOOP", u"C3 nn=LOOP", Verdict::Same},
+                {7, 7, u"", u"0B", Verdict::NotEncodable}};
+            // Without extended syntax the line with the alias is kept as written.
+            if (extended) {
+                expected.insert(expected.begin() + 3, {6, 6, u"78", u"78", Verdict::Same});
+                expected.push_back({8, 8, u"23", u"23", Verdict::Same});
+                expected.push_back({8, 9, u"3F", u"37", Verdict::Differs});
+            }
+            EXPECT_EQ(got, expected) << "extended syntax " << extended << ", verify " << verify;
+            EXPECT_EQ(bench.translator.Verification().differing, verify ? (extended ? 2 : 1) : 0);
+            EXPECT_EQ(bench.translator.Verification().verified, verify ? (extended ? 6 : 3) : 0);
+            const Lines errors = bench.Errors();
+            EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                    [](const std::u16string& e) {
+                                        return e.starts_with(u"+++DIFFERS+++") || e.starts_with(u"???NOT VERIFIED???");
+                                    }),
+                      verify ? (extended ? 3 : 2) : 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mnemora
