@@ -21,6 +21,10 @@
 #include <cmath>
 
 #include "engine/BuiltinSample.h"
+#include "ui/BytesColumn.h"
+#include "ui/ChangeMap.h"
+#include "ui/LineChanges.h"
+#include "ui/NumberedTextEdit.h"
 #include "platform/FilePaths.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
@@ -41,6 +45,7 @@ const QString kFontKey = QStringLiteral("output/font");
 const QString kSplitKey = QStringLiteral("output/split");
 const QString kSizeKey = QStringLiteral("output/size");
 const QString kZoomKey = QStringLiteral("output/zoom");
+const QString kBytesKey = QStringLiteral("output/bytes");
 constexpr double kSmallestPoints = 4;
 constexpr double kLargestPoints = 72;
 // Columns each text shows when the window opens on a screen wide enough: a line of the
@@ -89,6 +94,7 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     zoom_ = UserSettings::Current().Value(kZoomKey, 0).toInt();
     ApplyTextFont();
     SetUpMemoMenu();
+    SetUpChanges();
     SetUpFinding();
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
@@ -147,7 +153,6 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
         ->setObjectName(QStringLiteral("NextProblem1"));
     pm_MemoMenu->addAction(QStringLiteral("Previous Problem\tShift+F8"), this, [this] { GoToProblem(-1); })
         ->setObjectName(QStringLiteral("PreviousProblem1"));
-    pm_MemoMenu->addSeparator();
     // Keys of the whole window: each action belongs to the window as well as to the menu.
     const auto command = [this](QAction*& action, const char* name, const QString& text,
                                 const QList<QKeySequence>& keys, auto handler) {
@@ -158,6 +163,11 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
         addAction(action);
         connect(action, &QAction::triggered, this, handler);
     };
+    command(NextChange1, "NextChange1", QStringLiteral("Next Change"), {QKeySequence(Qt::Key_F7)},
+            [this] { GoToChange(1); });
+    command(PreviousChange1, "PreviousChange1", QStringLiteral("Previous Change"),
+            {QKeySequence(Qt::SHIFT | Qt::Key_F7)}, [this] { GoToChange(-1); });
+    pm_MemoMenu->addSeparator();
     command(Find1, "Find1", QStringLiteral("Find..."), {QKeySequence::Find}, [this] {
         ui_->pn_FindBar->OpenFor(menuPane_ != nullptr && pm_MemoMenu->isVisible() ? menuPane_ : FocusedText());
     });
@@ -181,6 +191,9 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
     ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
     ScrollTogether1->setCheckable(true);
     ScrollTogether1->setChecked(true);
+    ShowBytes1 = pm_MemoMenu->addAction(QStringLiteral("Show Bytes"));
+    ShowBytes1->setObjectName(QStringLiteral("ShowBytes1"));
+    ShowBytes1->setCheckable(true);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfrm_OutputFiles::btn_CloseClick);
     ui_->bb_SaveOutput->setToolTip(QStringLiteral("Save the translation (") +
                                    QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) +
@@ -429,6 +442,89 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
     });
 }
 
+// The bytes column and the change map stand beside the translation's scroll bar; the
+// column shows while Show Bytes is checked.
+void Tfrm_OutputFiles::SetUpChanges() {
+    NumberedTextEdit* text = ui_->mm_Dest;
+    bytesColumn_ = new BytesColumn(text);
+    changeMap_ = new ChangeMap(text, [this](int line) { GoToSourceLine(SourceLineOf(line), line); });
+    text->AddRightColumn(bytesColumn_);
+    text->AddRightColumn(changeMap_);
+    ShowBytes1->setChecked(UserSettings::Current().Value(kBytesKey, false).toBool());
+    bytesColumn_->setVisible(ShowBytes1->isChecked());
+    connect(ShowBytes1, &QAction::toggled, this, [this](bool shown) {
+        bytesColumn_->setVisible(shown);
+        UserSettings::Current().SetValue(kBytesKey, shown);
+    });
+}
+
+QString Tfrm_OutputFiles::TranslationOf(int line) const {
+    const QTextDocument* document = ui_->mm_Dest->document();
+    const int end = line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(line + 1) : OutputLineOf(line) + 1;
+    QString text;
+    for (int block = OutputLineOf(line); block < end; ++block)
+        text += document->findBlockByNumber(block).text() + QLatin1Char('\n');
+    return text;
+}
+
+namespace {
+// What tells a changed token's mark from the others.
+constexpr int kChangedToken = QTextFormat::UserProperty + 1;
+}  // namespace
+
+bool Tfrm_OutputFiles::IsChangeMark(const QTextEdit::ExtraSelection& mark) {
+    return mark.format.boolProperty(kChangedToken);
+}
+
+// Worked out for the lines in view only, from the texts as they are now: a long
+// translation costs no more to draw than a short one, and edits show at once.
+QList<QTextEdit::ExtraSelection> Tfrm_OutputFiles::ChangeMarks(QPlainTextEdit* pane) const {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (lineStarts_.empty()) return marks;
+    QTextCharFormat changed;
+    changed.setForeground(ReadableOn(IsDarkPalette(palette()) ? QColor(255, 170, 90) : QColor(170, 60, 0),
+                                     pane->palette().color(QPalette::Base)));
+    changed.setFontWeight(QFont::Bold);
+    changed.setProperty(kChangedToken, true);
+    const bool translation = pane == ui_->mm_Dest;
+    const QTextDocument* other = (translation ? ui_->mm_Source : ui_->mm_Dest)->document();
+    static_cast<NumberedTextEdit*>(pane)->ForEachVisibleBlock([&](const QTextBlock& block, int, int) {
+        const int number = block.blockNumber();
+        const QString text = block.text();
+        const TokenChanges changes = translation
+                                         ? ChangedTokens(other->findBlockByNumber(SourceLineOf(number)).text(), text)
+                                         : ChangedTokens(text, TranslationOf(number));
+        for (const TokenSpan& span : translation ? changes.translation : changes.source) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + span.from);
+            cursor.setPosition(block.position() + span.from + span.length, QTextCursor::KeepAnchor);
+            marks.append({cursor, changed});
+        }
+    });
+    return marks;
+}
+
+bool Tfrm_OutputFiles::GoToChange(int step) {
+    const std::vector<int>& lines = changedLines_;
+    if (lines.empty()) return false;
+    // A stretch starts at a changed line whose line before is not changed.
+    const auto starts = [&lines](std::size_t index) { return index == 0 || lines[index - 1] != lines[index] - 1; };
+    const int current = ui_->mm_Dest->textCursor().blockNumber();
+    std::size_t index = 0;
+    if (step > 0) {
+        index = static_cast<std::size_t>(std::upper_bound(lines.begin(), lines.end(), current) - lines.begin());
+        while (index < lines.size() && !starts(index)) ++index;
+        if (index == lines.size()) index = 0;
+    } else {
+        index = static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), current) - lines.begin());
+        do {
+            index = index == 0 ? lines.size() - 1 : index - 1;
+        } while (!starts(index));
+    }
+    GoToSourceLine(SourceLineOf(lines[index]), lines[index]);
+    return true;
+}
+
 void Tfrm_OutputFiles::SetUpFinding() {
     FindBar* bar = ui_->pn_FindBar;
     bar->SetBusy([] { return frm_Main != nullptr && frm_Main->Running(); });
@@ -467,6 +563,7 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
             if (block.isValid()) marks.append({QTextCursor(block), flag->unverified ? unverified : flagged});
         }
     }
+    marks += ChangeMarks(pane);
     if (pane == ui_->pn_FindBar->Pane()) marks += ui_->pn_FindBar->HitMarks(from, to);
     pane->setExtraSelections(marks);
 }
@@ -474,6 +571,10 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
 void Tfrm_OutputFiles::ForgetRunResults() {
     lineStarts_.clear();
     flagged_.clear();
+    changedLines_.clear();
+    bytesColumn_->SetStatements({});
+    changeMap_->SetMarks({}, 0);
+    ApplyMarks(ui_->mm_Source);
     ShowProblem({});
     if (ui_->pn_FindBar->Pane() == ui_->mm_Dest) ui_->pn_FindBar->Forget();
     ApplyMarks(ui_->mm_Dest);
@@ -492,7 +593,8 @@ void Tfrm_OutputFiles::GoToLineClick() {
     if (chosen) GoToSourceLine(line);
 }
 
-void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries) {
+void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries,
+                                      std::vector<StatementBytes> statements) {
     lineStarts_ = std::move(lineStarts);
     flagged_.clear();
     for (const EntryPlace& entry : entries)
@@ -505,7 +607,23 @@ void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::ve
     flagged_.erase(std::unique(flagged_.begin(), flagged_.end(),
                                [](const Flag& a, const Flag& b) { return a.outputLine == b.outputLine; }),
                    flagged_.end());
+    // The lines the translation changed, from the lists the run wrote.
+    changedLines_.clear();
+    std::u16string source, translation;
+    for (int line = 0; line < OutputText.Count(); ++line) {
+        SourceText.Strings(SourceLineOf(line), source);
+        OutputText.Strings(line, translation);
+        if (ChangesTokens(QStringView(source), QStringView(translation))) changedLines_.push_back(line);
+    }
+    std::vector<ChangeMap::Mark> marks;
+    marks.reserve(changedLines_.size() + flagged_.size());
+    for (const int line : changedLines_) marks.push_back({line, ChangeMap::Kind::Changed});
+    for (const Flag& flag : flagged_)
+        marks.push_back({flag.outputLine, flag.unverified ? ChangeMap::Kind::Unverified : ChangeMap::Kind::Flagged});
+    changeMap_->SetMarks(std::move(marks), OutputText.Count());
+    bytesColumn_->SetStatements(std::move(statements));
     if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
+    ApplyMarks(ui_->mm_Source);
     ApplyMarks(ui_->mm_Dest);
 }
 
