@@ -17,8 +17,10 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/BuiltinSample.h"
 #include "ui/BytesColumn.h"
@@ -46,6 +48,9 @@ const QString kSplitKey = QStringLiteral("output/split");
 const QString kSizeKey = QStringLiteral("output/size");
 const QString kZoomKey = QStringLiteral("output/zoom");
 const QString kBytesKey = QStringLiteral("output/bytes");
+// Lines compared for the change map in one pass through the event loop: a few
+// milliseconds' work.
+constexpr int kLinesScannedAtOnce = 8192;
 constexpr double kSmallestPoints = 4;
 constexpr double kLargestPoints = 72;
 // Columns each text shows when the window opens on a screen wide enough: a line of the
@@ -453,9 +458,42 @@ void Tfrm_OutputFiles::SetUpChanges() {
     ShowBytes1->setChecked(UserSettings::Current().Value(kBytesKey, false).toBool());
     bytesColumn_->setVisible(ShowBytes1->isChecked());
     connect(ShowBytes1, &QAction::toggled, this, [this](bool shown) {
+        if (shown && bytesPending_) FillBytesColumn();
         bytesColumn_->setVisible(shown);
         UserSettings::Current().SetValue(kBytesKey, shown);
     });
+    changeScan_ = new QTimer(this);
+    changeScan_->setInterval(0);
+    connect(changeScan_, &QTimer::timeout, this, [this] { ScanChanges(kLinesScannedAtOnce); });
+    // An edit to either text after a run marks its changed tokens anew, once for all
+    // the edits of one pass through the event loop.
+    auto* remark = new QTimer(this);
+    remark->setSingleShot(true);
+    remark->setInterval(0);
+    connect(remark, &QTimer::timeout, this, [this] {
+        for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) ApplyMarks(memo);
+    });
+    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
+        connect(memo->document(), &QTextDocument::contentsChanged, this, [this, remark] {
+            if (!lineStarts_.empty()) remark->start();
+        });
+}
+
+// A run records the bytes only while the column is shown (they cost it time); turned on
+// after such a run, the column gets them from the source translated again, silently,
+// with the options and listings of the main window.
+void Tfrm_OutputFiles::FillBytesColumn() {
+    if (frm_Main == nullptr || frm_Main->Running()) return;
+    bytesPending_ = false;
+    LineList output, errors;
+    SilentHost host;
+    Translator translator({SourceText, output, frm_Main->SourceListing, frm_Main->DestinationListing, errors},
+                          frm_Main->Options, host);
+    translator.SetErrorEntries(false);
+    std::vector<StatementBytes> statements;
+    translator.RecordStatementBytes(&statements);
+    translator.TranslateSource();
+    bytesColumn_->SetStatements(std::move(statements));
 }
 
 QString Tfrm_OutputFiles::TranslationOf(int line) const {
@@ -504,8 +542,37 @@ QList<QTextEdit::ExtraSelection> Tfrm_OutputFiles::ChangeMarks(QPlainTextEdit* p
     return marks;
 }
 
+const std::vector<int>& Tfrm_OutputFiles::ChangedLines() {
+    ScanChanges(std::numeric_limits<int>::max());
+    return changedLines_;
+}
+
+void Tfrm_OutputFiles::ScanChanges(int lines) {
+    if (!changeScan_->isActive()) return;
+    const int end =
+        static_cast<int>(std::min<long long>(OutputText.Count(), static_cast<long long>(scannedTo_) + lines));
+    std::u16string source, translation;
+    for (; scannedTo_ < end; ++scannedTo_) {
+        SourceText.Strings(SourceLineOf(scannedTo_), source);
+        OutputText.Strings(scannedTo_, translation);
+        if (ChangesTokens(QStringView(source), QStringView(translation))) changedLines_.push_back(scannedTo_);
+    }
+    if (scannedTo_ < OutputText.Count()) return;
+    changeScan_->stop();
+    ShowChangeMap();
+}
+
+void Tfrm_OutputFiles::ShowChangeMap() {
+    std::vector<ChangeMap::Mark> marks;
+    marks.reserve(changedLines_.size() + flagged_.size());
+    for (const int line : changedLines_) marks.push_back({line, ChangeMap::Kind::Changed});
+    for (const Flag& flag : flagged_)
+        marks.push_back({flag.outputLine, flag.unverified ? ChangeMap::Kind::Unverified : ChangeMap::Kind::Flagged});
+    changeMap_->SetMarks(std::move(marks), OutputText.Count());
+}
+
 bool Tfrm_OutputFiles::GoToChange(int step) {
-    const std::vector<int>& lines = changedLines_;
+    const std::vector<int>& lines = ChangedLines();
     if (lines.empty()) return false;
     // A stretch starts at a changed line whose line before is not changed.
     const auto starts = [&lines](std::size_t index) { return index == 0 || lines[index - 1] != lines[index] - 1; };
@@ -572,6 +639,8 @@ void Tfrm_OutputFiles::ForgetRunResults() {
     lineStarts_.clear();
     flagged_.clear();
     changedLines_.clear();
+    changeScan_->stop();
+    bytesPending_ = false;
     bytesColumn_->SetStatements({});
     changeMap_->SetMarks({}, 0);
     ApplyMarks(ui_->mm_Source);
@@ -607,20 +676,13 @@ void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::ve
     flagged_.erase(std::unique(flagged_.begin(), flagged_.end(),
                                [](const Flag& a, const Flag& b) { return a.outputLine == b.outputLine; }),
                    flagged_.end());
-    // The lines the translation changed, from the lists the run wrote.
+    // The lines the translation changed, from the lists the run wrote, a stretch at a
+    // time, so that the window answers meanwhile; the map shows the flags at once.
     changedLines_.clear();
-    std::u16string source, translation;
-    for (int line = 0; line < OutputText.Count(); ++line) {
-        SourceText.Strings(SourceLineOf(line), source);
-        OutputText.Strings(line, translation);
-        if (ChangesTokens(QStringView(source), QStringView(translation))) changedLines_.push_back(line);
-    }
-    std::vector<ChangeMap::Mark> marks;
-    marks.reserve(changedLines_.size() + flagged_.size());
-    for (const int line : changedLines_) marks.push_back({line, ChangeMap::Kind::Changed});
-    for (const Flag& flag : flagged_)
-        marks.push_back({flag.outputLine, flag.unverified ? ChangeMap::Kind::Unverified : ChangeMap::Kind::Flagged});
-    changeMap_->SetMarks(std::move(marks), OutputText.Count());
+    scannedTo_ = 0;
+    ShowChangeMap();
+    changeScan_->start();
+    bytesPending_ = statements.empty() && !ShowBytes1->isChecked();
     bytesColumn_->SetStatements(std::move(statements));
     if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
     ApplyMarks(ui_->mm_Source);

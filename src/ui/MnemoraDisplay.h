@@ -19,6 +19,7 @@ class QFontDialog;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
+class QTimer;
 
 namespace mnemora {
 
@@ -53,7 +54,8 @@ public:
     // stand for one source line), and the places of its entries: the translation line
     // of each entry's statement is flagged, in one colour for errors and translations
     // that differ, in another for lines not verified (notes flag nothing).
-    // The statements' bytes, when given, fill the bytes column; the lines whose tokens
+    // The statements' bytes, when given, fill the bytes column (else it gets them when
+    // it is turned on); the lines whose tokens
     // the translation changed are marked on the change map with the flagged ones.
     void ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries,
                         std::vector<StatementBytes> statements = {});
@@ -76,8 +78,9 @@ public:
     // whose tokens the translation changed, after or before the translation's current
     // line, round at either end; false when the last run changed none.
     bool GoToChange(int step);
-    // The translation lines of the last run whose tokens changed, in order.
-    const std::vector<int>& ChangedLines() const { return changedLines_; }
+    // The translation lines of the last run whose tokens changed, in order (the window
+    // finds them after the run a stretch at a time; asked for, it finishes first).
+    const std::vector<int>& ChangedLines();
     BytesColumn* Bytes() const { return bytesColumn_; }
     // Whether a mark of a text is one of a token the translation changed (the others
     // are flagged lines and the hits of the find bar).
@@ -140,6 +143,10 @@ private:
     QList<QTextEdit::ExtraSelection> ChangeMarks(QPlainTextEdit* pane) const;
     // The translation lines of source line `line`, as one text.
     QString TranslationOf(int line) const;
+    // Compares up to `lines` more lines for the change map; done, shows the map.
+    void ScanChanges(int lines);
+    void ShowChangeMap();
+    void FillBytesColumn();
     // The text of the problem last gone to, shortened to its label; empty clears it.
     void ShowProblem(const QString& text);
     // Places and sizes the window on the screen that shows the main window.
@@ -156,6 +163,9 @@ private:
     };
     std::vector<Flag> flagged_;
     std::vector<int> changedLines_;
+    int scannedTo_ = 0;
+    QTimer* changeScan_ = nullptr;
+    bool bytesPending_ = false;  // the last run's bytes were not recorded
     BytesColumn* bytesColumn_ = nullptr;
     ChangeMap* changeMap_ = nullptr;
     bool following_ = false;

@@ -776,9 +776,10 @@ void Tfrm_Main::bb_StartClick() {
     std::vector<int> lineStarts;
     translator.RecordLineStarts(&lineStarts);
     translator.RecordEntryPlaces(&dlg_ErrorList->EntryPlaces);
-    // The bytes of each translated statement, for the output window's bytes column.
+    // The bytes of each translated statement, for the output window's bytes column when
+    // it is shown (it asks for them when it is turned on later).
     std::vector<StatementBytes> statements;
-    translator.RecordStatementBytes(&statements);
+    if (frm_OutputFiles->ShowBytes1->isChecked()) translator.RecordStatementBytes(&statements);
     try {
         translator.TranslateSource();
     } catch (...) {

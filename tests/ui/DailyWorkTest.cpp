@@ -455,6 +455,16 @@ TEST_F(DailyWork, TheTranslationReadsLikeADiff) {
               (std::map<int, QStringList>{{1, {"ld", "(", "hl", ")"}}, {2, {"scf"}}, {6, {"dec", "bc"}}}));
     EXPECT_EQ(changedTokens(texts.mm_Source),
               (std::map<int, QStringList>{{1, {"MOV", "M"}}, {2, {"CMC"}}, {6, {"DCX"}}}));
+    // An edit shows at once: the translation's NOP made a CPL is a change.
+    QTextCursor nop(texts.mm_Dest->document()->findBlockByNumber(7));
+    nop.movePosition(QTextCursor::EndOfBlock);
+    nop.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    nop.insertText(QStringLiteral("\tcpl"));
+    QTest::qWait(10);
+    EXPECT_EQ(changedTokens(texts.mm_Dest)[7], QStringList{"cpl"});
+    texts.mm_Dest->undo();
+    QTest::qWait(10);
+    EXPECT_EQ(changedTokens(texts.mm_Dest).count(7), 0u);
 
     // The map: a mark for each changed line, a stronger one for each flagged line.
     ChangeMap* map = output.Map();
@@ -510,6 +520,12 @@ TEST_F(DailyWork, TheTranslationReadsLikeADiff) {
                   QStringLiteral(" vs ") +
                   tip.section(QLatin1Char('\n'), 1, 1).replace(QStringLiteral("Z80: "), QStringLiteral("Z80 ")));
     QToolTip::hideText();
+    // Turned on after the run, the column translated the source again for its bytes; a
+    // run with the column shown records them itself, verification on or off.
+    main.bb_StartClick();
+    ASSERT_NE(bytes->StatementOn(2), nullptr);
+    EXPECT_EQ(bytes->StatementOn(2)->verdict, TranslationCheck::Verdict::Differs);
+    EXPECT_EQ(bytes->CellText(*bytes->StatementOn(1)), QStringLiteral("7E = 7E"));
     Tfrm_OutputFiles again(&main);
     EXPECT_TRUE(again.ShowBytes1->isChecked());
     output.ShowBytes1->trigger();
