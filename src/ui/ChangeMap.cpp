@@ -14,23 +14,26 @@ ChangeMap::ChangeMap(QWidget* parent, std::function<void(int line)> goTo) : QWid
     setToolTip(QStringLiteral("Changed lines and problems of the whole translation; click to go there"));
 }
 
-void ChangeMap::SetMarks(std::vector<Mark> marks, int lines) {
+void ChangeMap::SetMarks(std::vector<Mark> marks, int lines, int lineHeight) {
     // Flags are drawn over the changes of the same height.
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.kind != b.kind ? a.kind < b.kind : a.line < b.line; });
     marks_ = std::move(marks);
     lines_ = lines;
+    lineHeight_ = std::max(1, lineHeight);
     update();
+}
+
+double ChangeMap::Scale() const {
+    return lines_ <= 0 ? 1.0 : std::min<double>(lineHeight_, static_cast<double>(height()) / lines_);
 }
 
 int ChangeMap::LineAt(int y) const {
     if (lines_ <= 0 || height() <= 0) return 0;
-    return std::clamp(static_cast<int>(static_cast<long long>(y) * lines_ / height()), 0, lines_ - 1);
+    return std::clamp(static_cast<int>(y / Scale()), 0, lines_ - 1);
 }
 
-int ChangeMap::HeightOf(int line) const {
-    return lines_ <= 0 ? 0 : static_cast<int>(static_cast<long long>(line) * height() / lines_);
-}
+int ChangeMap::HeightOf(int line) const { return static_cast<int>(line * Scale()); }
 
 // One mark per height of the strip: a long text's marks of one height are drawn once.
 void ChangeMap::paintEvent(QPaintEvent*) {
@@ -41,7 +44,7 @@ void ChangeMap::paintEvent(QPaintEvent*) {
     const QColor changed = ReadableOn(QColor(70, 110, 200), base);
     const QColor unverified = ReadableOn(QColor(0, 140, 120), base);
     const QColor flagged = ReadableOn(QColor(220, 30, 30), base);
-    const int tall = std::max(2, lines_ > 0 ? height() / lines_ : 2);
+    const int tall = std::max(2, static_cast<int>(Scale()));
     int drawn = -1;
     Kind drawnKind = Kind::Changed;
     for (const Mark& mark : marks_) {

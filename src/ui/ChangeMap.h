@@ -20,8 +20,10 @@ public:
     // `goTo` is called with the line under a click.
     ChangeMap(QWidget* parent, std::function<void(int line)> goTo);
 
-    // The marks of a text of `lines` lines, in any order.
-    void SetMarks(std::vector<Mark> marks, int lines);
+    // The marks of a text of `lines` lines, in any order. A text shorter than the strip
+    // is drawn at the height of its lines, `lineHeight` each, so that its marks stand
+    // beside their lines.
+    void SetMarks(std::vector<Mark> marks, int lines, int lineHeight);
     const std::vector<Mark>& Marks() const { return marks_; }
     // The line a height of the strip stands for, and the height of a line.
     int LineAt(int y) const;
@@ -37,6 +39,9 @@ private:
     std::function<void(int)> goTo_;
     std::vector<Mark> marks_;  // changes first, then the flags, each by line
     int lines_ = 0;
+    int lineHeight_ = 1;
+    // The pixels of one line, a fraction when the text is taller than the strip.
+    double Scale() const;
 };
 
 }  // namespace mnemora

@@ -369,6 +369,8 @@ void Tfrm_OutputFiles::ApplyTextFont() {
         memo->setFont(font);
         UseEightColumnTabs(memo);
     }
+    // A short text's map follows the height of its lines.
+    if (changeMap_ != nullptr) ShowChangeMap();
 }
 
 void Tfrm_OutputFiles::Zoom(int steps) {
@@ -568,7 +570,7 @@ void Tfrm_OutputFiles::ShowChangeMap() {
     for (const int line : changedLines_) marks.push_back({line, ChangeMap::Kind::Changed});
     for (const Flag& flag : flagged_)
         marks.push_back({flag.outputLine, flag.unverified ? ChangeMap::Kind::Unverified : ChangeMap::Kind::Flagged});
-    changeMap_->SetMarks(std::move(marks), OutputText.Count());
+    changeMap_->SetMarks(std::move(marks), OutputText.Count(), ui_->mm_Dest->fontMetrics().lineSpacing());
 }
 
 bool Tfrm_OutputFiles::GoToChange(int step) {
@@ -642,7 +644,7 @@ void Tfrm_OutputFiles::ForgetRunResults() {
     changeScan_->stop();
     bytesPending_ = false;
     bytesColumn_->SetStatements({});
-    changeMap_->SetMarks({}, 0);
+    changeMap_->SetMarks({}, 0, 1);
     ApplyMarks(ui_->mm_Source);
     ShowProblem({});
     if (ui_->pn_FindBar->Pane() == ui_->mm_Dest) ui_->pn_FindBar->Forget();
