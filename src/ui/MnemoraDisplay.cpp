@@ -17,10 +17,16 @@
 #include <QSplitter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/BuiltinSample.h"
+#include "ui/BytesColumn.h"
+#include "ui/ChangeMap.h"
+#include "ui/LineChanges.h"
+#include "ui/NumberedTextEdit.h"
 #include "platform/FilePaths.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
@@ -41,6 +47,10 @@ const QString kFontKey = QStringLiteral("output/font");
 const QString kSplitKey = QStringLiteral("output/split");
 const QString kSizeKey = QStringLiteral("output/size");
 const QString kZoomKey = QStringLiteral("output/zoom");
+const QString kBytesKey = QStringLiteral("output/bytes");
+// Lines compared for the change map in one pass through the event loop: a few
+// milliseconds' work.
+constexpr int kLinesScannedAtOnce = 8192;
 constexpr double kSmallestPoints = 4;
 constexpr double kLargestPoints = 72;
 // Columns each text shows when the window opens on a screen wide enough: a line of the
@@ -89,6 +99,7 @@ Tfrm_OutputFiles::Tfrm_OutputFiles(QWidget* owner)
     zoom_ = UserSettings::Current().Value(kZoomKey, 0).toInt();
     ApplyTextFont();
     SetUpMemoMenu();
+    SetUpChanges();
     SetUpFinding();
     dlg_FontChange = new QFontDialog(this);
     dlg_FontChange->setObjectName(QStringLiteral("dlg_FontChange"));
@@ -147,7 +158,6 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
         ->setObjectName(QStringLiteral("NextProblem1"));
     pm_MemoMenu->addAction(QStringLiteral("Previous Problem\tShift+F8"), this, [this] { GoToProblem(-1); })
         ->setObjectName(QStringLiteral("PreviousProblem1"));
-    pm_MemoMenu->addSeparator();
     // Keys of the whole window: each action belongs to the window as well as to the menu.
     const auto command = [this](QAction*& action, const char* name, const QString& text,
                                 const QList<QKeySequence>& keys, auto handler) {
@@ -158,6 +168,11 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
         addAction(action);
         connect(action, &QAction::triggered, this, handler);
     };
+    command(NextChange1, "NextChange1", QStringLiteral("Next Change"), {QKeySequence(Qt::Key_F7)},
+            [this] { GoToChange(1); });
+    command(PreviousChange1, "PreviousChange1", QStringLiteral("Previous Change"),
+            {QKeySequence(Qt::SHIFT | Qt::Key_F7)}, [this] { GoToChange(-1); });
+    pm_MemoMenu->addSeparator();
     command(Find1, "Find1", QStringLiteral("Find..."), {QKeySequence::Find}, [this] {
         ui_->pn_FindBar->OpenFor(menuPane_ != nullptr && pm_MemoMenu->isVisible() ? menuPane_ : FocusedText());
     });
@@ -181,6 +196,9 @@ void Tfrm_OutputFiles::SetUpMemoMenu() {
     ScrollTogether1->setObjectName(QStringLiteral("ScrollTogether1"));
     ScrollTogether1->setCheckable(true);
     ScrollTogether1->setChecked(true);
+    ShowBytes1 = pm_MemoMenu->addAction(QStringLiteral("Show Bytes"));
+    ShowBytes1->setObjectName(QStringLiteral("ShowBytes1"));
+    ShowBytes1->setCheckable(true);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &Tfrm_OutputFiles::btn_CloseClick);
     ui_->bb_SaveOutput->setToolTip(QStringLiteral("Save the translation (") +
                                    QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) +
@@ -351,6 +369,8 @@ void Tfrm_OutputFiles::ApplyTextFont() {
         memo->setFont(font);
         UseEightColumnTabs(memo);
     }
+    // A short text's map follows the height of its lines.
+    if (changeMap_ != nullptr) ShowChangeMap();
 }
 
 void Tfrm_OutputFiles::Zoom(int steps) {
@@ -429,6 +449,151 @@ void Tfrm_OutputFiles::FollowScroll(QPlainTextEdit* from, QPlainTextEdit* to, bo
     });
 }
 
+// The bytes column and the change map stand beside the translation's scroll bar; the
+// column shows while Show Bytes is checked.
+void Tfrm_OutputFiles::SetUpChanges() {
+    NumberedTextEdit* text = ui_->mm_Dest;
+    bytesColumn_ = new BytesColumn(text);
+    changeMap_ = new ChangeMap(text, [this](int line) { GoToSourceLine(SourceLineOf(line), line); });
+    text->AddRightColumn(bytesColumn_);
+    text->AddRightColumn(changeMap_);
+    ShowBytes1->setChecked(UserSettings::Current().Value(kBytesKey, false).toBool());
+    bytesColumn_->setVisible(ShowBytes1->isChecked());
+    connect(ShowBytes1, &QAction::toggled, this, [this](bool shown) {
+        if (shown && bytesPending_) FillBytesColumn();
+        bytesColumn_->setVisible(shown);
+        UserSettings::Current().SetValue(kBytesKey, shown);
+    });
+    changeScan_ = new QTimer(this);
+    changeScan_->setInterval(0);
+    connect(changeScan_, &QTimer::timeout, this, [this] { ScanChanges(kLinesScannedAtOnce); });
+    // An edit to either text after a run marks its changed tokens anew, once for all
+    // the edits of one pass through the event loop.
+    auto* remark = new QTimer(this);
+    remark->setSingleShot(true);
+    remark->setInterval(0);
+    connect(remark, &QTimer::timeout, this, [this] {
+        for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest}) ApplyMarks(memo);
+    });
+    for (QPlainTextEdit* memo : {ui_->mm_Source, ui_->mm_Dest})
+        connect(memo->document(), &QTextDocument::contentsChanged, this, [this, remark] {
+            if (!lineStarts_.empty()) remark->start();
+        });
+}
+
+// A run records the bytes only while the column is shown (they cost it time); turned on
+// after such a run, the column gets them from the source translated again, silently,
+// with the options and listings of the main window.
+void Tfrm_OutputFiles::FillBytesColumn() {
+    if (frm_Main == nullptr || frm_Main->Running()) return;
+    bytesPending_ = false;
+    LineList output, errors;
+    SilentHost host;
+    Translator translator({SourceText, output, frm_Main->SourceListing, frm_Main->DestinationListing, errors},
+                          frm_Main->Options, host);
+    translator.SetErrorEntries(false);
+    std::vector<StatementBytes> statements;
+    translator.RecordStatementBytes(&statements);
+    translator.TranslateSource();
+    bytesColumn_->SetStatements(std::move(statements));
+}
+
+QString Tfrm_OutputFiles::TranslationOf(int line) const {
+    const QTextDocument* document = ui_->mm_Dest->document();
+    const int end = line + 1 < static_cast<int>(lineStarts_.size()) ? OutputLineOf(line + 1) : OutputLineOf(line) + 1;
+    QString text;
+    for (int block = OutputLineOf(line); block < end; ++block)
+        text += document->findBlockByNumber(block).text() + QLatin1Char('\n');
+    return text;
+}
+
+namespace {
+// What tells a changed token's mark from the others.
+constexpr int kChangedToken = QTextFormat::UserProperty + 1;
+}  // namespace
+
+bool Tfrm_OutputFiles::IsChangeMark(const QTextEdit::ExtraSelection& mark) {
+    return mark.format.boolProperty(kChangedToken);
+}
+
+// Worked out for the lines in view only, from the texts as they are now: a long
+// translation costs no more to draw than a short one, and edits show at once.
+QList<QTextEdit::ExtraSelection> Tfrm_OutputFiles::ChangeMarks(QPlainTextEdit* pane) const {
+    QList<QTextEdit::ExtraSelection> marks;
+    if (lineStarts_.empty()) return marks;
+    QTextCharFormat changed;
+    changed.setForeground(ReadableOn(IsDarkPalette(palette()) ? QColor(255, 170, 90) : QColor(170, 60, 0),
+                                     pane->palette().color(QPalette::Base)));
+    changed.setFontWeight(QFont::Bold);
+    changed.setProperty(kChangedToken, true);
+    const bool translation = pane == ui_->mm_Dest;
+    const QTextDocument* other = (translation ? ui_->mm_Source : ui_->mm_Dest)->document();
+    static_cast<NumberedTextEdit*>(pane)->ForEachVisibleBlock([&](const QTextBlock& block, int, int) {
+        const int number = block.blockNumber();
+        const QString text = block.text();
+        const TokenChanges changes = translation
+                                         ? ChangedTokens(other->findBlockByNumber(SourceLineOf(number)).text(), text)
+                                         : ChangedTokens(text, TranslationOf(number));
+        for (const TokenSpan& span : translation ? changes.translation : changes.source) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + span.from);
+            cursor.setPosition(block.position() + span.from + span.length, QTextCursor::KeepAnchor);
+            marks.append({cursor, changed});
+        }
+    });
+    return marks;
+}
+
+const std::vector<int>& Tfrm_OutputFiles::ChangedLines() {
+    ScanChanges(std::numeric_limits<int>::max());
+    return changedLines_;
+}
+
+void Tfrm_OutputFiles::ScanChanges(int lines) {
+    if (!changeScan_->isActive()) return;
+    const int end =
+        static_cast<int>(std::min<long long>(OutputText.Count(), static_cast<long long>(scannedTo_) + lines));
+    std::u16string source, translation;
+    for (; scannedTo_ < end; ++scannedTo_) {
+        SourceText.Strings(SourceLineOf(scannedTo_), source);
+        OutputText.Strings(scannedTo_, translation);
+        if (ChangesTokens(QStringView(source), QStringView(translation))) changedLines_.push_back(scannedTo_);
+    }
+    if (scannedTo_ < OutputText.Count()) return;
+    changeScan_->stop();
+    ShowChangeMap();
+}
+
+void Tfrm_OutputFiles::ShowChangeMap() {
+    std::vector<ChangeMap::Mark> marks;
+    marks.reserve(changedLines_.size() + flagged_.size());
+    for (const int line : changedLines_) marks.push_back({line, ChangeMap::Kind::Changed});
+    for (const Flag& flag : flagged_)
+        marks.push_back({flag.outputLine, flag.unverified ? ChangeMap::Kind::Unverified : ChangeMap::Kind::Flagged});
+    changeMap_->SetMarks(std::move(marks), OutputText.Count(), ui_->mm_Dest->fontMetrics().lineSpacing());
+}
+
+bool Tfrm_OutputFiles::GoToChange(int step) {
+    const std::vector<int>& lines = ChangedLines();
+    if (lines.empty()) return false;
+    // A stretch starts at a changed line whose line before is not changed.
+    const auto starts = [&lines](std::size_t index) { return index == 0 || lines[index - 1] != lines[index] - 1; };
+    const int current = ui_->mm_Dest->textCursor().blockNumber();
+    std::size_t index = 0;
+    if (step > 0) {
+        index = static_cast<std::size_t>(std::upper_bound(lines.begin(), lines.end(), current) - lines.begin());
+        while (index < lines.size() && !starts(index)) ++index;
+        if (index == lines.size()) index = 0;
+    } else {
+        index = static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), current) - lines.begin());
+        do {
+            index = index == 0 ? lines.size() - 1 : index - 1;
+        } while (!starts(index));
+    }
+    GoToSourceLine(SourceLineOf(lines[index]), lines[index]);
+    return true;
+}
+
 void Tfrm_OutputFiles::SetUpFinding() {
     FindBar* bar = ui_->pn_FindBar;
     bar->SetBusy([] { return frm_Main != nullptr && frm_Main->Running(); });
@@ -467,6 +632,7 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
             if (block.isValid()) marks.append({QTextCursor(block), flag->unverified ? unverified : flagged});
         }
     }
+    marks += ChangeMarks(pane);
     if (pane == ui_->pn_FindBar->Pane()) marks += ui_->pn_FindBar->HitMarks(from, to);
     pane->setExtraSelections(marks);
 }
@@ -474,6 +640,12 @@ void Tfrm_OutputFiles::ApplyMarks(QPlainTextEdit* pane) {
 void Tfrm_OutputFiles::ForgetRunResults() {
     lineStarts_.clear();
     flagged_.clear();
+    changedLines_.clear();
+    changeScan_->stop();
+    bytesPending_ = false;
+    bytesColumn_->SetStatements({});
+    changeMap_->SetMarks({}, 0, 1);
+    ApplyMarks(ui_->mm_Source);
     ShowProblem({});
     if (ui_->pn_FindBar->Pane() == ui_->mm_Dest) ui_->pn_FindBar->Forget();
     ApplyMarks(ui_->mm_Dest);
@@ -492,7 +664,8 @@ void Tfrm_OutputFiles::GoToLineClick() {
     if (chosen) GoToSourceLine(line);
 }
 
-void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries) {
+void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries,
+                                      std::vector<StatementBytes> statements) {
     lineStarts_ = std::move(lineStarts);
     flagged_.clear();
     for (const EntryPlace& entry : entries)
@@ -505,7 +678,16 @@ void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::ve
     flagged_.erase(std::unique(flagged_.begin(), flagged_.end(),
                                [](const Flag& a, const Flag& b) { return a.outputLine == b.outputLine; }),
                    flagged_.end());
+    // The lines the translation changed, from the lists the run wrote, a stretch at a
+    // time, so that the window answers meanwhile; the map shows the flags at once.
+    changedLines_.clear();
+    scannedTo_ = 0;
+    ShowChangeMap();
+    changeScan_->start();
+    bytesPending_ = statements.empty() && !ShowBytes1->isChecked();
+    bytesColumn_->SetStatements(std::move(statements));
     if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
+    ApplyMarks(ui_->mm_Source);
     ApplyMarks(ui_->mm_Dest);
 }
 

@@ -19,8 +19,12 @@ class QFontDialog;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
+class QTimer;
 
 namespace mnemora {
+
+class BytesColumn;
+class ChangeMap;
 
 class Tfrm_OutputFiles : public QWidget {
     Q_OBJECT
@@ -50,7 +54,11 @@ public:
     // stand for one source line), and the places of its entries: the translation line
     // of each entry's statement is flagged, in one colour for errors and translations
     // that differ, in another for lines not verified (notes flag nothing).
-    void ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries);
+    // The statements' bytes, when given, fill the bytes column (else it gets them when
+    // it is turned on); the lines whose tokens
+    // the translation changed are marked on the change map with the flagged ones.
+    void ShowRunResults(std::vector<int> lineStarts, const std::vector<EntryPlace>& entries,
+                        std::vector<StatementBytes> statements = {});
     // Before a run replaces the translation: its marks and line pairs go.
     void ForgetRunResults();
     // The translation line where source line `line` starts, and the source line a
@@ -66,6 +74,18 @@ public:
     // which it is ("Problem 3 of 12: " and its error list entry) beside the translation's
     // heading and on the main window's status line; false when the last run flagged none.
     bool GoToProblem(int step);
+    // Shows the first line of the next (step 1) or previous (step -1) stretch of lines
+    // whose tokens the translation changed, after or before the translation's current
+    // line, round at either end; false when the last run changed none.
+    bool GoToChange(int step);
+    // The translation lines of the last run whose tokens changed, in order (the window
+    // finds them after the run a stretch at a time; asked for, it finishes first).
+    const std::vector<int>& ChangedLines();
+    BytesColumn* Bytes() const { return bytesColumn_; }
+    // Whether a mark of a text is one of a token the translation changed (the others
+    // are flagged lines and the hits of the find bar).
+    static bool IsChangeMark(const QTextEdit::ExtraSelection& mark);
+    ChangeMap* Map() const { return changeMap_; }
 
     QMenu* pm_MemoMenu = nullptr;
     QAction* ChangeFont1 = nullptr;
@@ -80,6 +100,11 @@ public:
     QAction* ZoomReset1 = nullptr;
     // Keeps the two texts scrolled alike, pairing lines as the run wrote them.
     QAction* ScrollTogether1 = nullptr;
+    // Going from change to change, and the bytes column beside the translation (kept
+    // for the next start).
+    QAction* NextChange1 = nullptr;
+    QAction* PreviousChange1 = nullptr;
+    QAction* ShowBytes1 = nullptr;
     QFontDialog* dlg_FontChange = nullptr;
 
 public slots:
@@ -113,6 +138,15 @@ private:
     // The chosen font at the zoomed size in both texts.
     void ApplyTextFont();
     void SetUpSplit();
+    void SetUpChanges();
+    // The tokens the translation changed on the lines of `pane` in view.
+    QList<QTextEdit::ExtraSelection> ChangeMarks(QPlainTextEdit* pane) const;
+    // The translation lines of source line `line`, as one text.
+    QString TranslationOf(int line) const;
+    // Compares up to `lines` more lines for the change map; done, shows the map.
+    void ScanChanges(int lines);
+    void ShowChangeMap();
+    void FillBytesColumn();
     // The text of the problem last gone to, shortened to its label; empty clears it.
     void ShowProblem(const QString& text);
     // Places and sizes the window on the screen that shows the main window.
@@ -128,6 +162,12 @@ private:
         bool unverified = false;  // only lines not verified, no error or difference
     };
     std::vector<Flag> flagged_;
+    std::vector<int> changedLines_;
+    int scannedTo_ = 0;
+    QTimer* changeScan_ = nullptr;
+    bool bytesPending_ = false;  // the last run's bytes were not recorded
+    BytesColumn* bytesColumn_ = nullptr;
+    ChangeMap* changeMap_ = nullptr;
     bool following_ = false;
     bool shownBefore_ = false;
     QString sourceFile_;                  // as given, before it is shortened to fit

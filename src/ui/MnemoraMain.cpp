@@ -776,6 +776,10 @@ void Tfrm_Main::bb_StartClick() {
     std::vector<int> lineStarts;
     translator.RecordLineStarts(&lineStarts);
     translator.RecordEntryPlaces(&dlg_ErrorList->EntryPlaces);
+    // The bytes of each translated statement, for the output window's bytes column when
+    // it is shown (it asks for them when it is turned on later).
+    std::vector<StatementBytes> statements;
+    if (frm_OutputFiles->ShowBytes1->isChecked()) translator.RecordStatementBytes(&statements);
     try {
         translator.TranslateSource();
     } catch (...) {
@@ -786,7 +790,7 @@ void Tfrm_Main::bb_StartClick() {
     }
     host.Show();
     frm_OutputFiles->OutputView->Flush();
-    frm_OutputFiles->ShowRunResults(std::move(lineStarts), dlg_ErrorList->EntryPlaces);
+    frm_OutputFiles->ShowRunResults(std::move(lineStarts), dlg_ErrorList->EntryPlaces, std::move(statements));
     dlg_ErrorList->ErrorView->Flush();
     sourceText->setTextCursor(readingAt);
     sourceText->verticalScrollBar()->setValue(readingTop);

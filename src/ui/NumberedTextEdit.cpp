@@ -44,7 +44,56 @@ void NumberedTextEdit::ReserveLines(int lines) {
     UpdateGutterWidth();
 }
 
-void NumberedTextEdit::UpdateGutterWidth() { setViewportMargins(GutterWidth(), 0, 0, 0); }
+void NumberedTextEdit::UpdateGutterWidth() { UpdateMargins(); }
+
+void NumberedTextEdit::AddRightColumn(QWidget* column) {
+    column->setParent(this);
+    column->installEventFilter(this);
+    rightColumns_.push_back(column);
+    UpdateMargins();
+}
+
+// Showing or hiding a column gives the text its room anew.
+bool NumberedTextEdit::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        std::find(rightColumns_.begin(), rightColumns_.end(), watched) != rightColumns_.end())
+        UpdateMargins();
+    return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void NumberedTextEdit::UpdateMargins() {
+    int right = 0;
+    for (const QWidget* column : rightColumns_)
+        if (!column->isHidden()) right += column->sizeHint().width();
+    setViewportMargins(GutterWidth(), 0, right, 0);
+    PlaceRightColumns();
+}
+
+void NumberedTextEdit::PlaceRightColumns() {
+    const QRect view = viewport()->geometry();
+    int left = view.right() + 1;
+    for (QWidget* column : rightColumns_) {
+        if (column->isHidden()) continue;
+        const int width = column->sizeHint().width();
+        column->setGeometry(left, view.top(), width, view.height());
+        left += width;
+    }
+}
+
+void NumberedTextEdit::ForEachVisibleBlock(
+    const std::function<void(const QTextBlock& block, int top, int height)>& visit) const {
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    const int height = viewport()->height();
+    while (block.isValid() && top <= height) {
+        const int bottom = top + qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && bottom >= 0) visit(block, top, bottom - top);
+        block = block.next();
+        top = bottom;
+    }
+}
+
+int NumberedTextEdit::BlockAt(int y) const { return cursorForPosition(QPoint(0, y)).blockNumber(); }
 
 void NumberedTextEdit::UpdateGutter(const QRect& rect, int dy) {
     if (dy != 0)
@@ -58,6 +107,7 @@ void NumberedTextEdit::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     const QRect inside = contentsRect();
     gutter_->setGeometry(inside.left(), inside.top(), GutterWidth(), inside.height());
+    PlaceRightColumns();
 }
 
 void NumberedTextEdit::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <functional>
+#include <vector>
 
 namespace mnemora {
 
@@ -22,19 +23,32 @@ public:
     // many then keeps its width, for a wider gutter lays the whole text out anew.
     void ReserveLines(int lines);
 
+    // Puts `column` at the right of the text, before the scroll bar (the first added
+    // nearest the text); while visible it takes the width of its size hint. Call
+    // UpdateMargins when that changes.
+    void AddRightColumn(QWidget* column);
+    void UpdateMargins();
+    // Calls `visit` for each block in view with its top and height in the viewport.
+    void ForEachVisibleBlock(const std::function<void(const QTextBlock& block, int top, int height)>& visit) const;
+    // The block at height `y` of the viewport.
+    int BlockAt(int y) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Gutter;
     void UpdateGutterWidth();
+    void PlaceRightColumns();
     void UpdateGutter(const QRect& rect, int dy);
     void PaintGutter(QPaintEvent* event);
 
     Gutter* gutter_;
     std::function<QString(int)> labels_;
     int reservedLines_ = 0;
+    std::vector<QWidget*> rightColumns_;
 };
 
 }  // namespace mnemora

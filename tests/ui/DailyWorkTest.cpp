@@ -24,12 +24,16 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "support/TempDir.h"
+#include "ui/BytesColumn.h"
+#include "ui/ChangeMap.h"
 #include "ui/Colours.h"
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
@@ -67,6 +71,13 @@ void WhileModal(const std::function<void(QWidget*)>& step, Run run) {
 }
 
 class DailyWork : public test::ProgramWindows {};
+
+// A text's marks of flagged lines and hits, without those of the tokens a translation changed.
+QList<QTextEdit::ExtraSelection> FlagsAndHits(const QPlainTextEdit* pane) {
+    QList<QTextEdit::ExtraSelection> marks = pane->extraSelections();
+    marks.removeIf(&Tfrm_OutputFiles::IsChangeMark);
+    return marks;
+}
 
 TEST_F(DailyWork, TabVisitsEveryControlAndNeverTypesIntoAListing) {
     main.show();
@@ -319,7 +330,7 @@ TEST_F(DailyWork, AnErrorEntryLeadsToItsLine) {
     output.show();
     QTest::qWait(10);
     std::set<int> marked;
-    for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) marked.insert(mark.cursor.blockNumber());
+    for (const QTextEdit::ExtraSelection& mark : FlagsAndHits(text)) marked.insert(mark.cursor.blockNumber());
     EXPECT_EQ(marked, (std::set<int>{1, 2}));
     EXPECT_EQ(output.ui()->mm_Source->LineLabel(2), QStringLiteral("2"));  // numbered as the entries count
     EXPECT_GT(output.ui()->mm_Source->GutterWidth(), 0);
@@ -372,7 +383,7 @@ TEST_F(DailyWork, AnEntryLeadsToItsStatementAndLinesNotVerifiedStandApart) {
     output.show();
     QTest::qWait(10);
     std::map<int, QColor> marked;
-    for (const QTextEdit::ExtraSelection& mark : text->extraSelections())
+    for (const QTextEdit::ExtraSelection& mark : FlagsAndHits(text))
         marked[mark.cursor.blockNumber()] = mark.format.background().color();
     const QColor error = FlaggedLineColour(text->palette()), unverified = UnverifiedLineColour(text->palette());
     EXPECT_NE(error, unverified);
@@ -409,6 +420,116 @@ TEST_F(DailyWork, AnEntryLeadsToItsStatementAndLinesNotVerifiedStandApart) {
     EXPECT_EQ(text->textCursor().blockNumber(), 5);
     ASSERT_TRUE(output.GoToProblem(-1));
     EXPECT_EQ(text->textCursor().blockNumber(), 3);
+    output.hide();
+}
+
+// The translation reads like a diff: the tokens it changed are marked on both sides in
+// the lines in view (a comment laid out anew is no change), the change map shows the
+// changed and the flagged lines and goes to the line clicked, F7 and Shift+F7 go from
+// stretch to stretch of changed lines, and the bytes column, kept for the next start,
+// tells each statement's bytes and in its tooltip their encodings.
+TEST_F(DailyWork, TheTranslationReadsLikeADiff) {
+    test::WriteBytes(dir / "prog.asm",
+                     "; two stretches of code\r\nSTART:\tMOV\tA,M\t; load\r\n\tCMC\r\n\r\n; the second\r\n"
+                     "\tFOO\r\n\tDCX\r\n\tNOP\r\n\tDB\t'a;b'\r\n");
+    main.OpenSourceFile(Q(dir / "prog.asm"));
+    // A row of the user's that sets the carry where the 8080 turns it over.
+    main.SourceListing.SetText(u"CMC\r\n" + main.SourceListing.Text());
+    main.DestinationListing.SetText(u"scf\r\n" + main.DestinationListing.Text());
+    ui.cb_ShowFiles->setChecked(false);
+    if (!ui.cb_Verify->isChecked()) ui.cb_Verify->click();
+    main.bb_StartClick();
+    ui.cb_Verify->click();
+    Ui::Tfrm_OutputFiles& texts = *output.ui();
+    output.show();
+    QApplication::setActiveWindow(&output);
+    QTest::qWait(10);
+    EXPECT_EQ(output.ChangedLines(), (std::vector<int>{1, 2, 6}));
+    const auto changedTokens = [](const QPlainTextEdit* pane) {
+        std::map<int, QStringList> tokens;
+        for (const QTextEdit::ExtraSelection& mark : pane->extraSelections())
+            if (Tfrm_OutputFiles::IsChangeMark(mark)) tokens[mark.cursor.blockNumber()] << mark.cursor.selectedText();
+        return tokens;
+    };
+    EXPECT_EQ(changedTokens(texts.mm_Dest),
+              (std::map<int, QStringList>{{1, {"ld", "(", "hl", ")"}}, {2, {"scf"}}, {6, {"dec", "bc"}}}));
+    EXPECT_EQ(changedTokens(texts.mm_Source),
+              (std::map<int, QStringList>{{1, {"MOV", "M"}}, {2, {"CMC"}}, {6, {"DCX"}}}));
+    // An edit shows at once: the translation's NOP made a CPL is a change.
+    QTextCursor nop(texts.mm_Dest->document()->findBlockByNumber(7));
+    nop.movePosition(QTextCursor::EndOfBlock);
+    nop.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    nop.insertText(QStringLiteral("\tcpl"));
+    QTest::qWait(10);
+    EXPECT_EQ(changedTokens(texts.mm_Dest)[7], QStringList{"cpl"});
+    texts.mm_Dest->undo();
+    QTest::qWait(10);
+    EXPECT_EQ(changedTokens(texts.mm_Dest).count(7), 0u);
+
+    // The map: a mark for each changed line, a stronger one for each flagged line.
+    ChangeMap* map = output.Map();
+    std::set<std::pair<int, ChangeMap::Kind>> marks;
+    for (const ChangeMap::Mark& mark : map->Marks()) marks.insert({mark.line, mark.kind});
+    using Kind = ChangeMap::Kind;
+    EXPECT_EQ(marks, (std::set<std::pair<int, Kind>>{{1, Kind::Changed},
+                                                     {2, Kind::Changed},
+                                                     {6, Kind::Changed},
+                                                     {2, Kind::Flagged},
+                                                     {5, Kind::Flagged},
+                                                     {6, Kind::Unverified}}));
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 2, map->HeightOf(6) + 1));
+    EXPECT_EQ(texts.mm_Dest->textCursor().blockNumber(), 6);
+    EXPECT_EQ(texts.mm_Source->textCursor().blockNumber(), 6);
+
+    // F7 from the top: the first line of each stretch, then round; Shift+F7 back.
+    output.GoToSourceLine(0);
+    std::vector<int> visited;
+    for (const Qt::KeyboardModifier modifier :
+         {Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier}) {
+        QTest::keyClick(&output, Qt::Key_F7, modifier);
+        visited.push_back(texts.mm_Dest->textCursor().blockNumber());
+    }
+    EXPECT_EQ(visited, (std::vector<int>{1, 6, 1, 6, 1}));
+
+    // The bytes column: off at first, beside the text when on, remembered.
+    BytesColumn* bytes = output.Bytes();
+    EXPECT_FALSE(output.ShowBytes1->isChecked());
+    EXPECT_FALSE(bytes->isVisible());
+    const int width = texts.mm_Dest->viewport()->width();
+    output.ShowBytes1->trigger();
+    EXPECT_TRUE(bytes->isVisible());
+    EXPECT_EQ(texts.mm_Dest->viewport()->width(), width - bytes->width());
+    ASSERT_NE(bytes->StatementOn(1), nullptr);
+    EXPECT_EQ(bytes->CellText(*bytes->StatementOn(1)), QStringLiteral("7E = 7E"));
+    EXPECT_EQ(bytes->StatementOn(0), nullptr);  // a comment
+    EXPECT_EQ(bytes->StatementOn(5), nullptr);  // an invalid opcode, kept
+    EXPECT_EQ(bytes->CellText(*bytes->StatementOn(2)), QStringLiteral("3F \u2260 37"));
+    EXPECT_EQ(bytes->StatementOn(7)->verdict, TranslationCheck::Verdict::Same);
+    EXPECT_EQ(bytes->CellText(*bytes->StatementOn(6)), QStringLiteral("-- ? 0B"));
+    // The line that differs tells both encodings as the error list does.
+    const QString entry = QString::fromStdU16String(errors.ErrorList.Strings(1));
+    ASSERT_TRUE(entry.startsWith(QStringLiteral("+++DIFFERS+++ at line   2 : "))) << entry.toStdString();
+    const QRect line2 = texts.mm_Dest->cursorRect(QTextCursor(texts.mm_Dest->document()->findBlockByNumber(2)));
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, line2.center().y()), bytes->mapToGlobal(QPoint(4, line2.center().y())));
+    QApplication::sendEvent(bytes, &hover);
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("The bytes differ."))) << tip.toStdString();
+    const QString described = entry.section(QStringLiteral("translation differs: "), 1);
+    EXPECT_EQ(described,
+              tip.section(QLatin1Char('\n'), 0, 0).replace(QStringLiteral("8080: "), QStringLiteral("8080 ")) +
+                  QStringLiteral(" vs ") +
+                  tip.section(QLatin1Char('\n'), 1, 1).replace(QStringLiteral("Z80: "), QStringLiteral("Z80 ")));
+    QToolTip::hideText();
+    // Turned on after the run, the column translated the source again for its bytes; a
+    // run with the column shown records them itself, verification on or off.
+    main.bb_StartClick();
+    ASSERT_NE(bytes->StatementOn(2), nullptr);
+    EXPECT_EQ(bytes->StatementOn(2)->verdict, TranslationCheck::Verdict::Differs);
+    EXPECT_EQ(bytes->CellText(*bytes->StatementOn(1)), QStringLiteral("7E = 7E"));
+    Tfrm_OutputFiles again(&main);
+    EXPECT_TRUE(again.ShowBytes1->isChecked());
+    output.ShowBytes1->trigger();
+    EXPECT_EQ(texts.mm_Dest->viewport()->width(), width);
     output.hide();
 }
 
@@ -614,10 +735,11 @@ TEST_F(DailyWork, TheOutputWindowFitsTheScreenAndEscClosesIt) {
     EXPECT_EQ(commands,
               (QStringList{QStringLiteral("Change Font..."), QStringLiteral("Copy"), QStringLiteral("Paste"),
                            QStringLiteral("Select All"), QStringLiteral("Next Problem\tF8"),
-                           QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Find..."),
-                           QStringLiteral("Find Next"), QStringLiteral("Find Previous"),
-                           QStringLiteral("Go to Line..."), QStringLiteral("Zoom In"), QStringLiteral("Zoom Out"),
-                           QStringLiteral("Actual Size"), QStringLiteral("Scroll Together")}));
+                           QStringLiteral("Previous Problem\tShift+F8"), QStringLiteral("Next Change"),
+                           QStringLiteral("Previous Change"), QStringLiteral("Find..."), QStringLiteral("Find Next"),
+                           QStringLiteral("Find Previous"), QStringLiteral("Go to Line..."), QStringLiteral("Zoom In"),
+                           QStringLiteral("Zoom Out"), QStringLiteral("Actual Size"), QStringLiteral("Scroll Together"),
+                           QStringLiteral("Show Bytes")}));
 }
 
 // Ctrl+F finds in the text with the focus: every hit marked, Enter and F3 select the
@@ -643,7 +765,7 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
     // The hits in view are marked (those out of view once they come into it).
     const auto expectHitsInViewMarked = [](QPlainTextEdit* pane, const QString& word) {
         std::set<int> marked, inView;
-        for (const QTextEdit::ExtraSelection& mark : pane->extraSelections())
+        for (const QTextEdit::ExtraSelection& mark : FlagsAndHits(pane))
             if (mark.cursor.hasSelection()) {
                 EXPECT_EQ(mark.cursor.selectedText().compare(word, Qt::CaseInsensitive), 0);
                 marked.insert(mark.cursor.blockNumber());
@@ -679,7 +801,7 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
     EXPECT_FALSE(texts.pn_FindBar->isVisible());
     EXPECT_TRUE(output.isVisible());  // Esc closed the bar, not the window
     EXPECT_EQ(texts.mm_Source->textCursor().selectedText(), QStringLiteral("MVI"));
-    EXPECT_TRUE(texts.mm_Source->extraSelections().isEmpty());
+    EXPECT_TRUE(FlagsAndHits(texts.mm_Source).isEmpty());
     // F3 with the bar closed finds the same word again.
     QTest::keyClick(texts.mm_Source, Qt::Key_F3);
     EXPECT_EQ(selectedLine(), 20);
@@ -696,13 +818,13 @@ TEST_F(DailyWork, TheFindBarGoesFromHitToHit) {
     expectHitsInViewMarked(texts.mm_Dest, QStringLiteral("nop"));
     const auto flaggedMarks = [&] {
         int flagged = 0;
-        for (const QTextEdit::ExtraSelection& mark : texts.mm_Dest->extraSelections())
+        for (const QTextEdit::ExtraSelection& mark : FlagsAndHits(texts.mm_Dest))
             if (!mark.cursor.hasSelection()) ++flagged;
         return flagged;
     };
     EXPECT_EQ(flaggedMarks(), 1);
     QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(texts.mm_Dest->extraSelections().size(), 1);
+    EXPECT_EQ(FlagsAndHits(texts.mm_Dest).size(), 1);
     EXPECT_EQ(flaggedMarks(), 1);
     output.hide();
 }

@@ -15,8 +15,14 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "support/TempDir.h"
+#include "ui/BytesColumn.h"
+#include "ui/ChangeMap.h"
 #include "ui/Colours.h"
 #include "ui/ProgramWindowsFixture.h"
 #include "ui_MnemoraDisplay.h"
@@ -85,6 +91,11 @@ protected:
 TEST_F(AfterARun, InTheLightPalette) {
     Translate();
     SaveAll({});
+    // The bytes column beside the translation, with a tooltip's worth of a line that differs.
+    output.ShowBytes1->setChecked(true);
+    Save(output, QStringLiteral("output-texts-window-after-run-bytes.png"));
+    output.ShowBytes1->setChecked(false);
+    output.hide();
 }
 
 // Every text reads on what it is drawn on (labels on the window, combo boxes and
@@ -275,6 +286,33 @@ TEST(OnAScreen, NothingIsCutOffOrCovered) {
         });
         main.bb_ShowErrorsClick();
         EXPECT_TRUE(listed);
+
+        // The bytes column and the change map stand between the translation and its
+        // scroll bar, inside its frame, and leave it a text of use; F7 goes to a change
+        // and a hover over the column tells that statement's encodings.
+        output.ShowBytes1->setChecked(true);
+        QTest::qWait(20);
+        const QWidget* bytes = output.Bytes();
+        const QWidget* map = output.Map();
+        const QRect view = texts.mm_Dest->viewport()->geometry();
+        EXPECT_EQ(bytes->geometry().left(), view.right() + 1);
+        EXPECT_EQ(map->geometry().left(), bytes->geometry().right() + 1);
+        EXPECT_LT(map->geometry().right(), texts.mm_Dest->verticalScrollBar()->mapTo(texts.mm_Dest, QPoint()).x());
+        EXPECT_EQ(bytes->height(), view.height());
+        EXPECT_GE(view.width(), 40 * QFontMetrics(texts.mm_Dest->font()).horizontalAdvance(QLatin1Char('0')));
+        QApplication::setActiveWindow(&output);
+        QTest::keyClick(&output, Qt::Key_F7);
+        const int line = texts.mm_Dest->textCursor().blockNumber();
+        EXPECT_TRUE(std::binary_search(output.ChangedLines().begin(), output.ChangedLines().end(), line));
+        const QRect lineAt = texts.mm_Dest->cursorRect(texts.mm_Dest->textCursor());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(4, lineAt.center().y()),
+                         bytes->mapToGlobal(QPoint(4, lineAt.center().y())));
+        QApplication::sendEvent(const_cast<QWidget*>(bytes), &hover);
+        EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("8080: "))) << QToolTip::text().toStdString();
+        QTest::qWait(50);
+        picture(QStringLiteral("-bytes"));
+        QToolTip::hideText();
+        output.ShowBytes1->setChecked(false);
         frm_Main = nullptr;
         dlg_ErrorList = nullptr;
         frm_OutputFiles = nullptr;
