@@ -27,6 +27,8 @@ std::string Trim(std::string text) {
     return text;
 }
 
+const char* const kMainTitle = "^8080-to-Z80 Translator Test Program  ver\\. 1\\.5\\.5 \\(build 363\\)$";
+
 // An X server of the test's own (Xvfb, no window manager), the program copied into a
 // temporary folder, and xdotool to drive it.
 class Desktop : public ::testing::Test {
@@ -104,6 +106,18 @@ protected:
         return window;
     }
 
+    // Starts the program on prog.asm of the test's folder, presses F5 in its main window
+    // and waits for the texts window, whose id goes to `texts`.
+    void StartAndTranslate(std::unique_ptr<test::BackgroundProcess>& program, std::string& texts) {
+        program = Start({(dir / "prog.asm").string()});
+        const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
+        ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*program);
+        Xdotool({"windowfocus", "--sync", main});
+        Xdotool({"key", "F5"});
+        texts = WaitForWindow("^Source and Output Texts$");
+        ASSERT_FALSE(texts.empty()) << "the translation was not shown" << Whereabouts(*program);
+    }
+
     // A window's place and size on the screen, without its frame (xwininfo: xdotool
     // counts the frame's offset twice under a window manager).
     struct Place {
@@ -125,7 +139,6 @@ protected:
     std::unique_ptr<test::BackgroundProcess> xserver;
 };
 
-const char* const kMainTitle = "^8080-to-Z80 Translator Test Program  ver\\. 1\\.5\\.5 \\(build 363\\)$";
 
 TEST_F(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
     const auto program = Start({});
@@ -148,13 +161,9 @@ TEST_F(Desktop, StartsOnAnXServerAndClosesWithCloseButton) {
 TEST_F(Desktop, AFileNamedOnTheCommandLineOpensAndAnErrorEntryLeadsToItsLine) {
     ASSERT_EQ(::access("/usr/bin/xclip", X_OK), 0) << "xclip is missing (bash scripts/test.sh installs it)";
     test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMVI\tA,1\r\nLOOP:\tfoo\tbar\t;c\r\n\tRET\r\n");
-    const auto program = Start({(dir / "prog.asm").string()});
-    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*program);
-    Xdotool({"windowfocus", "--sync", main});
-    Xdotool({"key", "F5"});
-    const std::string texts = WaitForWindow("^Source and Output Texts$");
-    ASSERT_FALSE(texts.empty()) << "the translation was not shown" << Whereabouts(*program);
+    std::unique_ptr<test::BackgroundProcess> program;
+    std::string texts;
+    ASSERT_NO_FATAL_FAILURE(StartAndTranslate(program, texts));
     Xdotool({"windowmove", "--sync", texts, "620", "0"});  // off the main window's buttons
 
     // "Show Errors...": (207, 370) + (190, 90), 100 by 25.
@@ -197,13 +206,9 @@ TEST_F(Desktop, TheProblemKeysLeadFromLineToLine) {
     for (int i = 0; i < 120; ++i)
         program += i == 30 ? "ONE:\tfoo\r\n" : i == 70 ? "TWO:\tbar\r\n" : i == 100 ? "THREE:\tbaz\r\n" : "\tNOP\r\n";
     test::WriteBytes(dir / "prog.asm", program);
-    const auto started = Start({(dir / "prog.asm").string()});
-    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
-    Xdotool({"windowfocus", "--sync", main});
-    Xdotool({"key", "F5"});
-    ASSERT_FALSE(WaitForWindow("^Source and Output Texts$").empty())
-        << "the translation was not shown" << Whereabouts(*started);
+    std::unique_ptr<test::BackgroundProcess> started;
+    std::string texts;
+    ASSERT_NO_FATAL_FAILURE(StartAndTranslate(started, texts));
 
     // Each step selects another line than the one before.
     std::string previous;
@@ -243,13 +248,9 @@ TEST_F(Desktop, TheProblemKeysLeadToTheStatementsOfASplitLine) {
     fs::create_directories(dir / "config/z80mnemora");
     test::WriteBytes(dir / "config/z80mnemora/mnemora.conf", "[options]\nextendedSyntax=true\nverify=true\n");
     test::WriteBytes(dir / "prog.asm", "\tNOP\r\n\tMOV\tA,M ! FOO ! DCX\r\n\tRET\r\n");
-    const auto started = Start({(dir / "prog.asm").string()});
-    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
-    Xdotool({"windowfocus", "--sync", main});
-    Xdotool({"key", "F5"});
-    ASSERT_FALSE(WaitForWindow("^Source and Output Texts$").empty())
-        << "the translation was not shown" << Whereabouts(*started);
+    std::unique_ptr<test::BackgroundProcess> started;
+    std::string texts;
+    ASSERT_NO_FATAL_FAILURE(StartAndTranslate(started, texts));
     // F8 gives the source the focus; Shift+Tab goes back to the translation, whose
     // selection is read.
     std::string previous;
@@ -277,13 +278,9 @@ TEST_F(Desktop, KeysThatScrollTheTranslationScrollTheSource) {
     std::string program;
     for (int i = 0; i < 500; ++i) program += "\tMVI\tA," + std::to_string(i) + "\r\n";
     test::WriteBytes(dir / "prog.asm", program);
-    const auto started = Start({(dir / "prog.asm").string()});
-    const std::string main = WaitForWindow(kMainTitle, "Position: 0,0");
-    ASSERT_FALSE(main.empty()) << "no main window appeared" << Whereabouts(*started);
-    Xdotool({"windowfocus", "--sync", main});
-    Xdotool({"key", "F5"});
-    const std::string texts = WaitForWindow("^Source and Output Texts$");
-    ASSERT_FALSE(texts.empty()) << "the translation was not shown" << Whereabouts(*started);
+    std::unique_ptr<test::BackgroundProcess> started;
+    std::string texts;
+    ASSERT_NO_FATAL_FAILURE(StartAndTranslate(started, texts));
     Xdotool({"windowmove", "--sync", texts, "600", "0"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Below the panes' headings, a little in from the left edge of each pane.
