@@ -6,12 +6,18 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace mnemora::cli {
 
-const char* const kHelpText =
+namespace {
+
+// The help's text before the options and after them; the options' own come from their table.
+constexpr std::string_view kHelpIntro =
     R"(Usage: mnemora-cli [OPTION]... [FILE]...
 Translate Intel 8080 assembly sources (MACRO-80 syntax) into Zilog Z80 sources.
 
@@ -25,136 +31,11 @@ their instructions.
 Files are read as UTF-16 or UTF-8 when they start with a byte-order mark, as
 Windows-1252 otherwise, and written in Windows-1252 with CR LF line ends. An
 existing output file is replaced only once the new one is complete.
+)";
 
-Output:
-  -o, --output=PATH          write the translation to PATH (- for standard
-                             output); only with one FILE
-      --error-list=PATH      write the error list (one entry per invalid
-                             opcode, as the desktop program lists them; - for
-                             standard output when the translation goes
-                             elsewhere); only with one FILE
-  -q, --quiet                report nothing of the translation on standard
-                             error (no errors, warnings, notes or counts; the
-                             exit status still tells); a file that cannot be
-                             read or written, or whose text a NUL ends early,
-                             is still named
-
-Layout of the translation:
-      --upper                upper-case the Z80 mnemonics and registers
-      --upper-operands       upper-case the operands too (implies --upper)
-      --comment-column=N     start comments towards column N: 32 to 96 in steps
-                             of 8 (default 48)
-      --append-tabs=N        instead, put N+1 TABs between code and comment
-                             (N from 0 to 6)
-      --pad=N                put N spaces after the ";" of a comment (0 to 6,
-                             default 1)
-
-Sources written for other 8080 assemblers (Digital Research ASM/MAC, Intel
-ASM80, MACRO-80 with macros, AS, TASM):
-  -x, --extended-syntax      read them too (off by default; without it every
-                             translation stays as it always was). With it:
-     - a name in column 1 is a label without its colon:
-         START JMP INIT   gives   START jp INIT
-       a mnemonic or directive word in column 1 is a label only when a
-       mnemonic follows it (IFF RST 3), else the instruction (ORG 100H);
-     - directives behind names pass through, with no error:
-         COUNT EQU 10,  MSG: DB 'Hi',0,  BUF DS 64,  SAVE MACRO REG
-       SET (a Z80 instruction) becomes DEFL; NAME:: labels are labels
-     - MACRO/ENDM, REPT, IRP, IRPC, LOCAL, EXITM pass through, lines inside
-       a macro are translated, calls of the file's own macros pass through;
-       a line whose opcode is built from parameters (J&COND) is an error
-     - "!" separates statements, each written on a line of its own:
-         MOV A,M ! ORA A   gives   ld a,(hl)   and   or a   on two lines
-       (in a file that does so, "!" in a comment followed by a statement
-       starts that statement); line numbers of the translation then run
-       ahead of the source's, while diagnostics name the source line
-     - a symbol named like a Z80 word the 8080 leaves free (INC, EX, JR, IX,
-       R, Z, ...) is renamed everywhere, outside quotes and comments:
-         INC EQU 0DBH ... IN INC   gives   INC1 EQU 0DBH ... in a,(INC1)
-       and one named like a word of both (IN, ADD, DAA, NOP, DEFB, AND, ...)
-       where it is a label or a value, never where it is the operation:
-         IN DB 'N' ... IN IN   gives   IN1 DB 'N' ... in a,(IN1)
-       with --target=zilog also a macro parameter named like a Z80 register
-       or condition (M, SP), inside its macro
-     - a $ inside a name, which Digital Research's assemblers ignore
-       (READ$DIR is READDIR), is left out for --target=zilog, and for m80
-       where the file spells the name in two ways
-     - two labels on one line (A1:B1: NOP) are written on lines of their own
-     - a register or instruction name where a value belongs is the number
-       these assemblers give it (B is 0, M 6, RET its opcode 0C9H):
-         MVI H,RET   gives   ld h,0C9H      CPI M   gives   cp 6
-       unless the file defines that name itself
-     - a name the file defines where a register belongs is the register of
-       its value, followed through SET in line order (a number too):
-         UR EQU B ... MOV A,UR ! PUSH UR   gives   ld a,b   and   push bc
-       a value not settled before the use, or naming no register there, is
-       an error
-     - .8080 becomes .Z80; a line with * in column 1 is a comment; so is a
-       control line with $ in column 1 for --target=zilog; directives of AS
-       and TASM (error, cpu, .org, #define, ...) pass through
-     Each renaming, each name written as a number or a register, the first
-     "!" split and each statement found in a comment are reported as a note
-     (no error):
-       FILE:LINE: note: TEXT
-
-Target assembler:
-      --target=ASM           write for ASM: m80 (the default) is MACRO-80 in
-                             its Z80 mode, whose SBC takes one operand
-                             ("sbc b"); zilog is standard Zilog syntax, as
-                             pasmo, zmac, sjasmplus, z88dk and asm80 read it:
-                             "sbc a,b", and with -x every label of an
-                             instruction gets one colon (NAME:: and a label
-                             without colon become NAME:), a statement in
-                             column 1 moves off it and .8080 becomes a
-                             comment instead of .Z80. The zilog forms come from
-                             a destination listing of their own (see --dump).
-
-Proof of the translation:
-      --verify               encode every translated line as an 8080 and as a
-                             Z80 instruction and report each line whose bytes
-                             differ:
-                               FILE:LINE: error: translation differs:
-                                 8080 3E n=B vs Z80 78
-                             (opcode bytes in hex, n= or nn= the operand
-                             expression, compared without blanks and letter
-                             case, numbers by their value, and in the 8080
-                             operand a register or instruction name by the
-                             number 8080 assemblers give it, shown as in
-                             n=RET (RET=0C9H)); each line that cannot be
-                             proven (one side has no encoding for it, or a
-                             macro parameter stands in it) is a warning:
-                               FILE:LINE: warning: not verified: REASON
-                             and at the end of each FILE, unless -q is given,
-                             how many lines were verified and how many could
-                             not be
-      --require-proof        --verify, and exit 1 unless every translated line
-                             is proven the same (a line not verified counts
-                             as one that differs)
-      --check-listings       check the listings instead of translating: every
-                             row pair, with "$" standing for a symbol or a
-                             register, must encode the same on both sides;
-                             each row that does not is reported as
-                               LISTING:LINE: error: row N ...
-                             (N counts rows from 0, LINE from 1)
-
-Opcode translation listings (one row per line; row i of the source listing
-pairs with row i of the destination listing; "$" marks the operand):
-      --source-listing=PATH  8080 patterns from PATH instead of the built-in ones
-      --dest-listing=PATH    Z80 forms from PATH instead of the built-in ones
-      --dump=WHAT            write WHAT to standard output and exit; WHAT is
-                             source-listing or dest-listing (a starting point
-                             for listings of your own; the destination listing
-                             of --target), or sample
-
-Built-in sample (MINIMON, a small machine-code monitor for CP/M):
-      --sample               translate the sample instead of a FILE; the
-                             translation goes to standard output unless -o
-                             names a file
-
-  -h, --help                 show this help and exit
-      --version              show the version and exit
-
-Each invalid opcode (a line no listing row translates) is reported as
+constexpr std::string_view kHelpEnd =
+    "\n"
+    R"(Each invalid opcode (a line no listing row translates) is reported as
   FILE:LINE: error: invalid opcode: TEXT
 and the line is still written, as the source had it. So is a line that Z80
 assemblers would read otherwise than 8080 assemblers do (without -x: a
@@ -193,72 +74,94 @@ Examples:
 See mnemora-cli(1) for more.
 )";
 
+// The row's help with its range and default written in.
+std::string FilledIn(std::string_view text, const OptionRow& row) {
+    const std::pair<std::string_view, int> fields[] = {
+        {"{least}", row.range.least}, {"{most}", row.range.most}, {"{step}", row.range.step}, {"{default}", row.initial}};
+    std::string filled(text);
+    for (const auto& [field, value] : fields)
+        for (std::size_t at; (at = filled.find(field)) != std::string::npos;)
+            filled.replace(at, field.size(), std::to_string(value));
+    return filled;
+}
+
+}  // namespace
+
+// Each option as "  -o, --output=PATH", its help from column 29 on, lines after the
+// first indented to it.
+std::string HelpText() {
+    constexpr std::size_t kHelpColumn = 29;
+    std::string text(kHelpIntro);
+    for (const OptionRow& row : kOptionTable) {
+        text += row.heading;
+        std::string names = row.letter ? std::string("  -") + row.letter + ", --" : std::string("      --");
+        names += row.name;
+        if (row.argument != OptionArgument::None) (names += '=') += row.value;
+        names.resize(std::max(kHelpColumn, names.size() + 2), ' ');
+        text += names;
+        const std::string help = FilledIn(row.help, row);
+        for (std::size_t from = 0; from <= help.size();) {
+            const std::size_t end = std::min(help.find('\n', from), help.size());
+            if (from > 0) text += std::string(kHelpColumn, ' ');
+            text += help.substr(from, end - from) + "\n";
+            from = end + 1;
+        }
+        text += row.more;
+    }
+    return text += kHelpEnd;
+}
+
 namespace {
 
-enum LongOnly {
-    kUpper = 256,
-    kUpperOperands,
-    kCommentColumn,
-    kAppendTabs,
-    kPad,
-    kSourceListing,
-    kDestListing,
-    kDump,
-    kErrorList,
-    kVersion,
-    kSample,
-    kTarget,
-    kVerify,
-    kCheckListings,
-    kRequireProof,
-};
+// getopt's code of each option: its letter, or a number past every character.
+int CodeOf(const OptionRow& row) { return row.letter ? row.letter : 256 + static_cast<int>(row.id); }
 
-const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"upper", no_argument, nullptr, kUpper},
-    {"upper-operands", no_argument, nullptr, kUpperOperands},
-    {"comment-column", required_argument, nullptr, kCommentColumn},
-    {"append-tabs", required_argument, nullptr, kAppendTabs},
-    {"pad", required_argument, nullptr, kPad},
-    {"source-listing", required_argument, nullptr, kSourceListing},
-    {"dest-listing", required_argument, nullptr, kDestListing},
-    {"dump", required_argument, nullptr, kDump},
-    {"error-list", required_argument, nullptr, kErrorList},
-    {"version", no_argument, nullptr, kVersion},
-    {"sample", no_argument, nullptr, kSample},
-    {"extended-syntax", no_argument, nullptr, 'x'},
-    {"target", required_argument, nullptr, kTarget},
-    {"verify", no_argument, nullptr, kVerify},
-    {"check-listings", no_argument, nullptr, kCheckListings},
-    {"require-proof", no_argument, nullptr, kRequireProof},
-    {nullptr, 0, nullptr, 0},
-};
+// getopt's table of long options and its string of short ones, from the table of options.
+const std::vector<option>& LongOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> made;
+        // The names are literals, so each ends in a NUL as getopt needs.
+        for (const OptionRow& row : kOptionTable)
+            made.push_back({row.name.data(), row.argument == OptionArgument::None ? no_argument : required_argument,
+                            nullptr, CodeOf(row)});
+        made.push_back({nullptr, 0, nullptr, 0});
+        return made;
+    }();
+    return options;
+}
 
-int ParseCount(const char* name, const char* text, OptionRange range) {
+const std::string& ShortOptions() {
+    static const std::string letters = [] {
+        std::string made = ":";  // a missing value is told apart from an unknown option
+        for (const OptionRow& row : kOptionTable)
+            if (row.letter) made += std::string(1, row.letter) + (row.argument == OptionArgument::None ? "" : ":");
+        return made;
+    }();
+    return letters;
+}
+
+int ParseCount(const OptionRow& row, const char* text) {
+    const OptionRange range = row.range;
     int value = -1;
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, value);
     if (*text == '\0' || error != std::errc() || stop != end || !range.Holds(value))
-        throw UsageError(std::string("--") + name + " takes a whole number from " + std::to_string(range.least) +
+        throw UsageError("--" + std::string(row.name) + " takes a whole number from " + std::to_string(range.least) +
                          " to " + std::to_string(range.most) +
                          (range.step > 1 ? " in steps of " + std::to_string(range.step) : std::string()) + ", not '" +
                          text + "'");
     return value;
 }
 
-Dump ParseDump(const char* text) {
-    if (std::strcmp(text, "source-listing") == 0) return Dump::SourceListing;
-    if (std::strcmp(text, "dest-listing") == 0) return Dump::DestListing;
-    if (std::strcmp(text, "sample") == 0) return Dump::Sample;
-    throw UsageError(std::string("--dump takes source-listing, dest-listing or sample, not '") + text + "'");
-}
-
-TargetAssembler ParseTarget(const char* text) {
-    if (std::strcmp(text, "m80") == 0) return TargetAssembler::Macro80;
-    if (std::strcmp(text, "zilog") == 0) return TargetAssembler::Zilog;
-    throw UsageError(std::string("--target takes m80 or zilog, not '") + text + "'");
+// The index of `text` among the row's words.
+int ParseWord(const OptionRow& row, const char* text) {
+    std::string named;
+    for (std::size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i) {
+        if (row.words[i] == text) return static_cast<int>(i);
+        const bool last = i + 1 == row.words.size() || row.words[i + 1].empty();
+        named += (i == 0 ? "" : last ? " or " : ", ") + std::string(row.words[i]);
+    }
+    throw UsageError("--" + std::string(row.name) + " takes " + named + ", not '" + text + "'");
 }
 
 // Why getopt refused the word it just read: a flag given a value ("--upper=yes"), or
@@ -270,8 +173,8 @@ std::string RefusedOption(int argc, char** argv) {
     if (word.substr(0, 2) == "--") {
         const std::string_view name = word.substr(2, word.find('=') - 2);
         if (word.find('=') != std::string_view::npos)
-            for (const option* o = kLongOptions; o->name != nullptr; ++o)
-                if (o->has_arg == no_argument && name == o->name)
+            for (const OptionRow& row : kOptionTable)
+                if (row.argument == OptionArgument::None && name == row.name)
                     return "option '--" + std::string(name) + "' takes no value";
         return "unrecognized option '" + std::string(word) + "'";
     }
@@ -290,43 +193,45 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     // kept before getopt, which may move the files behind it.
     const std::string lastWord = argc > 1 ? argv[argc - 1] : "";
     for (;;) {
-        const int code = getopt_long(argc, argv, ":o:qhx", kLongOptions, nullptr);
+        const int code = getopt_long(argc, argv, ShortOptions().c_str(), LongOptions().data(), nullptr);
         if (code == -1) break;
-        switch (code) {
-            case 'o': line.output = optarg; break;
-            case 'q': line.quiet = true; break;
-            case 'h': line.help = true; break;
-            case 'x': line.options.ExtendedSyntax = true; break;
-            case kUpper: line.options.UpperCaseOpcodes = true; break;
-            case kUpperOperands:
+        if (code == ':') throw UsageError("option '" + lastWord + "' needs a value");
+        const auto row = std::find_if(std::begin(kOptionTable), std::end(kOptionTable),
+                                      [code](const OptionRow& r) { return CodeOf(r) == code; });
+        if (row == std::end(kOptionTable)) throw UsageError(RefusedOption(argc, argv));
+        switch (row->id) {
+            case OptionId::Output: line.output = optarg; break;
+            case OptionId::Quiet: line.quiet = true; break;
+            case OptionId::Help: line.help = true; break;
+            case OptionId::ExtendedSyntax: line.options.ExtendedSyntax = true; break;
+            case OptionId::Upper: line.options.UpperCaseOpcodes = true; break;
+            case OptionId::UpperOperands:
                 line.options.UpperCaseOpcodes = true;
                 line.options.UpperCaseOperands = true;
                 break;
-            case kCommentColumn:
-                line.options.FixedTabPos = ParseCount("comment-column", optarg, kCommentColumns);
+            case OptionId::CommentColumn:
+                line.options.FixedTabPos = ParseCount(*row, optarg);
                 commentColumn = true;
                 break;
-            case kAppendTabs:
-                line.options.AppendTabs = ParseCount("append-tabs", optarg, kAppendedTabs);
+            case OptionId::AppendTabs:
+                line.options.AppendTabs = ParseCount(*row, optarg);
                 line.options.FixedComment = false;
                 appendTabs = true;
                 break;
-            case kPad: line.options.PadSpaces = ParseCount("pad", optarg, kPaddingSpaces); break;
-            case kSourceListing: line.sourceListing = optarg; break;
-            case kDestListing: line.destListing = optarg; break;
-            case kDump: line.dump = ParseDump(optarg); break;
-            case kErrorList: line.errorList = optarg; break;
-            case kVersion: line.version = true; break;
-            case kSample: line.sample = true; break;
-            case kTarget: line.options.Target = ParseTarget(optarg); break;
-            case kVerify: line.options.Verify = true; break;
-            case kCheckListings: line.checkListings = true; break;
-            case kRequireProof:
+            case OptionId::Pad: line.options.PadSpaces = ParseCount(*row, optarg); break;
+            case OptionId::SourceListing: line.sourceListing = optarg; break;
+            case OptionId::DestListing: line.destListing = optarg; break;
+            case OptionId::Dump: line.dump = static_cast<Dump>(ParseWord(*row, optarg) + 1); break;
+            case OptionId::ErrorList: line.errorList = optarg; break;
+            case OptionId::Version: line.version = true; break;
+            case OptionId::Sample: line.sample = true; break;
+            case OptionId::Target: line.options.Target = static_cast<TargetAssembler>(ParseWord(*row, optarg)); break;
+            case OptionId::Verify: line.options.Verify = true; break;
+            case OptionId::CheckListings: line.checkListings = true; break;
+            case OptionId::RequireProof:
                 line.options.Verify = true;
                 line.requireProof = true;
                 break;
-            case ':': throw UsageError("option '" + lastWord + "' needs a value");
-            default: throw UsageError(RefusedOption(argc, argv));
         }
     }
     for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);

@@ -17,6 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// In the order of --dump's words, after None.
 enum class Dump { None, SourceListing, DestListing, Sample };
 
 struct CommandLine {
@@ -38,6 +39,7 @@ struct CommandLine {
 // Throws UsageError.
 CommandLine ParseCommandLine(int argc, char** argv);
 
-extern const char* const kHelpText;
+// What --help prints, made from the table of options.
+std::string HelpText();
 
 }  // namespace mnemora::cli

@@ -427,7 +427,7 @@ int Run(int argc, char** argv) {
         return kFailure;
     }
     if (line.help) {
-        std::fputs(kHelpText, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return kClean;
     }
     if (line.version) {

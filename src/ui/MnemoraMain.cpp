@@ -123,9 +123,9 @@ Tfrm_Main::Tfrm_Main(QWidget* parent, const QString& exeDir, const QString& vers
     connect(ui_->edt_FixedTabPos, &QLineEdit::textChanged, this, &Tfrm_Main::edt_FixedTabPosChange);
     connect(ui_->edt_AppendTab, &QLineEdit::textChanged, this, &Tfrm_Main::edt_AppendTabChange);
     connect(ui_->edt_PadSpace, &QLineEdit::textChanged, this, &Tfrm_Main::edt_PadSpaceChange);
-    PairSpinner(ui_->edt_FixedTabPos, ui_->ud_FixedTabPos, kCommentColumns);
-    PairSpinner(ui_->edt_AppendTab, ui_->ud_AppendTab, kAppendedTabs);
-    PairSpinner(ui_->edt_PadSpace, ui_->ud_PadSpace, kPaddingSpaces);
+    PairSpinner(ui_->edt_FixedTabPos, ui_->ud_FixedTabPos, Option(OptionId::CommentColumn));
+    PairSpinner(ui_->edt_AppendTab, ui_->ud_AppendTab, Option(OptionId::AppendTabs));
+    PairSpinner(ui_->edt_PadSpace, ui_->ud_PadSpace, Option(OptionId::Pad));
     connect(ui_->cbx_SourceFile, qOverload<int>(&QComboBox::activated), this, &Tfrm_Main::cbx_SourceFileCloseUp);
     connect(ui_->bb_LoadSourceFile, &QToolButton::clicked, this, &Tfrm_Main::bb_LoadSourceFileClick);
     connect(ui_->bb_SaveSourceFile, &QToolButton::clicked, this, &Tfrm_Main::bb_SaveSourceFileClick);
@@ -191,11 +191,13 @@ void Tfrm_Main::SetUpShortcuts() {
 
 Tfrm_Main::~Tfrm_Main() = default;
 
-// The numeric fields are read-only; their spinner writes its position into them, and
-// the arrow keys in a field step its spinner.
-void Tfrm_Main::PairSpinner(QLineEdit* field, QSpinBox* spinner, OptionRange range) {
-    spinner->setRange(range.least, range.most);
-    spinner->setSingleStep(range.step);
+// The numeric fields are read-only; their spinner, with the option's range and starting
+// at its default, writes its position into them, and the arrow keys in a field step it.
+void Tfrm_Main::PairSpinner(QLineEdit* field, QSpinBox* spinner, const OptionRow& option) {
+    spinner->setRange(option.range.least, option.range.most);
+    spinner->setSingleStep(option.range.step);
+    spinner->setValue(option.initial);
+    field->setText(QString::number(option.initial));
     spinner->findChild<QLineEdit*>()->setReadOnly(true);
     spinner->setFocusPolicy(Qt::NoFocus);
     connect(spinner, qOverload<int>(&QSpinBox::valueChanged), field,

@@ -120,7 +120,7 @@ private:
     // hides it).
     void ShowExtendedSyntaxHint(int read, int flagged);
     void RestoreOptions(const UserSettings& settings);
-    void PairSpinner(QLineEdit* field, QSpinBox* spinner, OptionRange range);
+    void PairSpinner(QLineEdit* field, QSpinBox* spinner, const OptionRow& option);
     // Asks before an unsaved translation is lost; false when the user cancels.
     bool KeepUnsavedTranslation();
     // Asks before edits typed into the source are lost; false when the user cancels,

@@ -145,6 +145,30 @@ bool ReadListings(Session& session) {
     }
 }
 
+// The table of options as JSON, from which the page sets its fields: each option's
+// name, short letter, argument ("none", "count", "path" or "word") and its name, and
+// a count's range and default or a word option's words and default.
+std::string OptionTableJson() {
+    std::string json = "[";
+    for (const OptionRow& row : kOptionTable) {
+        static constexpr const char* kArguments[] = {"none", "count", "path", "word"};
+        json += (json.size() > 1 ? ",{\"name\":\"" : "{\"name\":\"") + std::string(row.name) + "\",\"letter\":\"" +
+                (row.letter ? std::string(1, row.letter) : std::string()) + "\",\"argument\":\"" +
+                kArguments[static_cast<int>(row.argument)] + "\",\"value\":\"" + std::string(row.value) + "\"";
+        if (row.argument == OptionArgument::Count)
+            json += ",\"least\":" + std::to_string(row.range.least) + ",\"most\":" + std::to_string(row.range.most) +
+                    ",\"step\":" + std::to_string(row.range.step) + ",\"default\":" + std::to_string(row.initial);
+        if (row.argument == OptionArgument::Word) {
+            json += ",\"words\":[";
+            for (std::size_t i = 0; i < row.words.size() && !row.words[i].empty(); ++i)
+                json += (i ? ",\"" : "\"") + std::string(row.words[i]) + "\"";
+            json += "],\"default\":" + (row.initial >= 0 ? "\"" + std::string(row.words[row.initial]) + "\"" : "null");
+        }
+        json += "}";
+    }
+    return json + "]";
+}
+
 }  // namespace
 }  // namespace mnemora::web
 
@@ -323,6 +347,12 @@ EMSCRIPTEN_KEEPALIVE const char* mnemora_check_listings() {
         json += "}";
     }
     json += "]}";
+    return json.c_str();
+}
+
+// Every option mnemora-cli takes, as JSON (UTF-8, NUL-ended): see OptionTableJson.
+EMSCRIPTEN_KEEPALIVE const char* mnemora_options() {
+    static const std::string json = mnemora::web::OptionTableJson();
     return json.c_str();
 }
 

@@ -95,6 +95,17 @@ try {
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(pathToFileURL(path.resolve(pagePath)).href);
 
+  // The number fields take the ranges and starting values of the engine's table of
+  // options, as the module beside the page holds it.
+  const engine = await require(path.resolve(path.dirname(pagePath), 'mnemora-web.js'))();
+  const table = JSON.parse(engine.UTF8ToString(engine._mnemora_options()));
+  for (const [id, name] of [['commentColumn', 'comment-column'], ['appendTabs', 'append-tabs'], ['pad', 'pad']]) {
+    const { least, most, step, default: start } = table.find((option) => option.name === name);
+    const field = await page.$eval(`#${id}`, (f) => [f.min, f.max, f.step, f.value].map(Number));
+    expect(field.join() === [least, most, step, start].join(),
+      `field ${id}: min, max, step and value ${field.join()}, the table's --${name} ${[least, most, step, start].join()}`);
+  }
+
   // Stored options the page cannot take keep their defaults and leave storage; the others
   // are taken. A number typed outside its range is refused in the command line's words
   // and not stored.
@@ -111,7 +122,7 @@ try {
   const [optionsDownload] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
   const commentedFile = path.join(work, 'commented.asm');
   writeFileSync(commentedFile, commented.buffer);
-  const optionsExpected = run(cli, ['--upper', '--append-tabs=1', '--pad=1', '-q', '-o', '-', commentedFile]).stdout;
+  const optionsExpected = run(cli, ['--upper', '--append-tabs=2', '--pad=1', '-q', '-o', '-', commentedFile]).stdout;
   expect(Buffer.compare(readFileSync(await optionsDownload.path()), optionsExpected) === 0,
     'stored options: those in range are taken, the others keep their defaults');
   await openOptions();

@@ -114,18 +114,19 @@ for (const file of readdirSync(cases).filter((f) => f.endsWith('.asm')).sort()) 
 setListing(0, null);
 setListing(1, null);
 
-// The page's number fields offer what the options take: each field's least, most and
-// step are accepted, and one step outside either end is refused.
+// The module's table of options, from which the page's number fields take their
+// ranges, holds what mnemora-cli takes: each count's least, most and step are accepted,
+// and one step outside either end is refused.
 {
-  const page = readFileSync(path.join(root, 'src/web/page/mnemora.html'), 'utf8');
-  for (const [id, option] of [['commentColumn', '--comment-column'], ['appendTabs', '--append-tabs'], ['pad', '--pad']]) {
-    const field = new RegExp(`<input type="number" id="${id}" min="(\\d+)" max="(\\d+)" step="(\\d+)"`).exec(page);
-    if (!field) { failures.push(`page: no number field ${id} with min, max and step`); continue; }
-    const [least, most, step] = field.slice(1).map(Number);
+  const table = JSON.parse(engine.UTF8ToString(engine._mnemora_options()));
+  const counts = table.filter((option) => option.argument === 'count');
+  if (counts.map((option) => option.name).join() !== 'comment-column,append-tabs,pad')
+    failures.push(`options table: counts ${counts.map((option) => option.name).join()}`);
+  for (const { name, least, most, step } of counts) {
     for (const [value, taken] of [[least, true], [most, true], [least - step, false], [most + step, false]]) {
       ++checked;
-      const status = spawnSync(cli, [`${option}=${value}`, '--dump', 'sample'], { encoding: 'utf8' }).status;
-      if ((status === 0) !== taken) failures.push(`page field ${id}: ${option}=${value} is ${status === 0 ? 'taken' : 'refused'}`);
+      const status = spawnSync(cli, [`--${name}=${value}`, '--dump', 'sample'], { encoding: 'utf8' }).status;
+      if ((status === 0) !== taken) failures.push(`options table: --${name}=${value} is ${status === 0 ? 'taken' : 'refused'}`);
     }
   }
 }

@@ -68,7 +68,18 @@ function readOptions() {
   };
 }
 
-const kNumberFields = ['commentColumn', 'appendTabs', 'pad'];
+// Each number field and the option it gives; its range and starting value are that
+// option's in the engine's table of options, put into the page when it was built.
+const kNumberOptions = { commentColumn: 'comment-column', appendTabs: 'append-tabs', pad: 'pad' };
+const kNumberFields = Object.keys(kNumberOptions);
+const kOptionTable = JSON.parse($('optionTable').textContent);
+
+function setUpNumberFields() {
+  for (const name of kNumberFields) {
+    const row = kOptionTable.find((option) => option.name === kNumberOptions[name]);
+    Object.assign($(name), { min: row.least, max: row.most, step: row.step, value: row.default });
+  }
+}
 
 // Whether a number field takes `value`: a whole number from the field's min to its max
 // in steps of its step, the values the command line takes.
@@ -116,9 +127,8 @@ function argumentsOf(options) {
   const args = [];
   if (options.letterCase === 'upper') args.push('--upper');
   if (options.letterCase === 'upperOperands') args.push('--upper', '--upper-operands');
-  if (options.commentLayout === 'tabs') args.push(`--append-tabs=${options.appendTabs}`);
-  else args.push(`--comment-column=${options.commentColumn}`);
-  args.push(`--pad=${options.pad}`);
+  const layout = options.commentLayout === 'tabs' ? 'appendTabs' : 'commentColumn';
+  args.push(`--${kNumberOptions[layout]}=${options[layout]}`, `--${kNumberOptions.pad}=${options.pad}`);
   if (options.extendedSyntax) args.push('--extended-syntax');
   if (options.target === 'zilog') args.push('--target=zilog');
   if (options.verify) args.push('--verify');
@@ -1381,6 +1391,7 @@ function wireDiffReading() {
 // ---------------------------------------------------------------------------------
 // Wiring
 
+setUpNumberFields();
 loadOptions();
 wireWorkbench();
 wireDiffReading();
