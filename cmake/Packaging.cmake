@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://z80mnemora.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# mnemora-cli carries GCC's C++ runtime inside, which spares the loader most of a short
+# run's work; a fix in that runtime reaches it with a rebuild of this package. (The
+# desktop program links the shared runtime, so the package depends on libstdc++6 anyway.)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Loaded at run time, so invisible to dpkg-shlibdeps: the X11 platform plugin and the

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <array>
 #include <cstdint>
-#include <unordered_set>
+#include <span>
 #include <utility>
 
 #include "engine/PseudoOps.h"
@@ -12,9 +12,10 @@
 namespace mnemora {
 namespace {
 
-using WordSet = std::unordered_set<std::u16string_view>;
+// Word lists, entered into one table of word classes at compile time.
+using WordSet = std::span<const std::u16string_view>;
 
-const WordSet k8080Mnemonics = {
+constexpr std::u16string_view k8080Mnemonics[] = {
     u"ACI",  u"ADC",  u"ADD",  u"ADI",  u"ANA", u"ANI",  u"CALL", u"CC",  u"CM",  u"CMA",  u"CMC", u"CMP",  u"CNC",
     u"CNZ",  u"CP",   u"CPE",  u"CPI",  u"CPO", u"CZ",   u"DAA",  u"DAD", u"DCR", u"DCX",  u"DI",  u"EI",   u"HLT",
     u"IN",   u"INR",  u"INX",  u"JC",   u"JM",  u"JMP",  u"JNC",  u"JNZ", u"JP",  u"JPE",  u"JPO", u"JZ",   u"LDA",
@@ -23,19 +24,20 @@ const WordSet k8080Mnemonics = {
     u"SBB",  u"SBI",  u"SHLD", u"SPHL", u"STA", u"STAX", u"STC",  u"SUB", u"SUI", u"XCHG", u"XRA", u"XRI",  u"XTHL",
 };
 
-const WordSet kDefiningWords = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"=", u".EQU", u".SET"};
+constexpr std::u16string_view kDefiningWords[] = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"=", u".EQU", u".SET"};
 
 // Directives whose operands are values, where 8080 assemblers read register and
 // instruction names as numbers.
-const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",   u"DEFW", u"DS",  u"DEFS", u"ORG",  u"IF", u"IFT",
-                                  u"IFE", u"IFF",  u"COND", u"EQU",  u"SET", u"DEFL", u"ASET", u"="};
+constexpr std::u16string_view kValueDirectives[] = {u"DB",  u"DEFB", u"DW",   u"DEFW", u"DS",  u"DEFS",
+                                                    u"ORG", u"IF",   u"IFT",  u"IFE",  u"IFF", u"COND",
+                                                    u"EQU", u"SET",  u"DEFL", u"ASET", u"="};
 
 // Directives of assemblers from outside the CP/M and ISIS world whose 8080 sources
 // users bring: Alfred Arnold's AS and the table-driven TASM. These assemblers take a
 // word in column 1 for a label, so these words are directives only after blanks. (A
 // word of more than eight characters, such as ENDSECTION, cannot be looked up.)
 // AS:
-const WordSet kAsDirectives = {
+constexpr std::u16string_view kAsDirectives[] = {
     u"CPU",     u"ERROR",    u"WARNING", u"FATAL",    u"MESSAGE", u"SHARED",   u"ALIGN",    u"BINCLUDE", u"FUNCTION",
     u"CHARSET", u"CODEPAGE", u"SECTION", u"IFUSED",   u"IFNUSED", u"IFEXIST",  u"IFNEXIST", u"IFSTR",    u"IFNSTR",
     u"ELSEIF",  u"SWITCH",   u"CASE",    u"ELSECASE", u"ENDCASE", u"WHILE",    u"SHIFT",    u"SAVE",     u"RESTORE",
@@ -44,64 +46,62 @@ const WordSet kAsDirectives = {
     u"MACEXP",  u"PADDING",  u"PACKING", u"DD",       u"DQ",      u"DT",
 };
 // TASM:
-const WordSet kTasmDirectives = {
+constexpr std::u16string_view kTasmDirectives[] = {
     u".ORG",    u".DB",      u".DW",      u".BYTE",   u".WORD",   u".TEXT",  u".BLOCK",   u".EQU",   u".END",
     u".MODULE", u".ECHO",    u".FILL",    u".NOLIST", u".CHK",    u".CODES", u".NOCODES", u".EJECT", u".PAGE",
     u".NOPAGE", u".LSFIRST", u".MSFIRST", u".SET",    u".EXPORT", u".CSEG",  u".DSEG",    u".TITLE",
 };
 
-WordSet DialectDirectives() {
-    WordSet words;
-    for (std::u16string_view word : PseudoOps)
-        if (word.find(u' ') == std::u16string_view::npos) words.insert(word);
-    for (std::u16string_view word : kDefiningWords) words.insert(word);
-    for (std::u16string_view word : {u"ENDM", u"REPT", u"IRP", u"IRPC", u"BYTE", u".8080", u".XLIST", u"STKLN", u"DC"})
-        words.insert(word);
-    return words;
-}
+// Directives of MACRO-80 and the other CP/M and ISIS assemblers besides the words above.
+constexpr std::u16string_view kOtherDirectives[] = {u"ENDM",  u"REPT",   u"IRP",   u"IRPC", u"BYTE",
+                                                    u".8080", u".XLIST", u"STKLN", u"DC"};
 
 // Listing titles, messages, module and file names: their operand is copied as written.
-const WordSet kFreeTextDirectives = {
+constexpr std::u16string_view kFreeTextDirectives[] = {
     u"TITLE",    u"$TITLE",   u"SUBTTL",   u".PRINTX", u"NAME",     u"PAGE",   u"EJECT",   u"$EJECT",
     u".COMMENT", u"INCLUDE",  u"$INCLUDE", u"MACLIB",  u".REQUEST", u"ERROR",  u"WARNING", u"FATAL",
     u"MESSAGE",  u"BINCLUDE", u"CPU",      u".TEXT",   u".ECHO",    u".TITLE", u".MODULE",
 };
 
 // Mnemonics of the Z80 that the 8080 does not have,
-const WordSet kZ80Mnemonics = {
+constexpr std::u16string_view kZ80Mnemonics[] = {
     u"LD",   u"LDI",  u"LDIR", u"LDD",  u"LDDR", u"CPIR", u"CPD", u"CPDR", u"INC", u"DEC",  u"EX",   u"EXX",
     u"JR",   u"DJNZ", u"NEG",  u"IM",   u"RETI", u"RETN", u"RL",  u"RLA",  u"RR",  u"RRA",  u"RLCA", u"RRCA",
     u"SLA",  u"SRA",  u"SRL",  u"SLL",  u"RLD",  u"RRD",  u"BIT", u"RES",  u"INI", u"INIR", u"IND",  u"INDR",
     u"OUTI", u"OTIR", u"OUTD", u"OTDR", u"HALT", u"CCF",  u"SCF", u"CPL",  u"SBC",
 };
 // and its registers and conditions that the 8080 does not name.
-const WordSet kZ80Names = {
+constexpr std::u16string_view kZ80Names[] = {
     u"AF",  u"BC", u"DE", u"HL", u"IX", u"IY", u"IXH", u"IXL", u"IYH",
     u"IYL", u"I",  u"R",  u"NZ", u"Z",  u"NC", u"PO",  u"PE",  u"P",
 };
 
 // Directives that Z80 assemblers read wherever they stand, so that a label or symbol of
 // an 8080 source named so must be renamed.
-const WordSet kZ80Directives = {u"DEFB", u"DEFW", u"DEFS", u"DEFM", u"DEFL"};
+constexpr std::u16string_view kZ80Directives[] = {u"DEFB", u"DEFW", u"DEFS", u"DEFM", u"DEFL"};
 
 // The classes of every word, by key.
 using ClassTable = WordTable<unsigned, 1024>;  // about 330 words
 
-ClassTable MakeClassTable() {
+constexpr std::u16string_view kMacroBlockOpeners[] = {u"MACRO", u"REPT", u"IRP", u"IRPC"};
+
+constexpr ClassTable MakeClassTable() {
     ClassTable table;
-    const auto add = [&table](const WordSet& words, unsigned wordClass) {
+    const auto add = [&table](WordSet words, unsigned wordClass) {
         for (std::u16string_view word : words) {
             assert(KeyOf(word) != 0 && "table words have 1 to 8 ASCII characters");
             table[KeyOf(word)] |= wordClass;
         }
     };
     add(k8080Mnemonics, kMnemonic8080);
-    add(DialectDirectives(), kDialectDirective);
-    add(kDefiningWords, kDefiningWord);
+    for (std::u16string_view word : PseudoOps)
+        if (word.find(u' ') == std::u16string_view::npos) table[KeyOf(word)] |= kDialectDirective;
+    add(kDefiningWords, kDialectDirective | kDefiningWord);
+    add(kOtherDirectives, kDialectDirective);
     add(kZ80Mnemonics, kZ80Reserved);
     add(kZ80Names, kZ80Reserved);
     add(kZ80Directives, kZ80Directive);
-    add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
+    add(kMacroBlockOpeners, kOpensMacroBlock);
     add(kFreeTextDirectives, kTakesFreeText);
     add(kValueDirectives, kTakesValues);
     add(kAsDirectives, kDialectDirective | kIndentedDirective);
@@ -109,9 +109,8 @@ ClassTable MakeClassTable() {
     return table;
 }
 
-// PseudoOps, which the table reads, is constant-initialized, so this may be built
-// during dynamic initialization.
-const ClassTable kClassTable = MakeClassTable();
+// Built by the compiler: a run starts with the table in place.
+constexpr ClassTable kClassTable = MakeClassTable();
 
 unsigned ClassesOf(WordKey key) {
     const unsigned* classes = kClassTable.Find(key);

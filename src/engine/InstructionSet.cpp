@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <stdexcept>
 
 #include "engine/DialectWords.h"
@@ -259,15 +260,52 @@ std::u16string WriteValue(int value, bool lower) {
 
 namespace {
 
-std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t end = text.find(separator);
-        fields.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) return fields;
-        text.remove_prefix(end + 1);
+// The fields of a text between separators, in order, as views into it. A range that
+// allocates nothing: the tables are read at the start of every run.
+class Fields {
+public:
+    Fields(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+    class Iterator {
+    public:
+        Iterator(std::string_view rest, char separator, bool done)
+            : rest_(rest), separator_(separator), end_(rest.find(separator)), done_(done) {}
+        std::string_view operator*() const { return rest_.substr(0, end_); }
+        Iterator& operator++() {
+            if (end_ == std::string_view::npos) {
+                done_ = true;
+            } else {
+                rest_.remove_prefix(end_ + 1);
+                end_ = rest_.find(separator_);
+            }
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return done_ != other.done_; }
+
+    private:
+        std::string_view rest_;
+        char separator_;
+        std::size_t end_;
+        bool done_;
+    };
+    Iterator begin() const { return {text_, separator_, false}; }
+    Iterator end() const { return {{}, separator_, true}; }
+
+    // The first fields into `first`; the number of all of them.
+    template <std::size_t N>
+    std::size_t Take(std::array<std::string_view, N>& first) const {
+        std::size_t count = 0;
+        for (std::string_view field : *this) {
+            if (count < N) first[count] = field;
+            ++count;
+        }
+        return count;
     }
-}
+
+private:
+    std::string_view text_;
+    char separator_;
+};
 
 int HexByte(std::string_view text) {
     if (text.size() != 2) return -1;
@@ -318,16 +356,17 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
     InstructionSet set;
     int lineNumber = 0;
     bool mnemonicValues = false;
-    for (std::string_view line : SplitFields(table, '\n')) {
+    for (std::string_view line : Fields(table, '\n')) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         const auto fail = [&](const char* why) {
             throw std::invalid_argument("instruction table, line " + std::to_string(lineNumber) + ": " + why);
         };
-        const std::vector<std::string_view> fields = SplitFields(line, '\t');
-        if (fields[0] == ".values" && fields.size() == 2) {
-            for (std::string_view pair : SplitFields(fields[1], ',')) {
+        std::array<std::string_view, 3> fields;
+        const std::size_t fieldCount = Fields(line, '\t').Take(fields);
+        if (fields[0] == ".values" && fieldCount == 2) {
+            for (std::string_view pair : Fields(fields[1], ',')) {
                 const std::size_t equals = pair.find('=');
                 const std::uint64_t name = PackWord<char>(pair.substr(0, equals));
                 if (equals == std::string_view::npos || name == 0 || pair.size() != equals + 2 ||
@@ -339,18 +378,18 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
             }
             continue;
         }
-        if (fields[0] == ".mnemonic-values" && fields.size() == 1) {
+        if (fields[0] == ".mnemonic-values" && fieldCount == 1) {
             mnemonicValues = true;
             continue;
         }
-        if (fields[0] == ".reserved" && fields.size() == 2) {
-            for (std::string_view word : SplitFields(fields[1], ',')) {
+        if (fields[0] == ".reserved" && fieldCount == 2) {
+            for (std::string_view word : Fields(fields[1], ',')) {
                 if (word.size() > kLongestReserved) fail("a reserved word has more than three characters");
                 set.reserved_.Insert(PackWord<char>(word));
             }
             continue;
         }
-        if (fields.size() != 3) fail("a row holds a mnemonic, operands and bytes, separated by TABs");
+        if (fieldCount != 3) fail("a row holds a mnemonic, operands and bytes, separated by TABs");
         Form form;
         form.mnemonic = PackWord<char>(fields[0]);
         if (form.mnemonic == 0) fail("the mnemonic is no word of up to eight letters");
@@ -358,9 +397,10 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         std::uint8_t valueWidth = 0;
         bool restartOperand = false;
         if (!fields[1].empty()) {
-            const std::vector<std::string_view> operands = SplitFields(fields[1], ',');
-            if (operands.size() > form.operands.size()) fail("more than two operands");
-            for (std::string_view text : operands) {
+            std::array<std::string_view, 2> operands;
+            const std::size_t operandCount = Fields(fields[1], ',').Take(operands);
+            if (operandCount > operands.size()) fail("more than two operands");
+            for (std::string_view text : std::span(operands).first(operandCount)) {
                 std::uint64_t& operand = form.operands[form.operandCount++];
                 if (text == "n" || text == "nn" || text == "(n)" || text == "(nn)") {
                     operand = text.front() == '(' ? kMemory : kValue;
@@ -379,7 +419,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
                 }
             }
         }
-        for (std::string_view byte : SplitFields(fields[2], ' ')) {
+        for (std::string_view byte : Fields(fields[2], ' ')) {
             if (byte == "n" || byte == "nn") {
                 form.valueWidth = byte == "n" ? 1 : 2;
                 continue;
