@@ -25,7 +25,7 @@ MemoBinding::MemoBinding(QPlainTextEdit* view, LineList& list, QObject* parent)
     : QObject(parent), view_(view), list_(list) {
     catchUp_.setSingleShot(true);
     catchUp_.setInterval(kCatchUpMs);
-    connect(&catchUp_, &QTimer::timeout, this, &MemoBinding::Flush);
+    connect(&catchUp_, &QTimer::timeout, this, &MemoBinding::FlushBatch);
     connect(view_, &QPlainTextEdit::textChanged, this, &MemoBinding::TakeUserEdit);
     list_.SetObserver(this);
     ContentReset();
@@ -51,11 +51,20 @@ void MemoBinding::TextAppended(std::size_t from) {
     if (!catchUp_.isActive()) catchUp_.start();
 }
 
-void MemoBinding::Flush() {
-    if (!pending_) return;
-    pending_ = false;
-    catchUp_.stop();
-    QString added = ToViewText(list_.TextFrom(pendingFrom_));
+void MemoBinding::Flush() { ShowUpTo(list_.Characters()); }
+
+bool MemoBinding::FlushBatch() { return pending_ && ShowUpTo(list_.StartAfterLines(pendingFrom_, kBatchLines)); }
+
+bool MemoBinding::ShowUpTo(std::size_t to) {
+    if (!pending_) return false;
+    // A batch ends at a line start, so no CR LF is split between two of them.
+    QString added = ToViewText(list_.TextFrom(pendingFrom_, to));
+    pendingFrom_ = to;
+    pending_ = to < list_.Characters();
+    if (pending_)
+        catchUp_.start();
+    else
+        catchUp_.stop();
     // The view holds no final line end of its own: its last line is the list's last
     // line, and the list's final CR LF shows as an empty last line.
     updatingView_ = true;
@@ -63,6 +72,7 @@ void MemoBinding::Flush() {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(added);
     updatingView_ = false;
+    return pending_;
 }
 
 void MemoBinding::TakeUserEdit() {

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
@@ -785,9 +786,20 @@ void Tfrm_Main::bb_StartClick() {
         throw;
     }
     host.Show();
-    frm_OutputFiles->OutputView->Flush();
+    // Showing lines costs more than translating them, so the texts lag behind the run:
+    // they take the rest in batches, and the window answers between two of them as
+    // often as the texts took a batch during the run.
+    QElapsedTimer sincePass;
+    sincePass.start();
+    for (bool waiting = true; waiting;) {
+        waiting = frm_OutputFiles->OutputView->FlushBatch();
+        waiting = dlg_ErrorList->ErrorView->FlushBatch() || waiting;
+        if (waiting && sincePass.elapsed() >= MemoBinding::kCatchUpMs) {
+            QCoreApplication::processEvents();
+            sincePass.restart();
+        }
+    }
     frm_OutputFiles->ShowRunResults(std::move(lineStarts), dlg_ErrorList->EntryPlaces);
-    dlg_ErrorList->ErrorView->Flush();
     sourceText->setTextCursor(readingAt);
     sourceText->verticalScrollBar()->setValue(readingTop);
 
