@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace mnemora {
 
@@ -67,10 +68,16 @@ bool MemoBinding::ShowUpTo(std::size_t to) {
         catchUp_.stop();
     // The view holds no final line end of its own: its last line is the list's last
     // line, and the list's final CR LF shows as an empty last line.
+    // Added lines are no edit of the user's: kept out of the undo history, Undo cannot
+    // take them out of the list again, and no history is recorded for them.
+    QTextDocument* const document = view_->document();
+    const bool undo = document->isUndoRedoEnabled();
     updatingView_ = true;
-    QTextCursor cursor(view_->document());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(added);
+    document->setUndoRedoEnabled(undo);
     updatingView_ = false;
     return pending_;
 }

@@ -66,6 +66,26 @@ TEST(MemoBinding, ALongAdditionShowsInBatchesOfLines) {
     }
 }
 
+// Added lines are no edit of the user's: Undo takes back what was typed, never them,
+// so it cannot take lines out of the list.
+TEST(MemoBinding, UndoTakesBackTypingNotAddedLines) {
+    QPlainTextEdit memo;
+    LineList list;
+    MemoBinding binding(&memo, list, nullptr);
+    memo.show();
+    list.Add(u"one");
+    binding.Flush();
+    list.Add(u"two");
+    binding.Flush();
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, QStringLiteral("x"));
+    EXPECT_EQ(list.Text(), u"one\r\ntwo\r\nx");
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(list.Text(), u"one\r\ntwo\r\n");
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("one\ntwo\n"));
+}
+
 TEST(MemoBinding, AnEditWhileLinesWaitKeepsBoth) {
     QPlainTextEdit memo;
     LineList list;
