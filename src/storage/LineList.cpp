@@ -223,10 +223,20 @@ void LineList::SaveToFile(const std::filesystem::path& path) const {
     file.Commit();
 }
 
-std::u16string LineList::TextFrom(std::size_t from) const {
+std::u16string LineList::TextFrom(std::size_t from, std::size_t to) const {
     std::u16string text;
-    if (form_ == Form::Text && from < text_.size()) text_.copy(from, text_.size() - from, text);
+    to = std::min(to, text_.size());
+    if (form_ == Form::Text && from < to) text_.copy(from, to - from, text);
     return text;
+}
+
+std::size_t LineList::StartAfterLines(std::size_t from, std::size_t lines) const {
+    if (form_ != Form::Text || lines == 0) return std::min(from, text_.size());
+    // The first start beyond `from` ends the line holding it.
+    const auto next =
+        static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin());
+    const std::size_t line = next + lines - 1;
+    return line < starts_.size() ? starts_[line] : text_.size();
 }
 
 std::u16string LineList::Text() const {

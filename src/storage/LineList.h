@@ -165,8 +165,11 @@ public:
 
     // One observer at a time; null for none.
     void SetObserver(LineListObserver* observer) { observer_ = observer; }
-    // Text form: the text from character `from` on.
-    std::u16string TextFrom(std::size_t from) const;
+    // Text form: the text from character `from` on, up to character `to`.
+    std::u16string TextFrom(std::size_t from, std::size_t to = std::u16string::npos) const;
+    // Text form: where the line `lines` lines after the one holding character `from`
+    // begins, or the end of the text: a place to cut a long addition at a line start.
+    std::size_t StartAfterLines(std::size_t from, std::size_t lines) const;
     // Item form: all items.
     const std::vector<std::u16string>& Items() const { return items_; }
 

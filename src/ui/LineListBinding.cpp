@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace mnemora {
 
@@ -25,7 +26,7 @@ MemoBinding::MemoBinding(QPlainTextEdit* view, LineList& list, QObject* parent)
     : QObject(parent), view_(view), list_(list) {
     catchUp_.setSingleShot(true);
     catchUp_.setInterval(kCatchUpMs);
-    connect(&catchUp_, &QTimer::timeout, this, &MemoBinding::Flush);
+    connect(&catchUp_, &QTimer::timeout, this, &MemoBinding::FlushBatch);
     connect(view_, &QPlainTextEdit::textChanged, this, &MemoBinding::TakeUserEdit);
     list_.SetObserver(this);
     ContentReset();
@@ -51,18 +52,34 @@ void MemoBinding::TextAppended(std::size_t from) {
     if (!catchUp_.isActive()) catchUp_.start();
 }
 
-void MemoBinding::Flush() {
-    if (!pending_) return;
-    pending_ = false;
-    catchUp_.stop();
-    QString added = ToViewText(list_.TextFrom(pendingFrom_));
+void MemoBinding::Flush() { ShowUpTo(list_.Characters()); }
+
+bool MemoBinding::FlushBatch() { return pending_ && ShowUpTo(list_.StartAfterLines(pendingFrom_, kBatchLines)); }
+
+bool MemoBinding::ShowUpTo(std::size_t to) {
+    if (!pending_) return false;
+    // A batch ends at a line start, so no CR LF is split between two of them.
+    QString added = ToViewText(list_.TextFrom(pendingFrom_, to));
+    pendingFrom_ = to;
+    pending_ = to < list_.Characters();
+    if (pending_)
+        catchUp_.start();
+    else
+        catchUp_.stop();
     // The view holds no final line end of its own: its last line is the list's last
     // line, and the list's final CR LF shows as an empty last line.
+    // Added lines are no edit of the user's: kept out of the undo history, Undo cannot
+    // take them out of the list again, and no history is recorded for them.
+    QTextDocument* const document = view_->document();
+    const bool undo = document->isUndoRedoEnabled();
     updatingView_ = true;
-    QTextCursor cursor(view_->document());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(added);
+    document->setUndoRedoEnabled(undo);
     updatingView_ = false;
+    return pending_;
 }
 
 void MemoBinding::TakeUserEdit() {

@@ -20,19 +20,27 @@ class MemoBinding : public QObject, public LineListObserver {
 
 public:
     // How long added lines may wait before the view shows them. Showing a batch takes
-    // about as long again, so the screen still changes well within every 50 ms.
+    // a few milliseconds more, so the screen still changes well within every 50 ms.
     static constexpr int kCatchUpMs = 15;
+    // How many added lines the view takes at once: laying out a line costs about a
+    // microsecond and a half, many times what translating it does. A longer addition
+    // shows in several batches, with the window answering between them.
+    static constexpr std::size_t kBatchLines = 4096;
 
     MemoBinding(QPlainTextEdit* view, LineList& list, QObject* parent);
     ~MemoBinding() override;
 
     // Shows added lines that are still waiting.
     void Flush();
+    // Shows the next batch of them; whether more are waiting.
+    bool FlushBatch();
 
     void ContentReset() override;
     void TextAppended(std::size_t from) override;
 
 private:
+    // Shows the waiting text up to character `to` of the list; whether more waits.
+    bool ShowUpTo(std::size_t to);
     void TakeUserEdit();
 
     QPlainTextEdit* view_;

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
@@ -698,10 +699,14 @@ void Tfrm_Main::bb_SaveDestinationOTLClick() {
 
 namespace {
 
-// The engine's host: it keeps what the run writes and shows it at most every 50 ms,
-// and lets the window handle its events once per line.
+// The engine's host: it keeps what the run writes and shows it at most every 15 ms,
+// and lets the window handle its events when the engine asks, once per line, but at
+// most every few milliseconds: a pass of the event loop costs many times what a line
+// does, and a click or a key waits no longer than that for its answer.
 class MainWindowHost : public TranslationHost {
 public:
+    static constexpr int kPumpMs = 4;
+
     explicit MainWindowHost(Tfrm_Main& window) : window_(window) {}
 
     void SetActionText(std::u16string_view text) override { action_.assign(text); }
@@ -717,6 +722,8 @@ public:
     void NotTranslated(int line, std::u16string_view) override { Errors.push_back(line); }
     void ProcessMessages() override {
         const auto now = std::chrono::steady_clock::now();
+        if (now - pumped_ < std::chrono::milliseconds(kPumpMs)) return;
+        pumped_ = now;
         if (now - shown_ >= std::chrono::milliseconds(MemoBinding::kCatchUpMs)) Show(now);
         QCoreApplication::processEvents();
     }
@@ -737,7 +744,7 @@ private:
     std::u16string action_, status_;
     StatusColour statusColour_ = StatusColour::Maroon;
     bool statusChanged_ = false;
-    std::chrono::steady_clock::time_point shown_{};
+    std::chrono::steady_clock::time_point shown_{}, pumped_{};
 };
 
 }  // namespace
@@ -791,9 +798,20 @@ void Tfrm_Main::bb_StartClick() {
         throw;
     }
     host.Show();
-    frm_OutputFiles->OutputView->Flush();
+    // Showing lines costs more than translating them, so the texts lag behind the run:
+    // they take the rest in batches, and the window answers between two of them as
+    // often as the texts took a batch during the run.
+    QElapsedTimer sincePass;
+    sincePass.start();
+    for (bool waiting = true; waiting;) {
+        waiting = frm_OutputFiles->OutputView->FlushBatch();
+        waiting = dlg_ErrorList->ErrorView->FlushBatch() || waiting;
+        if (waiting && sincePass.elapsed() >= MemoBinding::kCatchUpMs) {
+            QCoreApplication::processEvents();
+            sincePass.restart();
+        }
+    }
     frm_OutputFiles->ShowRunResults(std::move(lineStarts), dlg_ErrorList->EntryPlaces, std::move(statements));
-    dlg_ErrorList->ErrorView->Flush();
     sourceText->setTextCursor(readingAt);
     sourceText->verticalScrollBar()->setValue(readingTop);
 

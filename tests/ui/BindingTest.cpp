@@ -46,6 +46,46 @@ TEST(MemoBinding, AddedLinesAppearInBatchesAndClearEmptiesTheMemo) {
     EXPECT_EQ(memo.toPlainText(), QStringLiteral("A\nB\nC"));
 }
 
+// However many lines wait, the view takes at most a batch of them at a time, cut at a
+// line start, and at the end holds the list's text: on an empty list and after a last
+// line without its line end.
+TEST(MemoBinding, ALongAdditionShowsInBatchesOfLines) {
+    for (const std::u16string_view start : {u"", u"A\r\nB"}) {
+        QPlainTextEdit memo;
+        LineList list;
+        list.SetText(start);
+        MemoBinding binding(&memo, list, nullptr);
+        const int blocksBefore = memo.blockCount();
+        constexpr int kAdded = 2 * static_cast<int>(MemoBinding::kBatchLines) + 10;
+        for (int line = 0; line < kAdded; ++line) list.Add(line % 2 == 0 ? u"\tMOV\tA,B" : u"\tRET\t; back");
+        EXPECT_TRUE(binding.FlushBatch());
+        EXPECT_EQ(memo.blockCount() - blocksBefore, static_cast<int>(MemoBinding::kBatchLines));
+        EXPECT_TRUE(binding.FlushBatch());
+        EXPECT_FALSE(binding.FlushBatch());  // the last 10 lines
+        EXPECT_EQ(memo.toPlainText(), ToViewText(list.Text()));
+    }
+}
+
+// Added lines are no edit of the user's: Undo takes back what was typed, never them,
+// so it cannot take lines out of the list.
+TEST(MemoBinding, UndoTakesBackTypingNotAddedLines) {
+    QPlainTextEdit memo;
+    LineList list;
+    MemoBinding binding(&memo, list, nullptr);
+    memo.show();
+    list.Add(u"one");
+    binding.Flush();
+    list.Add(u"two");
+    binding.Flush();
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, QStringLiteral("x"));
+    EXPECT_EQ(list.Text(), u"one\r\ntwo\r\nx");
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(list.Text(), u"one\r\ntwo\r\n");
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("one\ntwo\n"));
+}
+
 TEST(MemoBinding, AnEditWhileLinesWaitKeepsBoth) {
     QPlainTextEdit memo;
     LineList list;

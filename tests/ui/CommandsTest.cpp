@@ -21,6 +21,7 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "ui/Dialogs.h"
+#include "ui/LineListBinding.h"
 #include "ui/MnemoraDisplay.h"
 #include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
@@ -247,6 +248,49 @@ TEST_F(Commands, ClosingDuringARunKeepsTheHistoryAndLetsTheRunFinish) {
     EXPECT_TRUE(historyWritten);
     EXPECT_EQ(output.OutputText.Count(), 4);
     EXPECT_FALSE(main.Running());
+}
+
+// A long run answers clicks while it runs: an option changed takes effect from the
+// next line on, and Show Files shows the translation as it fills. At the end both texts
+// hold every line, however many batches they took them in.
+TEST_F(Commands, ALongRunAnswersClicksAndItsTextsHoldEveryLine) {
+    constexpr int kLines = 100000;  // verified, long enough for the window to answer many times
+    std::string source;
+    for (int line = 0; line < kLines; ++line) source += line % 10 == 0 ? "\tFOO\r\n" : "\tMOV\tA,B\r\n";
+    Open(Source("long.asm", source));
+    ui.cb_ShowFiles->setChecked(false);
+    ui.cb_Verify->setChecked(true);
+    main.show();
+    int clickedAt = -1;
+    bool shownWhileRunning = false;
+    QTimer everyTurn;  // fires whenever the event loop turns
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (clickedAt >= 0 || !main.Running() || output.OutputText.Count() == 0) return;
+        clickedAt = output.OutputText.Count();
+        QTest::mouseClick(ui.cb_UpCase, Qt::LeftButton);
+        QTest::mouseClick(ui.bb_ShowText, Qt::LeftButton);
+        shownWhileRunning = output.isVisible();
+    });
+    everyTurn.start(0);
+    main.bb_StartClick();
+    everyTurn.stop();
+
+    ASSERT_GT(clickedAt, 0);
+    ASSERT_LT(clickedAt, kLines);
+    EXPECT_TRUE(ui.cb_UpCase->isChecked());
+    EXPECT_TRUE(shownWhileRunning);
+    ASSERT_EQ(output.OutputText.Count(), kLines);
+    int wrong = 0, firstWrong = -1;
+    for (int line = 0; line < kLines; ++line) {
+        const std::u16string expected = line % 10 == 0 ? u"\tFOO" : line < clickedAt ? u"\tld\ta,B" : u"\tLD\tA,B";
+        if (output.OutputText.Strings(line) == expected) continue;
+        if (wrong++ == 0) firstWrong = line;
+    }
+    EXPECT_EQ(wrong, 0) << "first at line " << firstWrong << " of a run clicked at line " << clickedAt;
+    EXPECT_EQ(ui.lbl_Status->text().left(26), QStringLiteral("10000 Translation Errors! "));
+    EXPECT_EQ(output.ui()->mm_Dest->toPlainText(), ToViewText(output.OutputText.Text()));
+    EXPECT_EQ(errors.ErrorList.Count(), 10000);
+    EXPECT_EQ(errors.ui()->mm_ErrorList->toPlainText(), ToViewText(errors.ErrorList.Text()));
 }
 
 TEST_F(Commands, ShowErrorsShowsTheErrorListUntilItIsClosed) {
