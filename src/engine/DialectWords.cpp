@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
+#include "engine/Expressions.h"
+#include "engine/InstructionSet.h"
 #include "engine/PseudoOps.h"
 #include "storage/TextRules.h"
 
@@ -13,15 +16,6 @@ namespace mnemora {
 namespace {
 
 using WordSet = std::unordered_set<std::u16string_view>;
-
-const WordSet k8080Mnemonics = {
-    u"ACI",  u"ADC",  u"ADD",  u"ADI",  u"ANA", u"ANI",  u"CALL", u"CC",  u"CM",  u"CMA",  u"CMC", u"CMP",  u"CNC",
-    u"CNZ",  u"CP",   u"CPE",  u"CPI",  u"CPO", u"CZ",   u"DAA",  u"DAD", u"DCR", u"DCX",  u"DI",  u"EI",   u"HLT",
-    u"IN",   u"INR",  u"INX",  u"JC",   u"JM",  u"JMP",  u"JNC",  u"JNZ", u"JP",  u"JPE",  u"JPO", u"JZ",   u"LDA",
-    u"LDAX", u"LHLD", u"LXI",  u"MOV",  u"MVI", u"NOP",  u"ORA",  u"ORI", u"OUT", u"PCHL", u"POP", u"PUSH", u"RAL",
-    u"RAR",  u"RC",   u"RET",  u"RLC",  u"RM",  u"RNC",  u"RNZ",  u"RP",  u"RPE", u"RPO",  u"RRC", u"RST",  u"RZ",
-    u"SBB",  u"SBI",  u"SHLD", u"SPHL", u"STA", u"STAX", u"STC",  u"SUB", u"SUI", u"XCHG", u"XRA", u"XRI",  u"XTHL",
-};
 
 const WordSet kDefiningWords = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"=", u".EQU", u".SET"};
 
@@ -67,22 +61,18 @@ const WordSet kFreeTextDirectives = {
     u"MESSAGE",  u"BINCLUDE", u"CPU",      u".TEXT",   u".ECHO",    u".TITLE", u".MODULE",
 };
 
-// Mnemonics of the Z80 that the 8080 does not have,
-const WordSet kZ80Mnemonics = {
-    u"LD",   u"LDI",  u"LDIR", u"LDD",  u"LDDR", u"CPIR", u"CPD", u"CPDR", u"INC", u"DEC",  u"EX",   u"EXX",
-    u"JR",   u"DJNZ", u"NEG",  u"IM",   u"RETI", u"RETN", u"RL",  u"RLA",  u"RR",  u"RRA",  u"RLCA", u"RRCA",
-    u"SLA",  u"SRA",  u"SRL",  u"SLL",  u"RLD",  u"RRD",  u"BIT", u"RES",  u"INI", u"INIR", u"IND",  u"INDR",
-    u"OUTI", u"OTIR", u"OUTD", u"OTDR", u"HALT", u"CCF",  u"SCF", u"CPL",  u"SBC",
-};
-// and its registers and conditions that the 8080 does not name.
-const WordSet kZ80Names = {
-    u"AF",  u"BC", u"DE", u"HL", u"IX", u"IY", u"IXH", u"IXL", u"IYH",
-    u"IYL", u"I",  u"R",  u"NZ", u"Z",  u"NC", u"PO",  u"PE",  u"P",
-};
-
 // Directives that Z80 assemblers read wherever they stand, so that a label or symbol of
 // an 8080 source named so must be renamed.
 const WordSet kZ80Directives = {u"DEFB", u"DEFW", u"DEFS", u"DEFM", u"DEFL"};
+
+// Whether 8080 assemblers read the word as an operator.
+bool IsOperatorWord(WordKey key) {
+    char word[kWordKeyLength];
+    std::size_t length = 0;
+    for (; length < kWordKeyLength && (key >> 8 * length & 0xFF) != 0; ++length)
+        word[length] = static_cast<char>(key >> 8 * length & 0xFF);
+    return !OperatorWordIn(TextView<char>(word, length)).empty();
+}
 
 // The classes of every word, by key.
 using ClassTable = WordTable<unsigned, 1024>;  // about 330 words
@@ -95,26 +85,41 @@ ClassTable MakeClassTable() {
             table[KeyOf(word)] |= wordClass;
         }
     };
-    add(k8080Mnemonics, kMnemonic8080);
+    const InstructionSet& i8080 = Builtin8080Set();
+    for (WordKey key : i8080.MnemonicKeys()) table[key] |= kMnemonic8080;
     add(DialectDirectives(), kDialectDirective);
     add(kDefiningWords, kDefiningWord);
-    add(kZ80Mnemonics, kZ80Reserved);
-    add(kZ80Names, kZ80Reserved);
     add(kZ80Directives, kZ80Directive);
     add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
     add(kFreeTextDirectives, kTakesFreeText);
     add(kValueDirectives, kTakesValues);
     add(kAsDirectives, kDialectDirective | kIndentedDirective);
     add(kTasmDirectives, kDialectDirective | kIndentedDirective);
+    // The Z80's mnemonics, registers and conditions that 8080 sources may use as names:
+    // not the 8080's own mnemonics and registers, its operators (AND, OR, XOR) or its
+    // directives (SET).
+    WordTable<bool> registers8080;
+    for (WordKey key : i8080.RegisterNameKeys()) registers8080.Insert(key);
+    const InstructionSet& z80 = BuiltinZ80Set();
+    std::vector<WordKey> z80Words = z80.MnemonicKeys();
+    for (WordKey key : z80.ReservedKeys()) z80Words.push_back(key);
+    for (WordKey key : z80Words) {
+        const unsigned* classes = table.Find(key);
+        const bool taken = (classes && (*classes & (kMnemonic8080 | kDialectDirective))) ||
+                           registers8080.Contains(key) || IsOperatorWord(key);
+        if (!taken) table[key] |= kZ80Reserved;
+    }
     return table;
 }
 
-// PseudoOps, which the table reads, is constant-initialized, so this may be built
-// during dynamic initialization.
-const ClassTable kClassTable = MakeClassTable();
+// Built on first use, as it reads the instruction tables.
+const ClassTable& Classes() {
+    static const ClassTable table = MakeClassTable();
+    return table;
+}
 
 unsigned ClassesOf(WordKey key) {
-    const unsigned* classes = kClassTable.Find(key);
+    const unsigned* classes = Classes().Find(key);
     return classes != nullptr ? *classes : 0;
 }
 

@@ -350,6 +350,14 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
             }
             continue;
         }
+        if (fields[0] == ".other-mnemonics" && fields.size() == 2) {
+            for (std::string_view word : SplitFields(fields[1], ',')) {
+                const WordKey mnemonic = PackWord<char>(word);
+                if (mnemonic == 0) fail("a mnemonic is no word of up to eight letters");
+                set.otherMnemonics_.Insert(mnemonic);
+            }
+            continue;
+        }
         if (fields.size() != 3) fail("a row holds a mnemonic, operands and bytes, separated by TABs");
         Form form;
         form.mnemonic = PackWord<char>(fields[0]);
@@ -649,6 +657,27 @@ template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) 
 template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
 template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
 template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
+
+std::vector<WordKey> InstructionSet::MnemonicKeys() const {
+    std::vector<WordKey> keys;
+    mnemonics_.ForEach([&keys](WordKey key, bool) { keys.push_back(key); });
+    otherMnemonics_.ForEach([&keys](WordKey key, bool) { keys.push_back(key); });
+    return keys;
+}
+
+std::vector<WordKey> InstructionSet::ReservedKeys() const {
+    std::vector<WordKey> keys;
+    reserved_.ForEach([&keys](WordKey key, bool) { keys.push_back(key); });
+    return keys;
+}
+
+std::vector<WordKey> InstructionSet::RegisterNameKeys() const {
+    std::vector<WordKey> keys;
+    nameValues_.ForEach([&keys](WordKey key, NameValue value) {
+        if (value.isRegister) keys.push_back(key);
+    });
+    return keys;
+}
 
 std::string_view Builtin8080Table() {
     return {reinterpret_cast<const char*>(embedded::Instructions8080), embedded::Instructions8080Size};
