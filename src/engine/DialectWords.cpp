@@ -112,14 +112,12 @@ ClassTable MakeClassTable() {
     return table;
 }
 
-// Built on first use, as it reads the instruction tables.
-const ClassTable& Classes() {
-    static const ClassTable table = MakeClassTable();
-    return table;
-}
+// Built during dynamic initialization: the instruction sets it reads are built on
+// first use from tables that are constant-initialized, and a lookup costs no guard.
+const ClassTable kClassTable = MakeClassTable();
 
 unsigned ClassesOf(WordKey key) {
-    const unsigned* classes = Classes().Find(key);
+    const unsigned* classes = kClassTable.Find(key);
     return classes != nullptr ? *classes : 0;
 }
 
