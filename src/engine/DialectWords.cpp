@@ -125,9 +125,7 @@ unsigned ClassesOf(WordKey key) {
 
 std::size_t NameLengthAt(std::u16string_view text, std::size_t from) {
     if (from >= text.size() || (text[from] >= u'0' && text[from] <= u'9')) return 0;
-    std::size_t end = from;
-    while (end < text.size() && IsNameCharacter(text[end])) ++end;
-    return end - from;
+    return NameEnd(text, from) - from;
 }
 
 Word ReadWord(std::u16string_view text, std::size_t from) {

@@ -27,6 +27,14 @@ constexpr std::array<bool, 128> kNameCharacterSet = [] {
 }();
 constexpr bool IsNameCharacter(char16_t c) { return c < kNameCharacterSet.size() && kNameCharacterSet[c]; }
 
+// The end of the run of name characters that starts at `from` (`from` itself when none
+// does), in UTF-16 text or in bytes.
+template <class Char>
+constexpr std::size_t NameEnd(std::basic_string_view<Char> text, std::size_t from) {
+    while (from < text.size() && IsNameCharacter(char16_t(static_cast<std::make_unsigned_t<Char>>(text[from])))) ++from;
+    return from;
+}
+
 // Length of the name that starts at `from` (0 when none does, or when a digit starts
 // it: that is a number).
 std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
