@@ -1,9 +1,12 @@
 #include "engine/DialectWords.h"
 
-#include <cassert>
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
-#include <unordered_set>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,57 +16,58 @@
 #include "storage/TextRules.h"
 
 namespace mnemora {
+
+namespace embedded {
+extern const unsigned char DirectiveWords[];
+extern const std::size_t DirectiveWordsSize;
+}  // namespace embedded
+
 namespace {
 
-using WordSet = std::unordered_set<std::u16string_view>;
-
-const WordSet kDefiningWords = {u"EQU", u"SET", u"DEFL", u"ASET", u"MACRO", u"=", u".EQU", u".SET"};
-
-// Directives whose operands are values, where 8080 assemblers read register and
-// instruction names as numbers.
-const WordSet kValueDirectives = {u"DB",  u"DEFB", u"DW",   u"DEFW", u"DS",  u"DEFS", u"ORG",  u"IF", u"IFT",
-                                  u"IFE", u"IFF",  u"COND", u"EQU",  u"SET", u"DEFL", u"ASET", u"="};
-
-// Directives of assemblers from outside the CP/M and ISIS world whose 8080 sources
-// users bring: Alfred Arnold's AS and the table-driven TASM. These assemblers take a
-// word in column 1 for a label, so these words are directives only after blanks. (A
-// word of more than eight characters, such as ENDSECTION, cannot be looked up.)
-// AS:
-const WordSet kAsDirectives = {
-    u"CPU",     u"ERROR",    u"WARNING", u"FATAL",    u"MESSAGE", u"SHARED",   u"ALIGN",    u"BINCLUDE", u"FUNCTION",
-    u"CHARSET", u"CODEPAGE", u"SECTION", u"IFUSED",   u"IFNUSED", u"IFEXIST",  u"IFNEXIST", u"IFSTR",    u"IFNSTR",
-    u"ELSEIF",  u"SWITCH",   u"CASE",    u"ELSECASE", u"ENDCASE", u"WHILE",    u"SHIFT",    u"SAVE",     u"RESTORE",
-    u"PHASE",   u"DEPHASE",  u"RELAXED", u"LISTING",  u"NEWPAGE", u"PRTINIT",  u"PRTEXIT",  u"OUTRADIX", u"RADIX",
-    u"STRUCT",  u"ENDS",     u"UNION",   u"ENDUNION", u"ENUM",    u"NEXTENUM", u"ENDENUM",  u"PUSHV",    u"POPV",
-    u"MACEXP",  u"PADDING",  u"PACKING", u"DD",       u"DQ",      u"DT",
-};
-// TASM:
-const WordSet kTasmDirectives = {
-    u".ORG",    u".DB",      u".DW",      u".BYTE",   u".WORD",   u".TEXT",  u".BLOCK",   u".EQU",   u".END",
-    u".MODULE", u".ECHO",    u".FILL",    u".NOLIST", u".CHK",    u".CODES", u".NOCODES", u".EJECT", u".PAGE",
-    u".NOPAGE", u".LSFIRST", u".MSFIRST", u".SET",    u".EXPORT", u".CSEG",  u".DSEG",    u".TITLE",
+// The rows of the directive words table (resources/instructions/directives.txt).
+struct DirectiveRow {
+    std::string_view word;
+    unsigned classes = 0;
+    bool copied = false;
 };
 
-WordSet DialectDirectives() {
-    WordSet words;
-    for (std::u16string_view word : PseudoOps)
-        if (word.find(u' ') == std::u16string_view::npos) words.insert(word);
-    for (std::u16string_view word : kDefiningWords) words.insert(word);
-    for (std::u16string_view word : {u"ENDM", u"REPT", u"IRP", u"IRPC", u"BYTE", u".8080", u".XLIST", u"STKLN", u"DC"})
-        words.insert(word);
-    return words;
+std::vector<DirectiveRow> DirectiveRows() {
+    static constexpr std::pair<std::string_view, unsigned> kClassNames[] = {
+        {"directive", kDialectDirective}, {"defines", kDefiningWord},   {"opens-block", kOpensMacroBlock},
+        {"free-text", kTakesFreeText},    {"values", kTakesValues},     {"indented", kIndentedDirective},
+        {"z80", kZ80Directive},
+    };
+    const std::string_view table(reinterpret_cast<const char*>(embedded::DirectiveWords), embedded::DirectiveWordsSize);
+    std::vector<DirectiveRow> rows;
+    for (std::size_t at = 0; at < table.size();) {
+        const std::size_t end = std::min(table.find('\n', at), table.size());
+        std::string_view line = table.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            throw std::invalid_argument("directive words: no TAB in \"" + std::string(line) + "\"");
+        DirectiveRow row{line.substr(0, tab)};
+        for (std::string_view rest = line.substr(tab + 1); !rest.empty();) {
+            const std::size_t comma = std::min(rest.find(','), rest.size());
+            const std::string_view name = rest.substr(0, comma);
+            rest.remove_prefix(std::min(comma + 1, rest.size()));
+            const auto known = std::find_if(std::begin(kClassNames), std::end(kClassNames),
+                                            [name](const auto& entry) { return entry.first == name; });
+            if (name == "copied")
+                row.copied = true;
+            else if (known != std::end(kClassNames))
+                row.classes |= known->second;
+            else
+                throw std::invalid_argument("directive words: no class \"" + std::string(name) + "\"");
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
-// Listing titles, messages, module and file names: their operand is copied as written.
-const WordSet kFreeTextDirectives = {
-    u"TITLE",    u"$TITLE",   u"SUBTTL",   u".PRINTX", u"NAME",     u"PAGE",   u"EJECT",   u"$EJECT",
-    u".COMMENT", u"INCLUDE",  u"$INCLUDE", u"MACLIB",  u".REQUEST", u"ERROR",  u"WARNING", u"FATAL",
-    u"MESSAGE",  u"BINCLUDE", u"CPU",      u".TEXT",   u".ECHO",    u".TITLE", u".MODULE",
-};
-
-// Directives that Z80 assemblers read wherever they stand, so that a label or symbol of
-// an 8080 source named so must be renamed.
-const WordSet kZ80Directives = {u"DEFB", u"DEFW", u"DEFS", u"DEFM", u"DEFL"};
+const std::vector<DirectiveRow> kDirectiveRows = DirectiveRows();
 
 // Whether 8080 assemblers read the word as an operator.
 bool IsOperatorWord(WordKey key) {
@@ -79,22 +83,13 @@ using ClassTable = WordTable<unsigned, 1024>;  // about 330 words
 
 ClassTable MakeClassTable() {
     ClassTable table;
-    const auto add = [&table](const WordSet& words, unsigned wordClass) {
-        for (std::u16string_view word : words) {
-            assert(KeyOf(word) != 0 && "table words have 1 to 8 ASCII characters");
-            table[KeyOf(word)] |= wordClass;
-        }
-    };
     const InstructionSet& i8080 = Builtin8080Set();
     for (WordKey key : i8080.MnemonicKeys()) table[key] |= kMnemonic8080;
-    add(DialectDirectives(), kDialectDirective);
-    add(kDefiningWords, kDefiningWord);
-    add(kZ80Directives, kZ80Directive);
-    add({u"MACRO", u"REPT", u"IRP", u"IRPC"}, kOpensMacroBlock);
-    add(kFreeTextDirectives, kTakesFreeText);
-    add(kValueDirectives, kTakesValues);
-    add(kAsDirectives, kDialectDirective | kIndentedDirective);
-    add(kTasmDirectives, kDialectDirective | kIndentedDirective);
+    for (const DirectiveRow& row : kDirectiveRows) {
+        if (row.word.find(' ') != std::string_view::npos) continue;  // BYTE EXT and its kin
+        assert(KeyOf(row.word) != 0 && "table words have 1 to 8 ASCII characters");
+        table[KeyOf(row.word)] |= row.classes;
+    }
     // The Z80's mnemonics, registers and conditions that 8080 sources may use as names:
     // not the 8080's own mnemonics and registers, its operators (AND, OR, XOR) or its
     // directives (SET).
@@ -122,6 +117,32 @@ unsigned ClassesOf(WordKey key) {
 }
 
 }  // namespace
+
+namespace directive_words {
+
+const Table kTable = [] {
+    Table table;
+    for (const DirectiveRow& row : kDirectiveRows) {
+        if (!row.copied) continue;
+        std::string_view word = row.word;
+        const bool afterByte = word.starts_with("BYTE ");
+        if (afterByte) word.remove_prefix(5);
+        (afterByte ? table.wordsAfterByte : table.words).Insert(KeyOf(word));
+    }
+    return table;
+}();
+
+}  // namespace directive_words
+
+const std::vector<std::string_view>& DirectiveLineWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> copied;
+        for (const DirectiveRow& row : kDirectiveRows)
+            if (row.copied) copied.push_back(row.word);
+        return copied;
+    }();
+    return words;
+}
 
 std::size_t NameLengthAt(std::u16string_view text, std::size_t from) {
     if (from >= text.size() || (text[from] >= u'0' && text[from] <= u'9')) return 0;

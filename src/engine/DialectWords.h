@@ -42,7 +42,7 @@ std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
 // What a word is; a word may be several of these.
 enum WordClass : unsigned {
     kMnemonic8080 = 1,         // an 8080 mnemonic
-    kDialectDirective = 2,     // a single directive word of PseudoOps or of the other
+    kDialectDirective = 2,     // a single directive word of MACRO-80 or of the other
                                // dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
     kDefiningWord = 4,         // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
     kZ80Reserved = 8,          // a Z80 mnemonic, register or condition the 8080 leaves free
