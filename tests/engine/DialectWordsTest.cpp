@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "engine/DialectWords.h"
+#include "engine/PseudoOps.h"
 
+namespace mnemora {
 namespace {
-
-using namespace mnemora;
 
 TEST(DialectWords, ClassesFromTheInstructionTables) {
     struct Case {
@@ -33,4 +33,35 @@ TEST(DialectWords, ClassesFromTheInstructionTables) {
     }
 }
 
+
+// The directive words table: each class as it reads, and the lines it copies.
+TEST(DialectWords, ClassesFromTheDirectiveWordsTable) {
+    struct Case {
+        const char* word;
+        unsigned classes;  // all but the instruction tables' classes
+        bool startsDirectiveLine;
+    };
+    const Case cases[] = {
+        {"DB", kDialectDirective | kTakesValues, true},
+        {"EQU", kDialectDirective | kDefiningWord | kTakesValues, false},
+        {"MACRO", kDialectDirective | kDefiningWord | kOpensMacroBlock, false},
+        {"TITLE", kDialectDirective | kTakesFreeText, true},
+        {"DEFB", kDialectDirective | kTakesValues | kZ80Directive, true},
+        {"CPU", kDialectDirective | kIndentedDirective | kTakesFreeText, false},
+        {".BYTE", kDialectDirective | kIndentedDirective, false},
+        {"BYTE", kDialectDirective, false},
+        {"BYTE EXTRN", 0, true},
+        {"LOOP", 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string_view word(c.word);
+        const std::u16string text(word.begin(), word.end());
+        if (word.find(' ') == std::string_view::npos) {
+            EXPECT_EQ(WordClassesOf(text) & ~(kMnemonic8080 | kZ80Reserved), c.classes) << word;
+        }
+        EXPECT_EQ(IsDirectiveLine(text + u" 1"), c.startsDirectiveLine) << word;
+    }
+}
+
 }  // namespace
+}  // namespace mnemora
