@@ -1,6 +1,6 @@
 // Looks up the first word of every line of an 8080 source in the directive words, as
 // the line translator does for each line, with three kinds of table: the engine's
-// WordTable (open addressing, built at compile time), a sorted array searched by
+// WordTable (open addressing, built before main), a sorted array searched by
 // halves, and std::unordered_set. Prints nanoseconds per lookup for each.
 // Usage: word_table_benchmark FILE [ROUNDS]
 #include <algorithm>
@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
 
     std::vector<WordKey> sorted;
-    for (std::u16string_view word : mnemora::PseudoOps)
-        if (!word.starts_with(u"BYTE ")) sorted.push_back(mnemora::KeyOf(word));
+    for (std::string_view word : mnemora::DirectiveLineWords())
+        if (!word.starts_with("BYTE ")) sorted.push_back(mnemora::KeyOf(word));
     std::sort(sorted.begin(), sorted.end());
     const std::unordered_set<WordKey> hashed(sorted.begin(), sorted.end());
     const auto& table = mnemora::directive_words::kTable.words;

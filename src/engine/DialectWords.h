@@ -27,6 +27,14 @@ constexpr std::array<bool, 128> kNameCharacterSet = [] {
 }();
 constexpr bool IsNameCharacter(char16_t c) { return c < kNameCharacterSet.size() && kNameCharacterSet[c]; }
 
+// The end of the run of name characters that starts at `from` (`from` itself when none
+// does), in UTF-16 text or in bytes.
+template <class Char>
+constexpr std::size_t NameEnd(std::basic_string_view<Char> text, std::size_t from) {
+    while (from < text.size() && IsNameCharacter(char16_t(static_cast<std::make_unsigned_t<Char>>(text[from])))) ++from;
+    return from;
+}
+
 // Length of the name that starts at `from` (0 when none does, or when a digit starts
 // it: that is a number).
 std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
@@ -34,7 +42,7 @@ std::size_t NameLengthAt(std::u16string_view text, std::size_t from);
 // What a word is; a word may be several of these.
 enum WordClass : unsigned {
     kMnemonic8080 = 1,         // an 8080 mnemonic
-    kDialectDirective = 2,     // a single directive word of PseudoOps or of the other
+    kDialectDirective = 2,     // a single directive word of MACRO-80 or of the other
                                // dialects: EQU, SET, MACRO, ENDM, REPT, .8080, ...
     kDefiningWord = 4,         // defines the name in front of it: EQU, SET, DEFL, ASET, MACRO, "="
     kZ80Reserved = 8,          // a Z80 mnemonic, register or condition the 8080 leaves free

@@ -106,20 +106,9 @@ bool IsNameAt(TextView<Char> text, std::size_t i) {
 // one character); npos for a quote that is never closed.
 template <class Char>
 std::size_t TokenEnd(TextView<Char> text, std::size_t from) {
-    if (IsNameAt(text, from)) {
-        while (IsNameAt(text, from)) ++from;
-        return from;
-    }
+    if (IsNameAt(text, from)) return NameEnd(text, from);
     if (!IsQuote(text[from])) return from + 1;
-    for (std::size_t i = from + 1; i < text.size(); ++i) {
-        if (text[i] != text[from]) continue;
-        if (i + 1 < text.size() && text[i + 1] == text[from]) {  // a doubled quote stands for one
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return npos;
+    return QuotedConstantEnd(text, from);
 }
 
 long Masked(long value) { return value & 0xFFFF; }

@@ -30,11 +30,10 @@ void ForEachName(std::u16string_view code, Visit visit) {
     for (std::size_t i = 0; i < code.size();) {
         const char16_t c = code[i];
         if (IsQuote(c)) {
-            const std::size_t close = code.find(c, i + 1);
+            const std::size_t close = ClosingQuote(code, i);
             i = close == npos ? i + 1 : close + 1;
         } else if (IsNameCharacter(c)) {
-            std::size_t end = i;
-            while (end < code.size() && IsNameCharacter(code[end])) ++end;
+            const std::size_t end = NameEnd(code, i);
             if (c < u'0' || c > u'9') visit(i, end - i);
             i = end;
         } else {
@@ -95,12 +94,11 @@ void ForEachTermName(std::u16string_view value, Visit visit) {
     for (std::size_t i = 0; i < value.size();) {
         const char16_t c = value[i];
         if (IsQuote(c)) {
-            const std::size_t close = value.find(c, i + 1);
+            const std::size_t close = ClosingQuote(value, i);
             i = close == npos ? value.size() : close + 1;
             afterTerm = true;
         } else if (IsNameCharacter(c)) {
-            std::size_t end = i;
-            while (end < value.size() && IsNameCharacter(value[end])) ++end;
+            const std::size_t end = NameEnd(value, i);
             const std::u16string_view name = value.substr(i, end - i);
             const bool number = c >= u'0' && c <= u'9';
             if (!afterTerm && !number) visit(i, end - i);
@@ -268,7 +266,7 @@ void StatementReader::SplitStatements(std::u16string_view line, const LineScan& 
                 startedInComment = true;
             }
         } else if (IsQuote(c)) {
-            const std::size_t close = line.find(c, i + 1);
+            const std::size_t close = ClosingQuote(line, i);
             if (close != npos) i = close;
         } else if (c == u';') {
             if (!survey_.BangsSeparateStatements()) break;

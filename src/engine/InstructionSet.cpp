@@ -56,22 +56,6 @@ WordKey PackWord(TextView<Char> text) {
     return packed;
 }
 
-// The end of the quoted constant that starts at `open`, past its closing quote (a
-// doubled quote stands for one and goes on); npos when it is never closed.
-template <class Char>
-std::size_t QuoteEnd(TextView<Char> text, std::size_t open) {
-    const Char quote = text[open];
-    for (std::size_t i = open + 1; i < text.size(); ++i) {
-        if (text[i] != quote) continue;
-        if (i + 1 < text.size() && text[i + 1] == quote) {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return npos;
-}
-
 // "(...)" as a whole: the parenthesis that opens it closes at its end.
 template <class Char>
 bool IsParenthesised(TextView<Char> text) {
@@ -79,7 +63,7 @@ bool IsParenthesised(TextView<Char> text) {
     int depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsQuote(text[i])) {
-            i = QuoteEnd(text, i);
+            i = QuotedConstantEnd(text, i);
             if (i == npos) return false;
             --i;
             continue;
@@ -137,11 +121,11 @@ public:
         const std::size_t start = at_;
         const Char c = text_[at_];
         if (IsQuote(c)) {
-            const std::size_t close = text_.find(c, at_ + 1);
+            const std::size_t close = ClosingQuote(text_, at_);
             at_ = close == npos ? text_.size() : close + 1;
             token.kind = Token::Other;
-        } else if (IsNameCharacter(Code(c) < 0x80 ? char16_t(Code(c)) : u' ')) {
-            while (at_ < text_.size() && Code(text_[at_]) < 0x80 && IsNameCharacter(char16_t(Code(text_[at_])))) ++at_;
+        } else if (NameEnd(text_, at_) > at_) {
+            at_ = NameEnd(text_, at_);
             token.kind = Token::Name;
         } else {
             ++at_;
@@ -187,12 +171,11 @@ bool HoldsNumberedName(TextView<Char> value, NameReading names) {
     if (names.set == nullptr) return false;
     for (std::size_t i = 0; i < value.size();) {
         if (IsQuote(value[i])) {
-            const std::size_t close = value.find(value[i], i + 1);
+            const std::size_t close = ClosingQuote(value, i);
             i = close == npos ? value.size() : close + 1;
             continue;
         }
-        std::size_t end = i;
-        while (end < value.size() && Code(value[end]) < 0x80 && IsNameCharacter(char16_t(Code(value[end])))) ++end;
+        const std::size_t end = NameEnd(value, i);
         if (end == i) {
             ++i;
             continue;
@@ -386,6 +369,14 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
             for (std::string_view word : Fields(fields[1], ',')) {
                 if (word.size() > kLongestReserved) fail("a reserved word has more than three characters");
                 set.reserved_.Insert(PackWord<char>(word));
+            }
+            continue;
+        }
+        if (fields[0] == ".other-mnemonics" && fieldCount == 2) {
+            for (std::string_view word : Fields(fields[1], ',')) {
+                const WordKey mnemonic = PackWord<char>(word);
+                if (mnemonic == 0) fail("a mnemonic is no word of up to eight letters");
+                set.otherMnemonics_.Insert(mnemonic);
             }
             continue;
         }
@@ -617,7 +608,7 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
         }
         if (byte == kBlankByte) continue;
         if (byte == kQuoteByte) {
-            const std::size_t close = QuoteEnd(statement, i);
+            const std::size_t close = QuotedConstantEnd(statement, i);
             if (close == npos) return std::nullopt;
             if (begin == npos) begin = i;
             end = close;
@@ -689,6 +680,27 @@ template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) 
 template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
 template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
 template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
+
+std::vector<WordKey> InstructionSet::MnemonicKeys() const {
+    std::vector<WordKey> keys;
+    mnemonics_.ForEach([&keys](WordKey key, bool) { keys.push_back(key); });
+    otherMnemonics_.ForEach([&keys](WordKey key, bool) { keys.push_back(key); });
+    return keys;
+}
+
+std::vector<WordKey> InstructionSet::ReservedKeys() const {
+    std::vector<WordKey> keys;
+    reserved_.ForEach([&keys](WordKey key, bool) { keys.push_back(key); });
+    return keys;
+}
+
+std::vector<WordKey> InstructionSet::RegisterNameKeys() const {
+    std::vector<WordKey> keys;
+    nameValues_.ForEach([&keys](WordKey key, NameValue value) {
+        if (value.isRegister) keys.push_back(key);
+    });
+    return keys;
+}
 
 std::string_view Builtin8080Table() {
     return {reinterpret_cast<const char*>(embedded::Instructions8080), embedded::Instructions8080Size};

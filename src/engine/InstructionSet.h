@@ -87,6 +87,13 @@ public:
 
     std::size_t FormCount() const { return forms_.size(); }
 
+    // The words of the set, keyed (WordTable.h): the mnemonics of its forms and those
+    // its ".other-mnemonics" row names; the names its ".reserved" row reserves; the
+    // register names its ".values" row gives a value.
+    std::vector<WordKey> MnemonicKeys() const;
+    std::vector<WordKey> ReservedKeys() const;
+    std::vector<WordKey> RegisterNameKeys() const;
+
     // The value the set gives a name written in any letter case, if any (the 8080 set
     // gives register and instruction names one, the Z80 set none).
     template <class Char>
@@ -164,6 +171,7 @@ private:
     bool hasNameValues_ = false;
     WordTable<OperandPlaces> operandPlaces_;
     WordTable<bool> mnemonics_;
+    WordTable<bool> otherMnemonics_;  // mnemonics without a form here
     // The register words of the ".values" row, as written there, with their values.
     std::vector<std::pair<std::string, int>> registerWords_;
 };

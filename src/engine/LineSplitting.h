@@ -32,6 +32,31 @@ constexpr bool IsQuote(Char c) {
     return c == Char('\'') || c == Char('"');
 }
 
+// The quote that closes the quoted constant opening at `open`: the next quote of the
+// same kind, npos when none follows. (A doubled quote closes the constant and opens
+// another, so a scan that skips from quote to quote skips it whole.)
+template <class Char>
+constexpr std::size_t ClosingQuote(TextView<Char> text, std::size_t open) {
+    return text.find(text[open], open + 1);
+}
+
+// The end of the quoted constant that opens at `open` as an assembler reads its
+// characters, past its closing quote (a doubled quote stands for one and goes on);
+// npos when it is never closed.
+template <class Char>
+std::size_t QuotedConstantEnd(TextView<Char> text, std::size_t open) {
+    const Char quote = text[open];
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] != quote) continue;
+        if (i + 1 < text.size() && text[i + 1] == quote) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return npos;
+}
+
 // Where the separators of a line stand, found in one pass that skips quoted constants.
 struct LineScan {
     std::size_t semicolon = npos;  // the first ";": the comment
@@ -54,7 +79,7 @@ template <class Char>
         const Char c = text[i];
         if (Code(c) >= kScanStops.size() || !kScanStops[Code(c)]) continue;
         if (IsQuote(c)) {
-            const std::size_t close = text.find(c, i + 1);
+            const std::size_t close = ClosingQuote(text, i);
             if (close != npos) i = close;
         } else if (c == Char(';')) {
             scan.semicolon = i;
@@ -97,7 +122,7 @@ std::size_t FindUnquoted(TextView<Char> text, Char wanted, std::size_t from = 0)
         if (Code(c) > ';') continue;  // letters and most else: neither a quote nor a separator
         if (c == wanted) return i;
         if (IsQuote(c)) {
-            const std::size_t close = text.find(c, i + 1);
+            const std::size_t close = ClosingQuote(text, i);
             if (close != npos) i = close;
         }
     }

@@ -302,12 +302,6 @@ bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const
 
 namespace {
 
-// The end of the name that starts at `from` (`from` itself when none does).
-std::size_t NameEnd(std::string_view text, std::size_t from) {
-    while (from < text.size() && Code(text[from]) < 0x80 && IsNameCharacter(char16_t(Code(text[from])))) ++from;
-    return from;
-}
-
 bool DefinesValue(std::string_view word) {
     return (NameClasses(word) & kDefiningWord) && !(NameClasses(word) & kOpensMacroBlock);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/DialectWords.h"
 #include "engine/WordTable.h"
@@ -12,25 +13,9 @@
 
 namespace mnemora {
 
-inline constexpr std::array<std::u16string_view, 82> PseudoOps = {
-    u"ABS",      u"ASEG",     u"ORG",      u"CSEG",       u"PROG",
-    u"REL",      u"DATA",     u"DSEG",     u"COM",        u"COMMON",
-    u".PHASE",   u".DEPHASE", u"DB",       u"DEFB",       u"DEFM",
-    u"DW",       u"DEFW",     u"DS",       u"DEFS",       u"EXT",
-    u"EXTRN",    u"EXTERNAL", u"BYTE EXT", u"BYTE EXTRN", u"BYTE EXTERNAL",
-    u"ENT",      u"ENTRY",    u"GLOBAL",   u"PUBLIC",     u".ACCEPT",
-    u"DEFC",     u"DEFZ",     u"IF",       u"COND",       u"IFT",
-    u"IFE",      u"IFF",      u"ENDIF",    u"ENDC",       u"ELSE",
-    u"IF0",      u"IF1",      u"IF2",      u"IFDEF",      u"IFNDEF",
-    u"IFIDN",    u"IFDIF",    u"IFB",      u"IFNB",       u"LOCAL",
-    u"EXITM",    u"INCLUDE",  u"$INCLUDE", u"MACLIB",     u"TITLE",
-    u"$TITLE",   u"SUBTTL",   u"PAGE",     u"EJECT",      u"$EJECT",
-    u"*EJECT",   u"LIST",     u".LIST",    u"XLIST",      u"MTLIST",
-    u"NMTLIST",  u"CLIST",    u".LFCOND",  u".SFCOND",    u".TFCOND",
-    u".LALL",    u".SALL",    u".XALL",    u"END",        u"NAME",
-    u".REQUEST", u".Z80",     u".CREF",    u"XCREF",      u".COMMENT",
-    u".PRINTX",  u".RADIX",
-};
+// The words that begin a directive line, as the directive words table
+// (resources/instructions/directives.txt) writes them: "DB", "BYTE EXT", ...
+const std::vector<std::string_view>& DirectiveLineWords();
 
 namespace directive_words {
 
@@ -44,19 +29,12 @@ constexpr std::array<char, 256> kNameCharacters = [] {
 }();
 
 // The directive words; "BYTE EXT", "BYTE EXTRN" and "BYTE EXTERNAL" as the words
-// after "BYTE ".
+// after "BYTE ". Built before main from the rows of the directive words table that
+// are copied.
 struct Table {
     WordTable<bool> words, wordsAfterByte;
 };
-constexpr Table kTable = [] {
-    Table table;
-    for (std::u16string_view word : PseudoOps) {
-        const bool afterByte = word.starts_with(u"BYTE ");
-        if (afterByte) word.remove_prefix(5);
-        (afterByte ? table.wordsAfterByte : table.words).Insert(KeyOf(word));
-    }
-    return table;
-}();
+extern const Table kTable;
 
 // The key of the word at the start of `text`: its first character, whatever it is,
 // and the name characters after it; 0 when it is longer than a key or not ASCII.

@@ -69,7 +69,7 @@ private:
             return token;
         }
         if (IsNameCharacter(c)) {
-            while (at_ < text_.size() && IsNameCharacter(text_[at_])) ++at_;
+            at_ = NameEnd(text_, at_);
             token.text = text_.substr(start, at_ - start);
             if (c >= u'0' && c <= u'9') {
                 const long number = NumberValue(token.text);

@@ -9,6 +9,7 @@
 // SET and their kin. Quoted constants hold no names.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <optional>
@@ -37,7 +38,7 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
     for (std::size_t i = from; i < to;) {
         const auto c = Code(text[i]);
         if (IsQuote(text[i])) {
-            const std::size_t close = text.find(text[i], i + 1);
+            const std::size_t close = ClosingQuote(text, i);
             i = close == npos || close >= to ? to : close + 1;
             continue;
         }
@@ -45,8 +46,7 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
             ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < to && Code(text[end]) < 0x80 && IsNameCharacter(char16_t(Code(text[end])))) ++end;
+        const std::size_t end = std::min(NameEnd(text, i), to);
         // Numbers are skipped whole, and no such name is longer than four characters.
         if ((c < '0' || c > '9') && end - i <= 4) {
             const TextView<Char> name = text.substr(i, end - i);
@@ -70,12 +70,7 @@ template <class Char, class Visit>
 void ForEachValue(TextView<Char> operation, Visit&& visit) {
     // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
     // and "DB(RET)" as DB with its operands.
-    std::size_t end = 0;
-    if (!operation.empty() && operation[0] == Char('='))
-        end = 1;
-    else
-        while (end < operation.size() && Code(operation[end]) < 0x80 && IsNameCharacter(char16_t(Code(operation[end]))))
-            ++end;
+    std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
     const TextView<Char> word = operation.substr(0, end);
     unsigned values = Builtin8080Set().ValueOperands(word);
     if (values == 0 && (NameClasses(word) & kTakesValues)) {
@@ -118,8 +113,7 @@ void ForEachValueNameIn(TextView<Char> value, Visit&& visit) {
 template <class Char>
 bool BangStartsStatement(TextView<Char> code, std::size_t bang) {
     const std::size_t start = SkipBlanks(code, bang + 1);
-    std::size_t end = start;
-    while (end < code.size() && Code(code[end]) < 0x80 && IsNameCharacter(char16_t(Code(code[end])))) ++end;
+    const std::size_t end = NameEnd(code, start);
     return end > start && (NameClasses(code.substr(start, end - start)) & (kMnemonic8080 | kDialectDirective)) &&
            (end == code.size() || IsBlank(code[end]) || code[end] == Char(';') || code[end] == Char('!'));
 }

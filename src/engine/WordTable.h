@@ -85,6 +85,12 @@ public:
     }
     constexpr bool Contains(WordKey key) const { return Find(key) != nullptr; }
     constexpr std::size_t Count() const { return count_; }
+    // Calls `visit(key, value)` for every word, in no particular order.
+    template <class Visit>
+    constexpr void ForEach(Visit visit) const {
+        for (std::size_t at = 0; at < Slots; ++at)
+            if (keys_[at] != 0) visit(keys_[at], values_[at]);
+    }
 
 private:
     static constexpr std::size_t SlotOf(WordKey key) {

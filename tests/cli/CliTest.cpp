@@ -215,8 +215,13 @@ TEST(Cli, HelpVersionAndDumps) {
     // The built-in listings are these files, byte for byte.
     EXPECT_EQ(source.out, ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/source.otl"));
     EXPECT_EQ(dest.out, ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/destination.otl"));
-    EXPECT_EQ(Cli({"--target=zilog", "--dump=dest-listing"}).out,
-              ReadBytes(std::filesystem::path(MNEMORA_RESOURCES_DIR) / "listings/destination-zilog.otl"));
+    // The Zilog one is the MACRO-80 one with the rows of SBB and SBI naming the accumulator.
+    std::string zilog = dest.out;
+    std::size_t sbb = 0;
+    for (int row = 1; row < 106; ++row) sbb = zilog.find("\r\n", sbb) + 2;
+    ASSERT_EQ(zilog.substr(sbb, 14), "sbc\t$\r\nsbc\t$\r\n");
+    zilog.replace(sbb, 14, "sbc\ta,$\r\nsbc\ta,$\r\n");
+    EXPECT_EQ(Cli({"--target=zilog", "--dump=dest-listing"}).out, zilog);
 }
 
 // The built-in destination listing with the row of MVI A,$ writing "ld b,$", as an

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
+#include "engine/BuiltinListings.h"
 #include "engine/ListingIndex.h"
 #include "storage/TextRules.h"
 
@@ -70,3 +72,14 @@ TEST(ListingIndex, TellsListsApart) {
 
 }  // namespace
 }  // namespace mnemora
+
+// Rows put in place of a listing's rows keep its line ends; a line that names no row
+// once is refused, whatever else the file holds.
+TEST(ListingRows, ReplaceRowsByNumber) {
+    const std::string listing = "nop\r\nld\ta,$\r\nret";
+    EXPECT_EQ(mnemora::ApplyListingRows(listing, "# a comment\n2\tld\tb,$\n3\tret\tz\n"), "nop\r\nld\tb,$\r\nret\tz");
+    EXPECT_EQ(mnemora::ApplyListingRows(listing, "1\t\r\n"), "\r\nld\ta,$\r\nret");
+    EXPECT_EQ(mnemora::ApplyListingRows(listing, ""), listing);
+    for (const char* rows : {"0\tx\n", "4\tx\n", "2 x\n", "x2\tx\n", "\tx\n", "1\ta\n1\tb\n"})
+        EXPECT_THROW(mnemora::ApplyListingRows(listing, rows), std::invalid_argument) << rows;
+}
