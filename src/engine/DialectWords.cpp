@@ -95,10 +95,7 @@ ClassTable MakeClassTable() {
     // directives (SET).
     WordTable<bool> registers8080;
     for (WordKey key : i8080.RegisterNameKeys()) registers8080.Insert(key);
-    const InstructionSet& z80 = BuiltinZ80Set();
-    std::vector<WordKey> z80Words = z80.MnemonicKeys();
-    for (WordKey key : z80.ReservedKeys()) z80Words.push_back(key);
-    for (WordKey key : z80Words) {
+    for (WordKey key : InstructionSet::NamedWords(BuiltinZ80Table())) {
         const unsigned* classes = table.Find(key);
         const bool taken = (classes && (*classes & (kMnemonic8080 | kDialectDirective))) ||
                            registers8080.Contains(key) || IsOperatorWord(key);

@@ -694,6 +694,22 @@ std::vector<WordKey> InstructionSet::ReservedKeys() const {
     return keys;
 }
 
+std::vector<WordKey> InstructionSet::NamedWords(std::string_view table) {
+    std::vector<WordKey> keys;
+    for (std::string_view line : Fields(table, '\n')) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        std::array<std::string_view, 3> fields;
+        const std::size_t fieldCount = Fields(line, '\t').Take(fields);
+        if ((fields[0] == ".reserved" || fields[0] == ".other-mnemonics") && fieldCount == 2) {
+            for (std::string_view word : Fields(fields[1], ',')) keys.push_back(PackWord<char>(word));
+        } else if (!fields[0].empty() && fields[0].front() != '.' && fieldCount == 3) {
+            keys.push_back(PackWord<char>(fields[0]));
+        }
+    }
+    return keys;
+}
+
 std::vector<WordKey> InstructionSet::RegisterNameKeys() const {
     std::vector<WordKey> keys;
     nameValues_.ForEach([&keys](WordKey key, NameValue value) {

@@ -2,10 +2,13 @@
 // Z80's words that an 8080 source may use as names and a Z80 assembler reserves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/DialectWords.h"
+#include "engine/InstructionSet.h"
 #include "engine/PseudoOps.h"
 
 namespace mnemora {
@@ -33,6 +36,18 @@ TEST(DialectWords, ClassesFromTheInstructionTables) {
     }
 }
 
+// The words read off a table's text without parsing it are those the parsed set names.
+TEST(DialectWords, TheZ80WordsReadOffTheTableAreThoseOfTheParsedSet) {
+    std::vector<WordKey> parsed = BuiltinZ80Set().MnemonicKeys();
+    for (WordKey key : BuiltinZ80Set().ReservedKeys()) parsed.push_back(key);
+    std::vector<WordKey> read = InstructionSet::NamedWords(BuiltinZ80Table());
+    for (auto* keys : {&parsed, &read}) {
+        std::sort(keys->begin(), keys->end());
+        keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
+    }
+    EXPECT_GT(read.size(), 50u);
+    EXPECT_EQ(read, parsed);
+}
 
 // The directive words table: each class as it reads, and the lines it copies.
 TEST(DialectWords, ClassesFromTheDirectiveWordsTable) {
