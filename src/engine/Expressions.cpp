@@ -472,22 +472,27 @@ void Expression<Char>::ParenthesesFor(ExpressionReading reading, std::vector<std
     }
 }
 
-std::u16string UnknownOperatorProblem(std::string_view word) {
+namespace {
+
+// A problem's text: WORD in quotes, then the rest, which closes the quote.
+std::u16string QuotedWordProblem(std::string_view word, std::u16string_view rest) {
     std::u16string text(1, u'\'');
-    text.append(word.begin(), word.end());
-    text.append(
-        u"' is an operator that Zilog-syntax assemblers do not all read as 8080 assemblers do; translate "
-        u"this line by hand");
+    text.append(word.begin(), word.end()).append(rest);
     return text;
 }
 
+}  // namespace
+
+std::u16string UnknownOperatorProblem(std::string_view word) {
+    return QuotedWordProblem(word,
+                             u"' is an operator that Zilog-syntax assemblers do not all read as 8080 assemblers do; "
+                             u"translate this line by hand");
+}
+
 std::u16string UnreadableValueProblem(std::string_view word) {
-    std::u16string text(1, u'\'');
-    text.append(word.begin(), word.end());
-    text.append(
-        u"' stands in a value that Zilog-syntax assemblers may group otherwise than 8080 assemblers, and "
-        u"the value cannot be read here; translate this line by hand");
-    return text;
+    return QuotedWordProblem(word,
+                             u"' stands in a value that Zilog-syntax assemblers may group otherwise than 8080 "
+                             u"assemblers, and the value cannot be read here; translate this line by hand");
 }
 
 template class Expression<char>;
