@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kHeapBlockLimit = 32u << 20;
 // Freed memory at the top of the heap beyond this much goes back to the system.
 constexpr std::size_t kKeptFreeMemory = 64u << 20;
-// A slice touches this much (about half a millisecond), so the window stays responsive.
+// A slice touches this much (under a millisecond), so the window stays responsive.
 constexpr std::size_t kSliceBytes = 2u << 20;
 constexpr std::size_t kPageBytes = 4096;
 
