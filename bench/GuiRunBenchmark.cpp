@@ -1,7 +1,9 @@
 // Times the translate command of the desktop program with its windows shown, beside
 // mnemora-cli on the same file and options, and the longest time the screen went
 // without an update during the run (until its last update) and without answering
-// input, with the features that work during a run on and off.
+// input, with the features that work during a run on and off; and the longest the
+// window did not answer between opening the file and the run, and how long after the
+// start the main window is first painted.
 // Usage: gui_run_benchmark MNEMORA-CLI SOURCE...   (prints one line per source)
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "ui/FindBar.h"
+#include "ui/HeapReserve.h"
 #include "ui/MnemoraDisplay.h"
 #include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
@@ -41,6 +44,21 @@ private:
     QElapsedTimer& clock_;
 };
 
+// Lets the window alone for `ms` milliseconds; the longest that one turn of its event
+// loop took meanwhile, in milliseconds.
+double LongestTurnWhileIdle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    while (clock.elapsed() < ms) {
+        QApplication::processEvents();
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    return longest / 1e6;
+}
+
 double CliSeconds(const QString& cli, const QString& source) {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
@@ -56,6 +74,9 @@ double CliSeconds(const QString& cli, const QString& source) {
 
 int main(int argc, char** argv) {
     using namespace mnemora;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    KeepFreedMemoryForLaterRuns();  // as the program does
     QApplication application(argc, argv);
     RegisterWindowFonts();
     if (argc < 3) {
@@ -68,8 +89,14 @@ int main(int argc, char** argv) {
     frm_Main = &main;
     dlg_ErrorList = &errors;
     frm_OutputFiles = &output;
+    PaintClock startPaints(sinceStart);
+    main.installEventFilter(&startPaints);
     main.show();
     output.show();
+    while (startPaints.moments.empty()) QApplication::processEvents();
+    main.removeEventFilter(&startPaints);
+    std::printf("windows made and shown: main window first painted %.1f ms after start\n",
+                startPaints.moments.front() / 1e6);
 
     // Each feature that works during a run, on and off: the find bar open on the
     // translation (a word with many hits and one with none), the texts scrolling
@@ -85,8 +112,8 @@ int main(int argc, char** argv) {
         {"no find bar, together", {}, true},
         {"no find bar, apart", {}, false},
     };
-    std::printf("%-24s %-24s %9s %10s %10s %12s %14s %14s\n", "source", "features", "lines", "gui s", "cli s",
-                "us/line more", "paint gap ms", "busy ms");
+    std::printf("%-24s %-24s %9s %10s %10s %12s %14s %14s %14s\n", "source", "features", "lines", "gui s", "cli s",
+                "us/line more", "paint gap ms", "busy ms", "idle busy ms");
     for (int i = 2; i < argc; ++i) {
         const QString source = QString::fromLocal8Bit(argv[i]);
         const double cli = CliSeconds(QString::fromLocal8Bit(argv[1]), source);
@@ -100,7 +127,9 @@ int main(int argc, char** argv) {
                 output.ui()->pn_FindBar->OpenFor(output.ui()->mm_Dest);
                 output.ui()->pn_FindBar->findChild<QLineEdit*>(QStringLiteral("edt_Find"))->setText(variant.word);
             }
-            QApplication::processEvents();
+            // A user takes longer than this to press Start after opening a file; what the
+            // window does meanwhile must not freeze it either.
+            const double idle = LongestTurnWhileIdle(200);
             QElapsedTimer clock;
             PaintClock paints(clock);
             main.ui()->lbl_Action->installEventFilter(&paints);
@@ -132,9 +161,9 @@ int main(int argc, char** argv) {
             for (std::size_t turn = 1; turn < turns.size(); ++turn)
                 busy = std::max(busy, turns[turn] - turns[turn - 1]);
             const int lines = output.SourceText.Count();
-            std::printf("%-24s %-24s %9d %10.3f %10.3f %12.2f %14.1f %14.1f\n",
+            std::printf("%-24s %-24s %9d %10.3f %10.3f %12.2f %14.1f %14.1f %14.1f\n",
                         qPrintable(QFileInfo(source).fileName()), variant.name, lines, gui, cli,
-                        (gui - cli) * 1e6 / lines, gap / 1e6, busy / 1e6);
+                        (gui - cli) * 1e6 / lines, gap / 1e6, busy / 1e6, idle);
         }
     }
     return 0;

@@ -3,7 +3,8 @@
 # 100,000-line source, with the windows shown: offscreen and on a real X server (Xvfb).
 # Prints the run's wall time beside mnemora-cli's on the same file and options, the
 # overhead per line, the longest time the screen went without an update and the longest
-# the window did not answer input, with the find bar and linked scrolling on and off.
+# the window did not answer input, with the find bar and linked scrolling on and off; the
+# longest it did not answer between opening the file and Start; and the windows' start.
 # Usage: bench/gui_run.sh        (build first: bash scripts/test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

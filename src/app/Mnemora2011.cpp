@@ -9,6 +9,7 @@
 #include "app/MnemoraApplication.h"
 #include "app/StartArguments.h"
 #include "app/VersionModule.h"
+#include "ui/HeapReserve.h"
 #include "ui/MnemoraDisplay.h"
 #include "ui/MnemoraErrorList.h"
 #include "ui/MnemoraMain.h"
@@ -39,6 +40,7 @@ int Answer(const mnemora::StartArguments& start) {
 
 int main(int argc, char** argv) {
     using namespace mnemora;
+    KeepFreedMemoryForLaterRuns();
     // Help and version need no display: answered before Qt looks for one.
     if (const std::vector<std::string> words(argv + 1, argv + argc); AsksHelpOrVersion(words))
         return Answer(ReadStartArguments(words));

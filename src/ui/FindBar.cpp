@@ -68,16 +68,28 @@ void FindBar::Close() {
 }
 
 void FindBar::Refresh() {
+    if (StartScan()) ScanSome();
+}
+
+void FindBar::RefreshSoon() {
+    if (!StartScan()) return;
+    ui_->lbl_FindCount->setText(QStringLiteral("Finding..."));
+    scanOn_.start();
+}
+
+// Forgets the hits and sets the scan at the pane's first block; whether there is
+// anything to find (otherwise the count and the marks show that there is none).
+bool FindBar::StartScan() {
     StopScan();
     hits_.clear();
     moreHits_ = false;
     if (pane_ != nullptr && isVisible() && !Word().isEmpty()) {
         scanAt_ = pane_->document()->begin();
-        ScanSome();
-        return;
+        return true;
     }
     ShowCount();
     if (pane_ != nullptr) emit HitsChanged(pane_);
+    return false;
 }
 
 // Searches blocks for a few milliseconds, then lets the window go on; the hits found

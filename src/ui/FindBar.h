@@ -49,6 +49,9 @@ public:
     // Finds the hits again, as after the pane's text changed: a long text a slice at a
     // time, so that the window stays responsive.
     void Refresh();
+    // The same from the next turn of the event loop on, as after a run: the run's
+    // command ends before the search takes its first slice.
+    void RefreshSoon();
     // Forgets the hits until the next Refresh, as when the pane's text is replaced.
     void Forget();
     // The pane has a new document: the hits are forgotten and its edits followed.
@@ -67,6 +70,7 @@ protected:
 private:
     void FindFromCursor();
     void FollowEdits();
+    bool StartScan();
     void ScanSome();
     void StopScan();
     void ShowCount();

@@ -703,7 +703,7 @@ void Tfrm_OutputFiles::ShowRunResults(std::vector<int> lineStarts, const std::ve
     changeScan_->start();
     bytesPending_ = statements.empty() && !ShowBytes1->isChecked();
     bytesColumn_->SetStatements(std::move(statements));
-    if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->Refresh();
+    if (ui_->pn_FindBar->isVisible()) ui_->pn_FindBar->RefreshSoon();
     ApplyMarks(ui_->mm_Source);
     ApplyMarks(ui_->mm_Dest);
 }

@@ -544,6 +544,8 @@ void Tfrm_Main::OpenSourceFile(const QString& path) {
     frm_OutputFiles->MarkSourceSaved();
     WatchSource(path);
     UnsavedDataFlag = false;
+    heapReserve_.Prepare(HeapReserve::RunBytes(static_cast<std::size_t>(frm_OutputFiles->SourceText.Count()),
+                                               frm_OutputFiles->SourceText.Characters()));
 }
 
 void Tfrm_Main::NoteChangedOptions() {
@@ -775,6 +777,7 @@ void Tfrm_Main::SetCommandButtonsEnabled(bool enabled) {
 void Tfrm_Main::bb_StartClick() {
     if (running_) return;
     running_ = true;
+    heapReserve_.Release();
     SetCommandButtonsEnabled(false);
     ui_->bb_ShowErrors->setEnabled(false);
     ShowExtendedSyntaxHint(0, 0);

@@ -12,6 +12,7 @@
 
 #include "engine/TranslationOptions.h"
 #include "storage/LineList.h"
+#include "ui/HeapReserve.h"
 #include "ui/LineListBinding.h"
 
 namespace Ui {
@@ -163,6 +164,8 @@ private:
     QFileSystemWatcher sourceWatcher_;
     QString watchedSource_;
     QTimer sourceSettles_;  // editors write a file in several steps
+    // The memory a run of the source opened will take, readied while the window is idle.
+    HeapReserve heapReserve_;
     // What the translation shown was made with.
     TranslationOptions translatedWith_;
     std::uint64_t translatedListings_[2] = {0, 0};
