@@ -140,10 +140,12 @@ private:
         std::uint8_t valueWidth = 0;
     };
     // One way to read an operand: as a word, a value, a memory operand or a restart.
+    // Plain members, so that the readings of a statement take no time to set up.
     template <class Char>
     struct Reading {
         std::uint64_t operand;
-        TextView<Char> value;
+        const Char* value;
+        std::uint32_t length;
         int restart;
     };
     static constexpr int kLongestReserved = 3;
