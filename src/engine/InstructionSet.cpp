@@ -505,11 +505,13 @@ std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bo
         // Room is kept for the readings below: a value and two restarts.
         if (value)
             for (const auto& [name, named] : registerWords_)
-                if (named == *value && count + 3 < readings.size()) readings[count++] = {PackWord<char>(name), nullptr, 0, 0};
+                if (named == *value && count + 3 < readings.size())
+                    readings[count++] = {PackWord<char>(name), nullptr, 0, 0};
     }
     if (parenthesesReadMemory_ && IsParenthesised(text)) {
         const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
-        if (!inner.empty() && !IsReserved(PackWord(inner))) readings[count++] = {kMemory, inner.data(), static_cast<std::uint32_t>(inner.size()), 0};
+        if (!inner.empty() && !IsReserved(PackWord(inner)))
+            readings[count++] = {kMemory, inner.data(), static_cast<std::uint32_t>(inner.size()), 0};
     } else if (!IsReserved(word)) {
         readings[count++] = {kValue, text.data(), static_cast<std::uint32_t>(text.size()), 0};
     }
@@ -605,7 +607,8 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
             encoding.valueWidth = form->valueWidth;
             for (std::size_t k = 0; k < count; ++k) {
                 const Reading<Char>& reading = k == 0 ? first : second;
-                if (reading.operand == kValue || reading.operand == kMemory) encoding.value = {reading.value, reading.length};
+                if (reading.operand == kValue || reading.operand == kMemory)
+                    encoding.value = {reading.value, reading.length};
                 encoding.opcode[0] = static_cast<std::uint8_t>(encoding.opcode[0] + reading.restart);
             }
             return encoding;

@@ -184,19 +184,4 @@ const InstructionSet& BuiltinZ80Set();
 std::string_view Builtin8080Table();
 std::string_view BuiltinZ80Table();
 
-extern template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>, const OperandValue*) const;
-extern template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>, const OperandValue*) const;
-extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char>) const;
-extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char16_t>) const;
-extern template unsigned InstructionSet::ValueOperands(TextView<char>) const;
-extern template unsigned InstructionSet::ValueOperands(TextView<char16_t>) const;
-extern template bool InstructionSet::IsReservedName(TextView<char>) const;
-extern template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
-extern template bool InstructionSet::IsMnemonic(TextView<char>) const;
-extern template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
-extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) const;
-extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
-extern template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
-extern template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
-
 }  // namespace mnemora
