@@ -197,9 +197,11 @@ bool SameTokens(TextView<Char> a, NameReading aNames, TextView<Char> b, NameRead
 }
 
 // A value as its side's assembler reads it, its names numbered as the side numbers them.
+// The reading is held by reference: a copy is too big for std::function to keep without
+// an allocation.
 template <class Char>
 bool ReadValue(TextView<Char> text, NameReading names, Expression<Char>& expression) {
-    const typename Expression<Char>::NameNumber numberOf = [names](TextView<Char> name) -> std::optional<long> {
+    const typename Expression<Char>::NameNumber numberOf = [&names](TextView<Char> name) -> std::optional<long> {
         if (const auto named = NumberOf(name, names)) return named->value;
         return std::nullopt;
     };
@@ -487,11 +489,12 @@ bool InstructionSet::IsReserved(std::uint64_t word) const {
 }
 
 // The ways an operand can be read, words first: a register word of the table is no
-// value where the table reserves it.
+// value where the table reserves it. Inlined into Encode, which calls it for every
+// operand of every statement verified: the call alone cost a tenth of an encoding.
 template <class Char>
-std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bool restart,
-                                     const OperandValue* registers,
-                                     std::array<Reading<Char>, kMostReadings>& readings) const {
+[[gnu::always_inline]] inline std::size_t InstructionSet::Readings(
+    TextView<Char> text, std::uint64_t word, bool restart, const OperandValue* registers,
+    std::array<Reading<Char>, kMostReadings>& readings) const {
     std::size_t count = 0;
     if (word != 0 && operandWords_.Contains(word)) {
         readings[count++] = {word, nullptr, 0, 0};
