@@ -667,14 +667,4 @@ std::string_view BuiltinZ80Table() {
     return embedded::InstructionsZ80;
 }
 
-const InstructionSet& Builtin8080Set() {
-    static const InstructionSet set = InstructionSet::Parse(Builtin8080Table());
-    return set;
-}
-
-const InstructionSet& BuiltinZ80Set() {
-    static const InstructionSet set = InstructionSet::Parse(BuiltinZ80Table());
-    return set;
-}
-
 }  // namespace mnemora

@@ -179,9 +179,16 @@ private:
 };
 
 // The sets the program carries: the 8080's and the Z80 forms 8080 code translates into.
-const InstructionSet& Builtin8080Set();
-const InstructionSet& BuiltinZ80Set();
+// Inline, as every statement verified asks for both.
 std::string_view Builtin8080Table();
 std::string_view BuiltinZ80Table();
+inline const InstructionSet& Builtin8080Set() {
+    static const InstructionSet set = InstructionSet::Parse(Builtin8080Table());
+    return set;
+}
+inline const InstructionSet& BuiltinZ80Set() {
+    static const InstructionSet set = InstructionSet::Parse(BuiltinZ80Table());
+    return set;
+}
 
 }  // namespace mnemora
