@@ -197,9 +197,11 @@ bool SameTokens(TextView<Char> a, NameReading aNames, TextView<Char> b, NameRead
 }
 
 // A value as its side's assembler reads it, its names numbered as the side numbers them.
+// The reading is held by reference: a copy is too big for std::function to keep without
+// an allocation.
 template <class Char>
 bool ReadValue(TextView<Char> text, NameReading names, Expression<Char>& expression) {
-    const typename Expression<Char>::NameNumber numberOf = [names](TextView<Char> name) -> std::optional<long> {
+    const typename Expression<Char>::NameNumber numberOf = [&names](TextView<Char> name) -> std::optional<long> {
         if (const auto named = NumberOf(name, names)) return named->value;
         return std::nullopt;
     };
@@ -487,14 +489,15 @@ bool InstructionSet::IsReserved(std::uint64_t word) const {
 }
 
 // The ways an operand can be read, words first: a register word of the table is no
-// value where the table reserves it.
+// value where the table reserves it. Inlined into Encode, which calls it for every
+// operand of every statement verified: the call alone cost a tenth of an encoding.
 template <class Char>
-std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bool restart,
-                                     const OperandValue* registers,
-                                     std::array<Reading<Char>, kMostReadings>& readings) const {
+[[gnu::always_inline]] inline std::size_t InstructionSet::Readings(
+    TextView<Char> text, std::uint64_t word, bool restart, const OperandValue* registers,
+    std::array<Reading<Char>, kMostReadings>& readings) const {
     std::size_t count = 0;
     if (word != 0 && operandWords_.Contains(word)) {
-        readings[count++] = {word, {}, 0};
+        readings[count++] = {word, nullptr, 0, 0};
     } else if (registers != nullptr && *registers) {
         // The register words of the operand's value: B for 0, M, SP and PSW for 6.
         std::optional<int> value;
@@ -505,20 +508,22 @@ std::size_t InstructionSet::Readings(TextView<Char> text, std::uint64_t word, bo
         // Room is kept for the readings below: a value and two restarts.
         if (value)
             for (const auto& [name, named] : registerWords_)
-                if (named == *value && count + 3 < readings.size()) readings[count++] = {PackWord<char>(name), {}, 0};
+                if (named == *value && count + 3 < readings.size())
+                    readings[count++] = {PackWord<char>(name), nullptr, 0, 0};
     }
     if (parenthesesReadMemory_ && IsParenthesised(text)) {
         const TextView<Char> inner = WithoutBlanks(text.substr(1, text.size() - 2));
-        if (!inner.empty() && !IsReserved(PackWord(inner))) readings[count++] = {kMemory, inner, 0};
+        if (!inner.empty() && !IsReserved(PackWord(inner)))
+            readings[count++] = {kMemory, inner.data(), static_cast<std::uint32_t>(inner.size()), 0};
     } else if (!IsReserved(word)) {
-        readings[count++] = {kValue, text, 0};
+        readings[count++] = {kValue, text.data(), static_cast<std::uint32_t>(text.size()), 0};
     }
     if (restart) {
         long number = PlainNumber(text);
         if (const auto named = number < 0 ? ValueOfName(text) : std::nullopt) number = named->value;  // RST B
-        if (number >= 0 && number <= 7) readings[count++] = {kRestartNumber, {}, static_cast<int>(number * 8)};
+        if (number >= 0 && number <= 7) readings[count++] = {kRestartNumber, nullptr, 0, static_cast<int>(number * 8)};
         if (number >= 0 && number <= 0x38 && number % 8 == 0)
-            readings[count++] = {kRestartAddress, {}, static_cast<int>(number)};
+            readings[count++] = {kRestartAddress, nullptr, 0, static_cast<int>(number)};
     }
     return count;
 }
@@ -591,7 +596,7 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
     readings[0][0].operand = readings[1][0].operand = 0;
     for (std::size_t k = 0; k < count; ++k)
         readingCount[k] =
-            Readings(statement.substr(begins[k], ends[k] - begins[k]), words[k], restart,
+            Readings(TextView<Char>(statement.data() + begins[k], ends[k] - begins[k]), words[k], restart,
                      places != nullptr && (places->registers >> k & 1) ? registers : nullptr, readings[k]);
     for (std::size_t a = 0; a < readingCount[0]; ++a)
         for (std::size_t b = 0; b < readingCount[1]; ++b) {
@@ -605,7 +610,8 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
             encoding.valueWidth = form->valueWidth;
             for (std::size_t k = 0; k < count; ++k) {
                 const Reading<Char>& reading = k == 0 ? first : second;
-                if (reading.operand == kValue || reading.operand == kMemory) encoding.value = reading.value;
+                if (reading.operand == kValue || reading.operand == kMemory)
+                    encoding.value = {reading.value, reading.length};
                 encoding.opcode[0] = static_cast<std::uint8_t>(encoding.opcode[0] + reading.restart);
             }
             return encoding;
@@ -659,16 +665,6 @@ std::string_view Builtin8080Table() {
 
 std::string_view BuiltinZ80Table() {
     return embedded::InstructionsZ80;
-}
-
-const InstructionSet& Builtin8080Set() {
-    static const InstructionSet set = InstructionSet::Parse(Builtin8080Table());
-    return set;
-}
-
-const InstructionSet& BuiltinZ80Set() {
-    static const InstructionSet set = InstructionSet::Parse(BuiltinZ80Table());
-    return set;
 }
 
 }  // namespace mnemora

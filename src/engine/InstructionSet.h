@@ -140,10 +140,12 @@ private:
         std::uint8_t valueWidth = 0;
     };
     // One way to read an operand: as a word, a value, a memory operand or a restart.
+    // Plain members, so that the readings of a statement take no time to set up.
     template <class Char>
     struct Reading {
         std::uint64_t operand;
-        TextView<Char> value;
+        const Char* value;
+        std::uint32_t length;
         int restart;
     };
     static constexpr int kLongestReserved = 3;
@@ -177,24 +179,16 @@ private:
 };
 
 // The sets the program carries: the 8080's and the Z80 forms 8080 code translates into.
-const InstructionSet& Builtin8080Set();
-const InstructionSet& BuiltinZ80Set();
+// Inline, as every statement verified asks for both.
 std::string_view Builtin8080Table();
 std::string_view BuiltinZ80Table();
-
-extern template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>, const OperandValue*) const;
-extern template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>, const OperandValue*) const;
-extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char>) const;
-extern template std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<char16_t>) const;
-extern template unsigned InstructionSet::ValueOperands(TextView<char>) const;
-extern template unsigned InstructionSet::ValueOperands(TextView<char16_t>) const;
-extern template bool InstructionSet::IsReservedName(TextView<char>) const;
-extern template bool InstructionSet::IsReservedName(TextView<char16_t>) const;
-extern template bool InstructionSet::IsMnemonic(TextView<char>) const;
-extern template bool InstructionSet::IsMnemonic(TextView<char16_t>) const;
-extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char>) const;
-extern template InstructionSet::OperandPlaces InstructionSet::PlacesOf(TextView<char16_t>) const;
-extern template std::string_view InstructionSet::RegisterWordOf(TextView<char>, std::size_t, int) const;
-extern template std::string_view InstructionSet::RegisterWordOf(TextView<char16_t>, std::size_t, int) const;
+inline const InstructionSet& Builtin8080Set() {
+    static const InstructionSet set = InstructionSet::Parse(Builtin8080Table());
+    return set;
+}
+inline const InstructionSet& BuiltinZ80Set() {
+    static const InstructionSet set = InstructionSet::Parse(BuiltinZ80Table());
+    return set;
+}
 
 }  // namespace mnemora

@@ -52,12 +52,4 @@ struct ListingRowFault {
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows = nullptr);
 
-extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, TextView<char>, std::u16string*,
-                                                                    const DefinedName*, const OperandValue*,
-                                                                    ExpressionReading, TranslationCheck::Encodings*);
-extern template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>,
-                                                                    std::u16string*, const DefinedName*,
-                                                                    const OperandValue*, ExpressionReading,
-                                                                    TranslationCheck::Encodings*);
-
 }  // namespace mnemora
