@@ -155,13 +155,18 @@ std::vector<std::string> ParameterNames(std::string_view list, bool firstOnly) {
 
 // The parameters of the macro block a statement opens: a macro's parameter list, the
 // one name of IRP and IRPC, none for REPT. False when it opens no block.
+// The word of a statement that opens a macro block (MACRO, IRP, REPT, ...), or null.
+const Word* BlockOpener(const StatementShape& shape) {
+    if (shape.second.Is("MACRO")) return &shape.second;
+    return (shape.first.classes & kOpensMacroBlock) ? &shape.first : nullptr;
+}
+
 bool OpensBlock(const StatementShape& shape, std::vector<std::string>& parameters) {
     parameters.clear();
-    const bool byName = shape.second.Is("MACRO");
-    if (!byName && !(shape.first.classes & kOpensMacroBlock)) return false;
-    const Word& opener = byName ? shape.second : shape.first;
-    const std::size_t after = static_cast<std::size_t>(opener.text.data() - shape.rest.data()) + opener.text.size();
-    if (!opener.Is("REPT")) parameters = ParameterNames(shape.rest.substr(after), !opener.Is("MACRO"));
+    const Word* opener = BlockOpener(shape);
+    if (!opener) return false;
+    const std::size_t after = static_cast<std::size_t>(opener->text.data() - shape.rest.data()) + opener->text.size();
+    if (!opener->Is("REPT")) parameters = ParameterNames(shape.rest.substr(after), !opener->Is("MACRO"));
     return true;
 }
 
@@ -277,14 +282,18 @@ bool StatementReader::StartsStatement(std::string_view text) const {
     return end == text.size() || IsBlank(text[end]) || text[end] == ';' || text[end] == '!';
 }
 
+bool StatementReader::MaySplit(std::string_view line, const LineScan& scan) const {
+    const bool commentBang =
+        survey_.BangsSeparateStatements() && scan.semicolon != npos && line.find('!', scan.semicolon) != npos;
+    // A "*" comment line or a "$" control line is whole: a "!" in it starts nothing.
+    return (scan.bang != npos || commentBang) && !IsStarComment(line) && !IsControlLine(line);
+}
+
 void StatementReader::SplitStatements(std::string_view line, const LineScan& scan,
                                       std::vector<std::string_view>& statements, std::vector<bool>* fromComment) {
     statements.clear();
     if (fromComment) fromComment->clear();
-    const bool commentBang =
-        survey_.BangsSeparateStatements() && scan.semicolon != npos && line.find('!', scan.semicolon) != npos;
-    // A "*" comment line or a "$" control line is whole: a "!" in it starts nothing.
-    if (IsStarComment(line) || IsControlLine(line) || (scan.bang == npos && !commentBang)) {
+    if (!MaySplit(line, scan)) {
         statements.push_back(line);
         if (fromComment) fromComment->push_back(false);
         return;
@@ -325,10 +334,11 @@ void StatementReader::SplitStatements(std::string_view line, const LineScan& sca
 
 StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) const {
     StatementShape shape;
-    auto finish = [&](std::size_t labelPartLength) {
+    // `first`, when given, is the word at `labelPartLength`, read already.
+    auto finish = [&](std::size_t labelPartLength, const Word* first = nullptr) {
         shape.labelPartLength = labelPartLength;
         shape.rest = code.substr(labelPartLength);
-        shape.first = ReadStatementWord(shape.rest, 0);
+        shape.first = first ? *first : ReadStatementWord(shape.rest, 0);
         // An 8080 mnemonic is an instruction whatever follows; only other words need
         // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
         if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
@@ -337,7 +347,7 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
     // nothing, unless the word is an operation itself).
-    const Word name = ReadStatementWord(code, 0);
+    const Word name = code.empty() || IsBlank(code[0]) ? Word() : ReadStatementWord(code, 0);
     const std::size_t end = name.text.size();
     if (!name.text.empty() && name.text != "=" && (end == code.size() || IsBlank(code[end]))) {
         const std::size_t next = SkipBlanks(code, end);
@@ -365,16 +375,19 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
     }
     // Otherwise a label ends at the first unquoted ":" (MACRO-80's "::" too).
     const std::size_t start = SkipBlanks(code, 0);
-    if (colon >= code.size() || colon < start) return finish(start);
+    const Word* const atStart = start == 0 && !code.empty() && !IsBlank(code[0]) ? &name : nullptr;
+    if (colon >= code.size() || colon < start) return finish(start, atStart);
     std::size_t after = colon + 1;
     if (after < code.size() && code[after] == ':') ++after;
-    if (ReadStatementWord(code, start).text.size() == colon - start) shape.label = code.substr(start, colon - start);
+    if ((atStart ? *atStart : ReadStatementWord(code, start)).text.size() == colon - start)
+        shape.label = code.substr(start, colon - start);
     after = SkipBlanks(code, after);
     // Another name right before a colon is a second label.
-    const std::size_t next = ReadStatementWord(code, after).text.size();
+    const Word operation = ReadStatementWord(code, after);
+    const std::size_t next = operation.text.size();
     if (next != 0 && after + next < code.size() && code[after + next] == ':' && !shape.label.empty())
         shape.nextLabel = after;
-    return finish(after);
+    return finish(after, &operation);
 }
 
 // ---------------------------------------------------------------------------------
@@ -660,11 +673,16 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::string_view line,
     statementIndex_ = 0;
     statementText_ = {};
     const LineScan scan = ScanLine(line);
+    if (out.empty()) out.emplace_back();
+    const bool secondLabel = scan.colon != npos && MayHoldSecondLabel(line, scan.colon);
+    if (!secondLabel && !reader_.MaySplit(line, scan)) {
+        TranslateStatement(line, scan, out[0]);
+        return 1;
+    }
     reader_.SplitStatements(line, scan, statements_, &fromComment_);
     ownLabel_.assign(statements_.size(), false);
     const std::size_t separated = statements_.size();
-    if (scan.colon != npos && MayHoldSecondLabel(line, scan.colon)) SplitLabels();
-    if (out.empty()) out.emplace_back();
+    if (secondLabel) SplitLabels();
     if (statements_.size() == 1) {
         TranslateStatement(line, scan, out[0]);
         return 1;
@@ -787,10 +805,8 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // The parameter list of a macro block is renamed with the block's parameters.
     std::size_t parametersFrom = npos;
-    if (std::vector<std::string> parameters; zilog && OpensBlock(written, parameters)) {
-        const Word& opener = written.second.Is("MACRO") ? written.second : written.first;
-        parametersFrom = static_cast<std::size_t>(opener.text.data() - text.data()) + opener.text.size();
-    }
+    if (const Word* opener = zilog ? BlockOpener(written) : nullptr)
+        parametersFrom = static_cast<std::size_t>(opener->text.data() - text.data()) + opener->text.size();
     std::string_view statement = Rename(text, scan, parametersFrom);
     if (statement.data() != text.data()) scan = ScanLine(statement);
     StatementShape shape =
@@ -831,8 +847,8 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // Zilog-syntax assemblers group some operators otherwise than 8080 ones: the line
     // translator writes an instruction's value for them, a directive's are written here.
-    if (const std::string_view values = ValuesOf(shape);
-        zilog && !values.empty() && !(shape.first.classes & kMnemonic8080)) {
+    if (const std::string_view values = zilog ? ValuesOf(shape) : std::string_view();
+        !values.empty() && !(shape.first.classes & kMnemonic8080)) {
         if (!translator_.WriteDirectiveValues(statement, values, zilogValues_)) {
             result.assign(written8080);
             return;

@@ -128,6 +128,8 @@ public:
     // so); `fromComment` is set for each statement found inside a comment.
     void SplitStatements(std::string_view line, const LineScan& scan, std::vector<std::string_view>& statements,
                          std::vector<bool>* fromComment = nullptr);
+    // Whether "!" may split the line into statements.
+    bool MaySplit(std::string_view line, const LineScan& scan) const;
     // Whether `text` (after a "!") begins with a mnemonic, a directive or a macro call.
     bool StartsStatement(std::string_view text) const;
     // Label, operation and first words of a statement whose comment is cut off;

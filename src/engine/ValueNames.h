@@ -73,19 +73,27 @@ void ForEachValue(TextView<Char> operation, Visit&& visit) {
     std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
     const TextView<Char> word = operation.substr(0, end);
     unsigned values = Builtin8080Set().ValueOperands(word);
+    // An instruction's commas are found once: it takes at most two operands.
+    std::size_t commas[2] = {npos, npos};
+    bool commasFound = false;
     if (values == 0 && (NameClasses(word) & kTakesValues)) {
         values = ~0u;
     } else if (values != 0) {
         // More operands than the mnemonic takes: no 8080 statement (a Z80 one, such as
         // IN A,(C), in a source that mixes them), whose names mean what they say.
-        std::size_t operands = 1;
+        const auto takes = static_cast<std::size_t>(std::bit_width(values));
+        std::size_t count = 0;
         for (std::size_t comma = FindUnquoted(operation, Char(','), end); comma != npos;
-             comma = FindUnquoted(operation, Char(','), comma + 1))
-            ++operands;
-        if (operands > static_cast<std::size_t>(std::bit_width(values))) return;
+             comma = FindUnquoted(operation, Char(','), comma + 1)) {
+            if (++count >= takes) return;
+            commas[count - 1] = comma;
+        }
+        commasFound = true;
     }
     for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
-        const std::size_t comma = FindUnquoted(operation, Char(','), end);
+        const std::size_t comma = !commasFound ? FindUnquoted(operation, Char(','), end)
+                                  : operand < 2 ? commas[operand]
+                                                : npos;
         const std::size_t stop = comma == npos ? operation.size() : comma;
         if (values & 1) visit(end, stop);
         if (comma == npos) break;
