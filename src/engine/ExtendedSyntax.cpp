@@ -603,12 +603,8 @@ bool SourceSurvey::EndPass() {
 // Translating
 
 ExtendedTranslation::ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
-                                         ProblemSink problem, StatementSink translated)
-    : translator_(translator),
-      options_(options),
-      note_(std::move(note)),
-      problem_(std::move(problem)),
-      translated_(std::move(translated)) {}
+                                         ProblemSink problem)
+    : translator_(translator), options_(options), note_(std::move(note)), problem_(std::move(problem)) {}
 
 bool ExtendedTranslation::IsOwnSymbol(std::string_view upperName) const {
     return survey_.DefinesValueName(upperName) || IsParameter(upperName);
@@ -664,32 +660,30 @@ std::u16string ExtendedTranslation::Wide(std::string_view bytes) const {
     return wide;
 }
 
-std::size_t ExtendedTranslation::TranslateLine(int index, std::string_view line, bool utf8,
-                                               std::vector<std::string>& out) {
+void ExtendedTranslation::StartLine(int index, std::string_view line, bool utf8) {
     utf8_ = utf8;
     for (; nextRenameNote_ < renameNotes_.size() && renameNotes_[nextRenameNote_].first <= index; ++nextRenameNote_)
         note_(renameNotes_[nextRenameNote_].second);
 
     statementIndex_ = 0;
     statementText_ = {};
-    const LineScan scan = ScanLine(line);
-    if (out.empty()) out.emplace_back();
-    const bool secondLabel = scan.colon != npos && MayHoldSecondLabel(line, scan.colon);
-    if (!secondLabel && !reader_.MaySplit(line, scan)) {
-        TranslateStatement(line, scan, out[0]);
-        return 1;
-    }
-    reader_.SplitStatements(line, scan, statements_, &fromComment_);
+    line_ = line;
+    scan_ = ScanLine(line);
+    next_ = count_ = bangPieces_ = 0;
+    const bool secondLabel = scan_.colon != npos && MayHoldSecondLabel(line, scan_.colon);
+    single_ = !secondLabel && !reader_.MaySplit(line, scan_);
+    if (single_) return;
+    reader_.SplitStatements(line, scan_, statements_, &fromComment_);
     ownLabel_.assign(statements_.size(), false);
-    const std::size_t separated = statements_.size();
+    separated_ = statements_.size();
     if (secondLabel) SplitLabels();
-    if (statements_.size() == 1) {
-        TranslateStatement(line, scan, out[0]);
-        return 1;
-    }
-    std::size_t count = 0, bangPieces = 0;  // lines written, and those that a "!" began
+    single_ = statements_.size() == 1;
     indent_.assign(1, '\t');
-    for (std::size_t k = 0; k < statements_.size(); ++k) {
+}
+
+bool ExtendedTranslation::NextOfSeveral(ExtendedStatement& statement) {
+    while (next_ < statements_.size()) {
+        const std::size_t k = next_++;
         std::string_view text = TrimEnd(statements_[k]);
         if (k > 0 && !ownLabel_[k]) {
             text = TrimStart(text);
@@ -699,34 +693,36 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::string_view line,
         } else if (TrimStart(text).empty()) {
             continue;
         }
-        statementIndex_ = count;
+        statementIndex_ = count_++;
         statementText_ = Trim(statements_[k]);
         if (fromComment_[k]) note_(u"'!' in the comment starts a statement: " + Wide(statementText_));
-        if (out.size() <= count) out.emplace_back();
-        if (!ownLabel_[k]) ++bangPieces;
+        if (!ownLabel_[k]) ++bangPieces_;
         const LineScan statementScan = ScanLine(text);
-        TranslateStatement(text, statementScan, out[count++]);
-        if (k == 0 || ownLabel_[k]) IndentLikeOperation(text, statementScan, out[count - 1]);
+        TranslateStatement(text, statementScan, result_, statement);
+        if (k == 0 || ownLabel_[k]) IndentLikeOperation(text, statementScan, result_);
+        statement.text = result_;
+        return true;
     }
+    if (next_++ > statements_.size()) return false;
     statementIndex_ = 0;
     statementText_ = {};
-    if (count == 0) {
-        out[0].clear();
-        return 1;
+    if (count_ == 0) {  // a line of blank statements: one empty line
+        statement.text = {};
+        return true;
     }
-    if (statements_.size() > separated && !labelsSplitNoted_) {
+    if (statements_.size() > separated_ && !labelsSplitNoted_) {
         labelsSplitNoted_ = true;
         note_(
             u"the labels of a line are written on lines of their own; from here on, line numbers of the "
             u"translation run ahead of the source's");
     }
-    if (bangPieces > 1 && !splitNoted_) {
+    if (bangPieces_ > 1 && !splitNoted_) {
         splitNoted_ = true;
         note_(
             u"statements separated by '!' are written on lines of their own; from here on, line numbers of the "
             "translation run ahead of the source's");
     }
-    return count;
+    return false;
 }
 
 void ExtendedTranslation::SplitLabels() {
@@ -766,7 +762,8 @@ void ExtendedTranslation::IndentLikeOperation(std::string_view first, const Line
     indent_.assign(column / 8, '\t').append(column % 8, ' ');
 }
 
-void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan scan, std::string& result) {
+void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan scan, std::string& result,
+                                             ExtendedStatement& translation) {
     if (TrimEnd(text).empty()) {
         result.clear();
         return;
@@ -916,10 +913,14 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     if (definedMacro_)
         for (auto& [parameter, place] : parameterPlaces_) (*definedMacro_)[parameter].registerPlaces.push_back(place);
     const std::size_t labelPart = zilog ? WriteZilogLabel(shape, statement, result) : shape.labelPartLength;
-    if (translated.rewritten)
-        translated_(written8080.substr(shape.labelPartLength), std::string_view(result).substr(labelPart),
-                    !InMacroBody() || !MentionsParameter(shape.rest));
+    const std::size_t unindented = result.size();
     IndentColumnOne(shape, result);
+    if (!translated.rewritten) return;
+    // The check reads the translation from after its label, without the TAB put in front.
+    translation.rewritten = true;
+    translation.source = written8080.substr(shape.labelPartLength);
+    translation.translation = std::string_view(result).substr(labelPart + result.size() - unindented);
+    translation.checkable = !InMacroBody() || !MentionsParameter(shape.rest);
 }
 
 void ExtendedTranslation::IndentColumnOne(const StatementShape& shape, std::string& result) const {

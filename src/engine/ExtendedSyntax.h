@@ -142,27 +142,45 @@ private:
     const SourceSurvey& survey_;
 };
 
+// One statement of a line of extended syntax, translated: its output line and, when a
+// row translated it, what a check of the translation reads.
+struct ExtendedStatement {
+    std::string_view text;  // the output line, valid until the next statement
+    bool rewritten = false;
+    // Only when rewritten: the statement (with the names that stand for numbers as
+    // written) and its translation, both without their labels; and whether the two can
+    // be checked (not when a macro parameter stands in them, whose text the macro's
+    // calls give).
+    std::string_view source, translation;
+    bool checkable = true;
+};
+
 class ExtendedTranslation {
 public:
     // Told of each note: a change that is no error but that the user should know of.
     using NoteSink = std::function<void(std::u16string_view text)>;
     // Told why a statement is kept as written: an error.
     using ProblemSink = std::function<void(std::u16string_view reason)>;
-    // Told of each statement a row translated: the statement (with the names that stand
-    // for numbers as written) and its translation, both without their labels; and
-    // whether the two can be checked (not when a macro parameter stands in them, whose
-    // text the macro's calls give).
-    using StatementSink = std::function<void(std::string_view source, std::string_view translation, bool checkable)>;
 
     ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
-                        ProblemSink problem, StatementSink translated);
+                        ProblemSink problem);
 
     // Starts by the survey of the source; call before its first line is translated.
     void Start(SourceSurvey survey);
-    // The output lines for source line `index` (one per statement), into `out`;
-    // returns how many. The line is given as bytes, in Windows-1252 or in UTF-8
-    // (`utf8`, columns counted in characters), and so are the output lines.
-    std::size_t TranslateLine(int index, std::string_view line, bool utf8, std::vector<std::string>& out);
+    // Source line `index`, given as bytes in Windows-1252 or in UTF-8 (`utf8`, columns
+    // counted in characters), is translated a statement at a time: StartLine, then
+    // NextStatement until it says there is none left. Each statement gives one output
+    // line, in the line's encoding; a line gives one at least. The line's bytes must
+    // stay until its last statement.
+    void StartLine(int index, std::string_view line, bool utf8);
+    bool NextStatement(ExtendedStatement& statement) {
+        statement.rewritten = false;  // the rest is read only where it is set
+        if (!single_) return NextOfSeveral(statement);
+        if (next_++ > 0) return false;
+        TranslateStatement(line_, scan_, result_, statement);
+        statement.text = result_;
+        return true;
+    }
 
     // Whether a name (upper-cased) is a symbol of the file where the statement last
     // translated stands, although 8080 assemblers give such a name a number: what a
@@ -183,7 +201,10 @@ public:
     const SourceSurvey& Survey() const { return survey_; }
 
 private:
-    void TranslateStatement(std::string_view text, LineScan scan, std::string& result);
+    // NextStatement of a line that holds several.
+    bool NextOfSeveral(ExtendedStatement& statement);
+    // Into `result`, and what a check reads into `translation`.
+    void TranslateStatement(std::string_view text, LineScan scan, std::string& result, ExtendedStatement& translation);
     // Sets indent_ from the first statement of a line and its translation.
     void IndentLikeOperation(std::string_view first, const LineScan& scan, std::string_view translation);
     // `text` (scanned as `scan`) with its renamed symbols and its numbers without a "$"
@@ -248,7 +269,6 @@ private:
     const TranslationOptions& options_;
     NoteSink note_;
     ProblemSink problem_;
-    StatementSink translated_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};
     bool splitNoted_ = false, labelsSplitNoted_ = false;
@@ -269,6 +289,14 @@ private:
     // The register places of the statement being translated that its parameters take,
     // by the parameter's index; counted once the statement is translated.
     std::vector<std::pair<std::size_t, std::pair<std::string, std::size_t>>> parameterPlaces_;
+    // The line being translated, its scan, and whether it is one statement; the next of
+    // its statements, how many output lines it gave, how many of them a "!" began, and
+    // how many statements it held before its labels were split off.
+    std::string_view line_;
+    LineScan scan_;
+    bool single_ = true;
+    std::size_t next_ = 0, count_ = 0, bangPieces_ = 0, separated_ = 0;
+    std::string result_;
     std::vector<std::string_view> statements_;
     std::vector<bool> fromComment_;
     // A statement that begins with a label split off the statement before: it keeps its
