@@ -222,7 +222,19 @@ bool MayDefineOrOpen(std::string_view line) {
 // A register word of the 8080 (B, M, SP, PSW, in any letter case).
 bool IsRegisterWord(const InstructionSet& set, std::string_view operand) {
     // Most are one of its letters.
-    if (operand.size() == 1 && std::string_view("ABCDEHLMabcdehlm").find(operand[0]) != npos) return true;
+    if (operand.size() == 1) {
+        switch (UpperAscii(operand[0])) {
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'H':
+            case 'L':
+            case 'M': return true;
+            default: break;
+        }
+    }
     const auto named = set.ValueOfName(operand);
     return named && named->isRegister;
 }
@@ -1138,7 +1150,7 @@ bool ExtendedTranslation::WriteNumbers(std::string_view statement, const Stateme
     std::string written, upper;
     std::size_t copied = 0;
     bool translatable = true;
-    ForEachValueName(operation, [&](const ValueName& found) {
+    const auto write = [&](const ValueName& found) {
         const std::string_view name = operation.substr(found.start, found.length);
         AssignUpper(upper, name);
         if (!translatable || IsParameter(upper)) return;
@@ -1154,7 +1166,12 @@ bool ExtendedTranslation::WriteNumbers(std::string_view statement, const Stateme
         }
         translatable = false;
         problem_(UnrenamedNameProblem(Wide(name), found));
-    });
+    };
+    // An instruction's value operands are known from its places.
+    if (shape.first.classes & kMnemonic8080)
+        ForEachValueName(operation, PlacesOf(shape.first).values, write);
+    else
+        ForEachValueName(operation, write);
     if (!translatable) {
         valued_.clear();
         return false;

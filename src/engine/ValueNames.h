@@ -63,22 +63,26 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 }  // namespace value_names
 
+// Which operands of an operation word are values, the first lowest: those of an 8080
+// mnemonic, all of a directive that takes values (~0u), else none.
+template <class Char>
+unsigned ValueOperandsOf(TextView<Char> word) {
+    const unsigned values = Builtin8080Set().ValueOperands(word);
+    return values == 0 && (NameClasses(word) & kTakesValues) ? ~0u : values;
+}
+
 // Calls `visit(from, to)` for each value of a statement, text[from, to) of
 // `operation`, the statement from its operation word on (an 8080 mnemonic or a
-// directive), its comment cut off.
+// directive), its comment cut off; `values` are ValueOperandsOf its word.
 template <class Char, class Visit>
-void ForEachValue(TextView<Char> operation, Visit&& visit) {
+void ForEachValue(TextView<Char> operation, unsigned values, Visit&& visit) {
     // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
     // and "DB(RET)" as DB with its operands.
     std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
-    const TextView<Char> word = operation.substr(0, end);
-    unsigned values = Builtin8080Set().ValueOperands(word);
     // An instruction's commas are found once: it takes at most two operands.
     std::size_t commas[2] = {npos, npos};
-    bool commasFound = false;
-    if (values == 0 && (NameClasses(word) & kTakesValues)) {
-        values = ~0u;
-    } else if (values != 0) {
+    const bool instruction = values != ~0u;
+    if (instruction && values != 0) {
         // More operands than the mnemonic takes: no 8080 statement (a Z80 one, such as
         // IN A,(C), in a source that mixes them), whose names mean what they say.
         const auto takes = static_cast<std::size_t>(std::bit_width(values));
@@ -88,10 +92,9 @@ void ForEachValue(TextView<Char> operation, Visit&& visit) {
             if (++count >= takes) return;
             commas[count - 1] = comma;
         }
-        commasFound = true;
     }
     for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
-        const std::size_t comma = !commasFound ? FindUnquoted(operation, Char(','), end)
+        const std::size_t comma = !instruction ? FindUnquoted(operation, Char(','), end)
                                   : operand < 2 ? commas[operand]
                                                 : npos;
         const std::size_t stop = comma == npos ? operation.size() : comma;
@@ -101,8 +104,19 @@ void ForEachValue(TextView<Char> operation, Visit&& visit) {
     }
 }
 
+template <class Char, class Visit>
+void ForEachValue(TextView<Char> operation, Visit&& visit) {
+    const std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
+    ForEachValue(operation, ValueOperandsOf(operation.substr(0, end)), visit);
+}
+
 // Calls `visit(const ValueName&)` for each such name in the values of a statement
-// (`operation` as for ForEachValue).
+// (`operation` and `values` as for ForEachValue).
+template <class Char, class Visit>
+void ForEachValueName(TextView<Char> operation, unsigned values, Visit&& visit) {
+    ForEachValue(operation, values,
+                 [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
+}
 template <class Char, class Visit>
 void ForEachValueName(TextView<Char> operation, Visit&& visit) {
     ForEachValue(operation,
@@ -156,7 +170,8 @@ bool Z80AssemblersReserve(TextView<Char> name, ValueNameKind kind) {
 // stands: a mnemonic, a register or condition, or a directive (DEFB).
 template <class Char>
 bool Z80AssemblersReserveWord(TextView<Char> name) {
-    return BuiltinZ80Set().IsMnemonic(name) || BuiltinZ80Set().IsReservedName(name) ||
+    // A reserved name has three characters at most.
+    return BuiltinZ80Set().IsMnemonic(name) || (name.size() <= 3 && BuiltinZ80Set().IsReservedName(name)) ||
            (NameClasses(name) & kZ80Directive);
 }
 
