@@ -221,20 +221,10 @@ bool MayDefineOrOpen(std::string_view line) {
 
 // A register word of the 8080 (B, M, SP, PSW, in any letter case).
 bool IsRegisterWord(const InstructionSet& set, std::string_view operand) {
-    // Most are one of its letters.
-    if (operand.size() == 1) {
-        switch (UpperAscii(operand[0])) {
-            case 'A':
-            case 'B':
-            case 'C':
-            case 'D':
-            case 'E':
-            case 'H':
-            case 'L':
-            case 'M': return true;
-            default: break;
-        }
-    }
+    // Most are one of its letters: A, B, C, D, E, H, L, M, a bit each from A on.
+    constexpr unsigned kLetters = 0b1100010011111;
+    const unsigned letter = operand.size() == 1 ? unsigned(UpperAscii(operand[0]) - 'A') : 32;
+    if (letter < 13 && (kLetters >> letter & 1)) return true;
     const auto named = set.ValueOfName(operand);
     return named && named->isRegister;
 }
@@ -416,9 +406,9 @@ const SourceSurvey::Renaming* SourceSurvey::RenamingOf(std::string_view name) co
     return renaming ? *renaming : nullptr;
 }
 
-bool SourceSurvey::MayBeNewName(std::string_view upper) const {
-    for (std::size_t end = upper.size(); end > 0 && upper[end - 1] >= '0' && upper[end - 1] <= '9'; --end)
-        if (renamingKeys_.Contains(KeyOf(upper.substr(0, end - 1)))) return true;
+bool SourceSurvey::MayBeNewName(std::string_view name) const {
+    for (std::size_t end = name.size(); end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9'; --end)
+        if (renamingKeys_.Contains(KeyOf(name.substr(0, end - 1)))) return true;
     return false;
 }
 
@@ -543,19 +533,25 @@ void SourceSurvey::ReadUses(const LineList& source) {
     const int count = source.Count();
     for (int index = 0; index < count; ++index) {
         const std::string_view line = LineBytes(source, index, source.IsNarrow(), wide, bytes);
-        reader.SplitStatements(line, ScanLine(line), statements);
+        const LineScan scan = ScanLine(line);
+        reader.SplitStatements(line, scan, statements);
         for (std::string_view statement : statements) {
-            const LineScan pieceScan = ScanLine(statement);
+            const LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
             const std::string_view code = CodeOf(statement, pieceScan);
             // Only a name that a new one could be stands in its way: a renamed name with a
             // number after it, or a name holding "$" written without it. Only a statement
             // that names one of those or a name holding "$" may define a name that counts.
             bool dollarNameMet = false;
             ForEachName(code, [&](std::size_t start, std::size_t length) {
-                AssignUpper(upper, code.substr(start, length));
-                const bool plain = !plainDollarNames_.empty() && plainDollarNames_.count(upper) != 0;
-                if (plain || MayBeNewName(upper)) used_.insert(upper);
-                dollarNameMet = dollarNameMet || plain || (HoldsInnerDollar(upper) && dollarNames_.count(upper) != 0);
+                const std::string_view name = code.substr(start, length);
+                const bool mayBePlain = (plainDollarLengths_ >> std::min<std::size_t>(length, 63) & 1) != 0;
+                const bool dollar = HoldsInnerDollar(name);
+                const bool newName = MayBeNewName(name);
+                if (!mayBePlain && !dollar && !newName) return;
+                AssignUpper(upper, name);
+                const bool plain = mayBePlain && plainDollarNames_.count(upper) != 0;
+                if (plain || newName) used_.insert(upper);
+                dollarNameMet = dollarNameMet || plain || (dollar && dollarNames_.count(upper) != 0);
             });
             if (!dollarNameMet) continue;
             const StatementShape shape = reader.Shape(code, pieceScan.colon);
@@ -583,6 +579,7 @@ bool SourceSurvey::EndPass() {
         for (const auto& [spelling, line] : dollarNames_) {
             AssignWithoutDollars(plain, spelling);
             plainDollarNames_.insert(plain);
+            plainDollarLengths_ |= std::uint64_t(1) << std::min<std::size_t>(plain.size(), 63);
         }
         return secondPass_;
     }
@@ -608,6 +605,7 @@ bool SourceSurvey::EndPass() {
     used_.clear();
     defined_.clear();
     plainDollarNames_.clear();
+    plainDollarLengths_ = 0;
     return false;
 }
 
@@ -816,11 +814,12 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     std::size_t parametersFrom = npos;
     if (const Word* opener = zilog ? BlockOpener(written) : nullptr)
         parametersFrom = static_cast<std::size_t>(opener->text.data() - text.data()) + opener->text.size();
-    std::string_view statement = Rename(text, scan, parametersFrom);
+    std::string_view statement = survey_.HasRenamings() ? Rename(text, scan, parametersFrom) : text;
     if (statement.data() != text.data()) scan = ScanLine(statement);
     StatementShape shape =
         statement.data() == text.data() ? written : reader_.Shape(CodeOf(statement, scan), scan.colon);
-    if (const std::string_view placed = RenameLabelsAndValues(statement, shape); placed.data() != statement.data()) {
+    if (const std::string_view placed = survey_.RenamesInPlace() ? RenameLabelsAndValues(statement, shape) : statement;
+        placed.data() != statement.data()) {
         statement = placed;
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
@@ -831,7 +830,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
         if (zilog) WriteZilogLabel(shape, statement, result);
         return;
     }
-    FollowDefinition(shape);
+    if ((shape.first.classes | shape.second.classes) & kDefiningWord) FollowDefinition(shape);
     // Register and instruction names in values become numbers, and operands where a
     // register belongs become registers; the check of the translation is given the
     // statement as written, whose names it evaluates itself.
@@ -1116,7 +1115,6 @@ std::string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) cons
 }
 
 std::string_view ExtendedTranslation::RenameLabelsAndValues(std::string_view statement, const StatementShape& shape) {
-    if (!survey_.RenamesInPlace()) return statement;
     placed_.clear();
     std::size_t copied = 0;
     // Names at `at` of the statement: the suffix goes after each that is renamed so.

@@ -100,8 +100,8 @@ private:
     // The second pass, taken only when names are renamed: the names the lines use that
     // a new name could meet, and those they define.
     void ReadUses(const LineList& stretch);
-    // Whether an upper-cased name is a renamed one with a number after it.
-    bool MayBeNewName(std::string_view upperName) const;
+    // Whether a name (any letter case) is a renamed one with a number after it.
+    bool MayBeNewName(std::string_view name) const;
 
     std::unordered_set<std::string> macros_;             // upper-cased
     std::unordered_set<std::string> definedValueNames_;  // upper-cased
@@ -110,6 +110,7 @@ private:
     std::map<std::string, int> keptDollarNames_;
     std::unordered_set<std::string> used_, defined_;    // of the second pass, upper-cased
     std::unordered_set<std::string> plainDollarNames_;  // the names in dollarNames_ without "$"
+    std::uint64_t plainDollarLengths_ = 0;              // bit n: one has n characters (63: more)
     WordTable<const Renaming*, 1024> renamingKeys_;     // renamings_ by the key of the name
     bool bangs_ = false;
     bool dollarNumbers_ = false;  // some number holds "$" after its first digit (1$0000B)
