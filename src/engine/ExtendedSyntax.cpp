@@ -797,27 +797,28 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // The operand of a title, message or file-name directive is text: copied as written,
     // its label alone renamed.
-    const StatementShape written = reader_.Shape(CodeOf(text, scan), scan.colon);
-    if (written.first.classes & kTakesFreeText) {
-        const std::string_view labelPart = text.substr(0, written.labelPartLength);
+    StatementShape shape = reader_.Shape(CodeOf(text, scan), scan.colon);
+    if (shape.first.classes & kTakesFreeText) {
+        const std::string_view labelPart = text.substr(0, shape.labelPartLength);
         std::string line(Rename(labelPart, ScanLine(labelPart)));
-        line.append(text.substr(written.labelPartLength));
+        line.append(text.substr(shape.labelPartLength));
         result.assign(line);
         if (zilog) {
             const LineScan lineScan = ScanLine(line);
             WriteZilogLabel(reader_.Shape(CodeOf(line, lineScan), lineScan.colon), line, result);
         }
-        IndentColumnOne(written, result);
+        IndentColumnOne(shape, result);
         return;
     }
     // The parameter list of a macro block is renamed with the block's parameters.
     std::size_t parametersFrom = npos;
-    if (const Word* opener = zilog ? BlockOpener(written) : nullptr)
+    if (const Word* opener = zilog ? BlockOpener(shape) : nullptr)
         parametersFrom = static_cast<std::size_t>(opener->text.data() - text.data()) + opener->text.size();
     std::string_view statement = survey_.HasRenamings() ? Rename(text, scan, parametersFrom) : text;
-    if (statement.data() != text.data()) scan = ScanLine(statement);
-    StatementShape shape =
-        statement.data() == text.data() ? written : reader_.Shape(CodeOf(statement, scan), scan.colon);
+    if (statement.data() != text.data()) {
+        scan = ScanLine(statement);
+        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
+    }
     if (const std::string_view placed = survey_.RenamesInPlace() ? RenameLabelsAndValues(statement, shape) : statement;
         placed.data() != statement.data()) {
         statement = placed;
@@ -1096,8 +1097,11 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
 
 InstructionSet::OperandPlaces ExtendedTranslation::PlacesOf(const Word& mnemonic) const {
     if (mnemonic.key == 0) return Builtin8080Set().PlacesOf(mnemonic.text);
+    // A statement asks for its mnemonic's places several times over.
+    if (mnemonic.key == lastPlaces_.first) return lastPlaces_.second;
     std::optional<InstructionSet::OperandPlaces>& places = places_[mnemonic.key];
     if (!places) places = Builtin8080Set().PlacesOf(mnemonic.text);
+    lastPlaces_ = {mnemonic.key, *places};
     return *places;
 }
 

@@ -262,6 +262,7 @@ private:
     // Where an 8080 mnemonic takes values and registers, looked up once for each.
     InstructionSet::OperandPlaces PlacesOf(const Word& mnemonic) const;
     mutable WordTable<std::optional<InstructionSet::OperandPlaces>> places_;
+    mutable std::pair<WordKey, InstructionSet::OperandPlaces> lastPlaces_{};
     // A text of the line being translated in UTF-16, as notes and problems are told.
     std::u16string Wide(std::string_view bytes) const;
 

@@ -171,8 +171,8 @@ bool Z80AssemblersReserve(TextView<Char> name, ValueNameKind kind) {
 template <class Char>
 bool Z80AssemblersReserveWord(TextView<Char> name) {
     // A reserved name has three characters at most.
-    return BuiltinZ80Set().IsMnemonic(name) || (name.size() <= 3 && BuiltinZ80Set().IsReservedName(name)) ||
-           (NameClasses(name) & kZ80Directive);
+    const InstructionSet& z80 = BuiltinZ80Set();
+    return z80.IsMnemonic(name) || (name.size() <= 3 && z80.IsReservedName(name)) || (NameClasses(name) & kZ80Directive);
 }
 
 // The note for the names extended syntax wrote as numbers: "B = 0, RET = 0C9H".
