@@ -616,6 +616,12 @@ ExtendedTranslation::ExtendedTranslation(LineTranslator& translator, const Trans
                                          ProblemSink problem)
     : translator_(translator), options_(options), note_(std::move(note)), problem_(std::move(problem)) {}
 
+std::optional<int> ExtendedTranslation::RegisterValueOf(std::u16string_view operand) const {
+    std::string bytes;
+    ToWtf8(operand, bytes);
+    return aliases_.ValueOf(bytes, true);
+}
+
 bool ExtendedTranslation::IsOwnSymbol(std::string_view upperName) const {
     return survey_.DefinesValueName(upperName) || IsParameter(upperName);
 }
@@ -952,8 +958,8 @@ void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
     if (!behindName && !behindLabel) return;
     const Word& defining = behindName ? shape.second : shape.first;
     const std::size_t after = static_cast<std::size_t>(defining.text.data() - shape.rest.data()) + defining.text.size();
-    aliases_.Define(Wide(behindName ? shape.first.text : shape.label), defining, Wide(shape.rest.substr(after)),
-                    !InMacroBody());
+    aliases_.Define(behindName ? shape.first.text : shape.label, defining, shape.rest.substr(after), !InMacroBody(),
+                    utf8_);
 }
 
 bool ExtendedTranslation::WriteRegisters(std::string_view statement, const StatementShape& shape) {
@@ -1002,7 +1008,7 @@ bool ExtendedTranslation::WriteRegisters(std::string_view statement, const State
         if (operand.empty() || at == restAt + mnemonic.text.size() || IsRegisterWord(set, operand) ||
             MentionsZ80Register(operand))
             continue;
-        const std::optional<int> value = aliases_.ValueOf(Wide(operand));
+        const std::optional<int> value = aliases_.ValueOf(operand, utf8_);
         const std::string_view word = value ? set.RegisterWordOf(mnemonic.text, k, *value) : std::string_view();
         if (word.empty()) {
             problem_(RegisterOperandProblem(Wide(operand), value, Wide(mnemonic.text)));
@@ -1058,7 +1064,7 @@ bool ExtendedTranslation::WriteRegisterArguments(std::string_view statement, con
         // The register its value names must be the same in every place the parameter
         // takes, one the Z80 reads alike, and the parameter used nowhere else.
         std::string_view word;
-        const std::optional<int> value = aliases_.ValueOf(Wide(argument));
+        const std::optional<int> value = aliases_.ValueOf(argument, utf8_);
         bool writable = value && use.count == use.registerPlaces.size();
         for (const auto& [mnemonic, operand] : use.registerPlaces) {
             if (!writable) break;

@@ -189,7 +189,7 @@ public:
     bool IsOwnSymbol(std::string_view upperName) const;
     // The value of an operand by the names defined up to the statement last
     // translated: which register an operand where a register belongs stands for.
-    std::optional<int> RegisterValueOf(std::u16string_view operand) const { return aliases_.ValueOf(operand); }
+    std::optional<int> RegisterValueOf(std::u16string_view operand) const;
 
     // While a line is translated: which of its output lines the statement being
     // translated goes to (0 for a line of one statement), and that statement as the
@@ -310,8 +310,7 @@ private:
     // where the operation of the statement that began its line part stands.
     std::string indent_;
     std::string renamed_, placed_, statement_, valued_, zilogValues_, registered_;
-    RegisterAliases aliases_{
-        [this](std::u16string_view upperName) { return survey_.DefinesValueName(NarrowName(upperName)); }};
+    RegisterAliases aliases_{[this](std::string_view upperName) { return survey_.DefinesValueName(upperName); }};
     // The operands noted as standing for a register, upper-cased, each with its register.
     std::set<std::pair<std::string, std::string_view>> notedRegisters_;
     mutable std::string label_;
