@@ -173,9 +173,7 @@ std::size_t NameLengthAt(std::string_view text, std::size_t from) {
 
 Word ReadWord(std::string_view text, std::size_t from) {
     Word word;
-    if (from >= text.size()) return word;
-    word.text = text.substr(from, text[from] == '=' ? 1 : NameLengthAt(text, from));
-    if (word.text.empty()) return word;
+    if (from < text.size()) word.text = text.substr(from, text[from] == '=' ? 1 : NameLengthAt(text, from));
     word.key = KeyOf(word.text);
     word.classes = ClassesOf(word.key);
     return word;

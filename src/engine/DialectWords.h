@@ -17,31 +17,22 @@
 
 namespace mnemora {
 
-// A character that can stand in a name: letters, digits and $ . ? @ _.
-constexpr std::array<bool, 128> kNameCharacterSet = [] {
-    std::array<bool, 128> table{};
+// A character that can stand in a name: letters, digits and $ . ? @ _. The table holds
+// every byte, so that a byte is looked up without a bound.
+constexpr std::array<bool, 256> kNameCharacterSet = [] {
+    std::array<bool, 256> table{};
     for (char c : std::string_view("$.?@_0123456789")) table[static_cast<std::size_t>(c)] = true;
     for (char c = 'A'; c <= 'Z'; ++c)
         table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;
     return table;
 }();
 constexpr bool IsNameCharacter(char16_t c) { return c < kNameCharacterSet.size() && kNameCharacterSet[c]; }
-// The same for every byte, looked up without a bound: no byte beyond ASCII is one.
-constexpr std::array<bool, 256> kNameByteSet = [] {
-    std::array<bool, 256> table{};
-    for (std::size_t c = 0; c < kNameCharacterSet.size(); ++c) table[c] = kNameCharacterSet[c];
-    return table;
-}();
 
 // The end of the run of name characters that starts at `from` (`from` itself when none
 // does), in UTF-16 text or in bytes.
 template <class Char>
 constexpr std::size_t NameEnd(std::basic_string_view<Char> text, std::size_t from) {
-    if constexpr (sizeof(Char) == 1) {
-        while (from < text.size() && kNameByteSet[static_cast<unsigned char>(text[from])]) ++from;
-    } else {
-        while (from < text.size() && IsNameCharacter(text[from])) ++from;
-    }
+    while (from < text.size() && IsNameCharacter(char16_t(static_cast<std::make_unsigned_t<Char>>(text[from])))) ++from;
     return from;
 }
 

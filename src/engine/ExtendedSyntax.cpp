@@ -90,14 +90,14 @@ bool DropsNumberDollars(std::string_view word, std::string& plain) {
     return PlainNumber(std::string_view(plain)) >= 0;
 }
 
+// Whether `key` is the key of one of `words`.
+bool IsOneOf(WordKey key, std::initializer_list<WordKey> words) {
+    return std::find(words.begin(), words.end(), key) != words.end();
+}
+
 // An operator written as a word that goes before its term.
 bool IsUnaryOperatorWord(std::string_view name) {
-    switch (KeyOf(name)) {
-        case KeyOf("NOT"):
-        case KeyOf("HIGH"):
-        case KeyOf("LOW"): return true;
-        default: return false;
-    }
+    return IsOneOf(KeyOf(name), {KeyOf("NOT"), KeyOf("HIGH"), KeyOf("LOW")});
 }
 
 // Calls `visit(start, length)` for every name that stands as a term in `value`, outside
@@ -172,17 +172,8 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::string>& parameter
 
 // A directive that reserves or fills memory, which a label may name.
 bool IsDataWord(const Word& word) {
-    switch (word.key) {
-        case KeyOf("DB"):
-        case KeyOf("DW"):
-        case KeyOf("DS"):
-        case KeyOf("DEFB"):
-        case KeyOf("DEFW"):
-        case KeyOf("DEFS"):
-        case KeyOf("DEFM"):
-        case KeyOf("DC"): return true;
-        default: return false;
-    }
+    return IsOneOf(word.key, {KeyOf("DB"), KeyOf("DW"), KeyOf("DS"), KeyOf("DEFB"), KeyOf("DEFW"), KeyOf("DEFS"),
+                              KeyOf("DEFM"), KeyOf("DC")});
 }
 
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.
@@ -260,10 +251,8 @@ bool IsSharedRegisterWord(std::string_view word) {
 // defines with such a name is renamed before.)
 bool MentionsZ80Register(std::string_view operand) {
     bool found = false;
-    std::string upper;
     ForEachName(operand, [&](std::size_t start, std::size_t length) {
-        AssignUpper(upper, operand.substr(start, length));
-        found = found || IsZ80ReservedName(upper);
+        found = found || (NameClasses(operand.substr(start, length)) & kZ80Reserved);
     });
     return found;
 }
@@ -469,7 +458,6 @@ void SourceSurvey::ChooseDollarNames(std::map<std::string, int>& spellings, cons
 }
 
 void SourceSurvey::Read(const LineList& source, int firstLine) {
-    if (secondPass_) return ReadUses(source);
     StatementReader reader(*this);
     std::vector<std::string_view> statements;
     std::string bytes, upper;
@@ -482,6 +470,10 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
     for (int at = 0; at < count; ++at) {
         const int index = firstLine + at;
         const std::string_view line = LineBytes(source, at, source.IsNarrow(), wide, bytes);
+        if (secondPass_) {
+            ReadUses(line, reader, statements);
+            continue;
+        }
         if (IsStarComment(line) || IsControlLine(line)) continue;
         if (MayHoldDollarName(line)) {
             const std::string_view code = CodeOf(line, ScanLine(line));
@@ -525,43 +517,36 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
 
 // Each new name must be free in the file: the old name and the first number that
 // makes a name no line uses. A name without its "$" may be one the file defines.
-void SourceSurvey::ReadUses(const LineList& source) {
-    StatementReader reader(*this);
-    std::vector<std::string_view> statements;
-    std::string bytes, upper;
-    std::u16string wide;
-    const int count = source.Count();
-    for (int index = 0; index < count; ++index) {
-        const std::string_view line = LineBytes(source, index, source.IsNarrow(), wide, bytes);
-        const LineScan scan = ScanLine(line);
-        reader.SplitStatements(line, scan, statements);
-        for (std::string_view statement : statements) {
-            const LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
-            const std::string_view code = CodeOf(statement, pieceScan);
-            // Only a name that a new one could be stands in its way: a renamed name with a
-            // number after it, or a name holding "$" written without it. Only a statement
-            // that names one of those or a name holding "$" may define a name that counts.
-            bool dollarNameMet = false;
-            ForEachName(code, [&](std::size_t start, std::size_t length) {
-                const std::string_view name = code.substr(start, length);
-                const bool mayBePlain = (plainDollarLengths_ >> std::min<std::size_t>(length, 63) & 1) != 0;
-                const bool dollar = HoldsInnerDollar(name);
-                const bool newName = MayBeNewName(name);
-                if (!mayBePlain && !dollar && !newName) return;
-                AssignUpper(upper, name);
-                const bool plain = mayBePlain && plainDollarNames_.count(upper) != 0;
-                if (plain || newName) used_.insert(upper);
-                dollarNameMet = dollarNameMet || plain || (dollar && dollarNames_.count(upper) != 0);
-            });
-            if (!dollarNameMet) continue;
-            const StatementShape shape = reader.Shape(code, pieceScan.colon);
-            const std::string_view name = !shape.label.empty()                     ? shape.label
-                                          : (shape.second.classes & kDefiningWord) ? shape.first.text
-                                                                                   : "";
-            if (name.empty()) continue;
-            AssignUpper(upper, name);
-            defined_.insert(upper);
-        }
+void SourceSurvey::ReadUses(std::string_view line, StatementReader& reader,
+                            std::vector<std::string_view>& statements) {
+    const LineScan scan = ScanLine(line);
+    reader.SplitStatements(line, scan, statements);
+    for (std::string_view statement : statements) {
+        const LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
+        const std::string_view code = CodeOf(statement, pieceScan);
+        // Only a name that a new one could be stands in its way: a renamed name with a
+        // number after it, or a name holding "$" written without it. Only a statement
+        // that names one of those or a name holding "$" may define a name that counts.
+        bool dollarNameMet = false;
+        ForEachName(code, [&](std::size_t start, std::size_t length) {
+            const std::string_view name = code.substr(start, length);
+            const bool mayBePlain = (plainDollarLengths_ >> std::min<std::size_t>(length, 63) & 1) != 0;
+            const bool dollar = HoldsInnerDollar(name);
+            const bool newName = MayBeNewName(name);
+            if (!mayBePlain && !dollar && !newName) return;
+            AssignUpper(upper_, name);
+            const bool plain = mayBePlain && plainDollarNames_.count(upper_) != 0;
+            if (plain || newName) used_.insert(upper_);
+            dollarNameMet = dollarNameMet || plain || (dollar && dollarNames_.count(upper_) != 0);
+        });
+        if (!dollarNameMet) continue;
+        const StatementShape shape = reader.Shape(code, pieceScan.colon);
+        const std::string_view name = !shape.label.empty()                     ? shape.label
+                                      : (shape.second.classes & kDefiningWord) ? shape.first.text
+                                                                               : "";
+        if (name.empty()) continue;
+        AssignUpper(upper_, name);
+        defined_.insert(upper_);
     }
 }
 
@@ -637,24 +622,14 @@ void ExtendedTranslation::Start(SourceSurvey survey) {
     renameNotes_.clear();
     // The names are ASCII, whichever way the lines are encoded.
     const auto noteAt = [this](int line, const std::string& text) { renameNotes_.emplace_back(line, Wide(text)); };
+    // What the note of a renamed name says before and after its new name, by its scope.
+    constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+        {"' is reserved in Z80 assemblers; renamed to '", "' throughout"},
+        {"' is reserved in Z80 assemblers; renamed to '", "' where it is a label or a value"},
+        {"' is a register or condition in Z80 assemblers; as a macro parameter renamed to '", "' inside its macros"}};
     for (const auto& [name, renaming] : survey_.Renamings()) {
-        const std::string renamed = "'" + name + renaming.suffix + "'";
-        switch (renaming.scope) {
-            case SourceSurvey::Scope::Everywhere:
-                noteAt(renaming.line,
-                       "'" + name + "' is reserved in Z80 assemblers; renamed to " + renamed + " throughout");
-                break;
-            case SourceSurvey::Scope::LabelsAndValues:
-                noteAt(renaming.line, "'" + name + "' is reserved in Z80 assemblers; renamed to " + renamed +
-                                          " where it is a label or a value");
-                break;
-            case SourceSurvey::Scope::MacroParameter:
-                noteAt(renaming.line, "'" + name +
-                                          "' is a register or condition in Z80 assemblers; as a macro parameter "
-                                          "renamed to " +
-                                          renamed + " inside its macros");
-                break;
-        }
+        const auto& [before, after] = kRenamed[static_cast<int>(renaming.scope)];
+        noteAt(renaming.line, "'" + name + std::string(before) + name + renaming.suffix + std::string(after));
     }
     std::string plain;
     for (const auto& [spelling, line] : survey_.DollarNames()) {
@@ -1176,10 +1151,8 @@ bool ExtendedTranslation::WriteNumbers(std::string_view statement, const Stateme
         problem_(UnrenamedNameProblem(Wide(name), found));
     };
     // An instruction's value operands are known from its places.
-    if (shape.first.classes & kMnemonic8080)
-        ForEachValueName(operation, PlacesOf(shape.first).values, write);
-    else
-        ForEachValueName(operation, write);
+    const bool instruction = shape.first.classes & kMnemonic8080;
+    ForEachValueName(operation, write, instruction ? std::optional(PlacesOf(shape.first).values) : std::nullopt);
     if (!translatable) {
         valued_.clear();
         return false;

@@ -44,6 +44,8 @@ struct StatementShape {
     std::size_t nextLabel = npos;     // where a second label starts ("B1:" of "A1:B1: NOP")
 };
 
+class StatementReader;
+
 // What the survey learns of a source before it is translated.
 class SourceSurvey {
 public:
@@ -97,9 +99,9 @@ private:
     // without it; `defined` holds the spellings that some line defines.
     void ChooseDollarNames(std::map<std::string, int>& spellings, const std::unordered_set<std::string>& used,
                            const std::unordered_set<std::string>& defined);
-    // The second pass, taken only when names are renamed: the names the lines use that
-    // a new name could meet, and those they define.
-    void ReadUses(const LineList& stretch);
+    // The second pass, taken only when names are renamed: the names a line uses that a
+    // new name could meet, and those it defines; `statements` is room for its statements.
+    void ReadUses(std::string_view line, StatementReader& reader, std::vector<std::string_view>& statements);
     // Whether a name (any letter case) is a renamed one with a number after it.
     bool MayBeNewName(std::string_view name) const;
 

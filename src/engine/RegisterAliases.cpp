@@ -92,8 +92,8 @@ private:
     }
 
     static bool IsOperatorWord(std::string_view word) {
-        for (std::string_view name : {"MOD", "SHL", "SHR", "NOT", "AND", "OR", "XOR", "EQ", "NE", "LT", "LE", "GT", "GE",
-                                      "HIGH", "LOW"})
+        for (std::string_view name :
+             {"MOD", "SHL", "SHR", "NOT", "AND", "OR", "XOR", "EQ", "NE", "LT", "LE", "GT", "GE", "HIGH", "LOW"})
             if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(),
                                                          [](char a, char b) { return UpperAscii(a) == b; }))
                 return true;

@@ -24,8 +24,8 @@ class RegisterAliases {
 public:
     // Whether the file defines a register or instruction name (upper-cased) itself,
     // which then is no number.
-    using OwnSymbol = std::function<bool(std::string_view upperName)>;
-    explicit RegisterAliases(OwnSymbol ownSymbol) : ownSymbol_(std::move(ownSymbol)) {}
+    explicit RegisterAliases(std::function<bool(std::string_view upperName)> ownSymbol)
+        : ownSymbol_(std::move(ownSymbol)) {}
 
     void Clear() { values_.clear(); }
 
@@ -49,7 +49,7 @@ private:
         std::optional<int> value;
         bool redefinable = false;
     };
-    OwnSymbol ownSymbol_;
+    std::function<bool(std::string_view upperName)> ownSymbol_;
     std::unordered_map<std::string, Value> values_;  // by upper-cased name
 };
 

@@ -63,29 +63,25 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 }  // namespace value_names
 
-// Which operands of an operation word are values, the first lowest: those of an 8080
-// mnemonic, all of a directive that takes values (~0u), else none.
-template <class Char>
-unsigned ValueOperandsOf(TextView<Char> word) {
-    const unsigned values = Builtin8080Set().ValueOperands(word);
-    return values == 0 && (NameClasses(word) & kTakesValues) ? ~0u : values;
-}
-
 // Calls `visit(from, to)` for each value of a statement, text[from, to) of
 // `operation`, the statement from its operation word on (an 8080 mnemonic or a
-// directive), its comment cut off; `values` are ValueOperandsOf its word.
+// directive), its comment cut off. `values`, when known, are the value operands of its
+// 8080 mnemonic, the first lowest.
 template <class Char, class Visit>
-void ForEachValue(TextView<Char> operation, unsigned values, Visit&& visit) {
+void ForEachValue(TextView<Char> operation, Visit&& visit, std::optional<unsigned> values = std::nullopt) {
     // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
     // and "DB(RET)" as DB with its operands.
     std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
+    if (!values) values = Builtin8080Set().ValueOperands(operation.substr(0, end));
     // An instruction's commas are found once: it takes at most two operands.
     std::size_t commas[2] = {npos, npos};
-    const bool instruction = values != ~0u;
-    if (instruction && values != 0) {
+    const bool instruction = *values != 0;
+    if (!instruction && (NameClasses(operation.substr(0, end)) & kTakesValues)) {
+        values = ~0u;
+    } else if (instruction) {
         // More operands than the mnemonic takes: no 8080 statement (a Z80 one, such as
         // IN A,(C), in a source that mixes them), whose names mean what they say.
-        const auto takes = static_cast<std::size_t>(std::bit_width(values));
+        const auto takes = static_cast<std::size_t>(std::bit_width(*values));
         std::size_t count = 0;
         for (std::size_t comma = FindUnquoted(operation, Char(','), end); comma != npos;
              comma = FindUnquoted(operation, Char(','), comma + 1)) {
@@ -93,34 +89,23 @@ void ForEachValue(TextView<Char> operation, unsigned values, Visit&& visit) {
             commas[count - 1] = comma;
         }
     }
-    for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
+    for (unsigned operand = 0, left = *values; left != 0; ++operand, left >>= 1) {
         const std::size_t comma = !instruction ? FindUnquoted(operation, Char(','), end)
                                   : operand < 2 ? commas[operand]
                                                 : npos;
         const std::size_t stop = comma == npos ? operation.size() : comma;
-        if (values & 1) visit(end, stop);
+        if (left & 1) visit(end, stop);
         if (comma == npos) break;
         end = comma + 1;
     }
 }
 
-template <class Char, class Visit>
-void ForEachValue(TextView<Char> operation, Visit&& visit) {
-    const std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
-    ForEachValue(operation, ValueOperandsOf(operation.substr(0, end)), visit);
-}
-
 // Calls `visit(const ValueName&)` for each such name in the values of a statement
 // (`operation` and `values` as for ForEachValue).
 template <class Char, class Visit>
-void ForEachValueName(TextView<Char> operation, unsigned values, Visit&& visit) {
-    ForEachValue(operation, values,
-                 [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
-}
-template <class Char, class Visit>
-void ForEachValueName(TextView<Char> operation, Visit&& visit) {
-    ForEachValue(operation,
-                 [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
+void ForEachValueName(TextView<Char> operation, Visit&& visit, std::optional<unsigned> values = std::nullopt) {
+    ForEachValue(
+        operation, [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); }, values);
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an
@@ -172,7 +157,8 @@ template <class Char>
 bool Z80AssemblersReserveWord(TextView<Char> name) {
     // A reserved name has three characters at most.
     const InstructionSet& z80 = BuiltinZ80Set();
-    return z80.IsMnemonic(name) || (name.size() <= 3 && z80.IsReservedName(name)) || (NameClasses(name) & kZ80Directive);
+    return z80.IsMnemonic(name) || (name.size() <= 3 && z80.IsReservedName(name)) ||
+           (NameClasses(name) & kZ80Directive);
 }
 
 // The note for the names extended syntax wrote as numbers: "B = 0, RET = 0C9H".
