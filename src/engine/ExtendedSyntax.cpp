@@ -91,13 +91,15 @@ bool DropsNumberDollars(std::string_view word, std::string& plain) {
 }
 
 // Whether `key` is the key of one of `words`.
-bool IsOneOf(WordKey key, std::initializer_list<WordKey> words) {
-    return std::find(words.begin(), words.end(), key) != words.end();
+template <std::size_t N>
+bool IsOneOf(WordKey key, const WordKey (&words)[N]) {
+    return std::find(words, words + N, key) != words + N;
 }
 
 // An operator written as a word that goes before its term.
 bool IsUnaryOperatorWord(std::string_view name) {
-    return IsOneOf(KeyOf(name), {KeyOf("NOT"), KeyOf("HIGH"), KeyOf("LOW")});
+    static constexpr WordKey kWords[] = {KeyOf("NOT"), KeyOf("HIGH"), KeyOf("LOW")};
+    return IsOneOf(KeyOf(name), kWords);
 }
 
 // Calls `visit(start, length)` for every name that stands as a term in `value`, outside
@@ -172,8 +174,9 @@ bool OpensBlock(const StatementShape& shape, std::vector<std::string>& parameter
 
 // A directive that reserves or fills memory, which a label may name.
 bool IsDataWord(const Word& word) {
-    return IsOneOf(word.key, {KeyOf("DB"), KeyOf("DW"), KeyOf("DS"), KeyOf("DEFB"), KeyOf("DEFW"), KeyOf("DEFS"),
-                              KeyOf("DEFM"), KeyOf("DC")});
+    static constexpr WordKey kWords[] = {KeyOf("DB"),   KeyOf("DW"),   KeyOf("DS"),   KeyOf("DEFB"),
+                                         KeyOf("DEFW"), KeyOf("DEFS"), KeyOf("DEFM"), KeyOf("DC")};
+    return IsOneOf(word.key, kWords);
 }
 
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.

@@ -149,13 +149,12 @@ private:
 // row translated it, what a check of the translation reads.
 struct ExtendedStatement {
     std::string_view text;  // the output line, valid until the next statement
-    bool rewritten = false;
+    bool rewritten = false, checkable = true;
     // Only when rewritten: the statement (with the names that stand for numbers as
-    // written) and its translation, both without their labels; and whether the two can
-    // be checked (not when a macro parameter stands in them, whose text the macro's
-    // calls give).
+    // written) and its translation, both without their labels; and (`checkable`)
+    // whether the two can be checked, not when a macro parameter stands in them, whose
+    // text the macro's calls give.
     std::string_view source, translation;
-    bool checkable = true;
 };
 
 class ExtendedTranslation {

@@ -9,7 +9,6 @@
 // redefined by SET has the value of its last definition before the use.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -73,26 +73,15 @@ void ForEachValue(TextView<Char> operation, Visit&& visit, std::optional<unsigne
     // and "DB(RET)" as DB with its operands.
     std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
     if (!values) values = Builtin8080Set().ValueOperands(operation.substr(0, end));
-    // An instruction's commas are found once: it takes at most two operands.
-    std::size_t commas[2] = {npos, npos};
     const bool instruction = *values != 0;
-    if (!instruction && (NameClasses(operation.substr(0, end)) & kTakesValues)) {
-        values = ~0u;
-    } else if (instruction) {
-        // More operands than the mnemonic takes: no 8080 statement (a Z80 one, such as
-        // IN A,(C), in a source that mixes them), whose names mean what they say.
-        const auto takes = static_cast<std::size_t>(std::bit_width(*values));
-        std::size_t count = 0;
-        for (std::size_t comma = FindUnquoted(operation, Char(','), end); comma != npos;
-             comma = FindUnquoted(operation, Char(','), comma + 1)) {
-            if (++count >= takes) return;
-            commas[count - 1] = comma;
-        }
-    }
+    // An instruction takes two operands at most, and its commas are found once. More
+    // operands than it takes make no 8080 statement (a Z80 one, such as IN A,(C), in a
+    // source that mixes them), whose names mean what they say.
+    const std::size_t first = instruction ? FindUnquoted(operation, Char(','), end) : npos;
+    if (first != npos && (std::bit_width(*values) < 2 || FindUnquoted(operation, Char(','), first + 1) != npos)) return;
+    if (!instruction && (NameClasses(operation.substr(0, end)) & kTakesValues)) values = ~0u;
     for (unsigned operand = 0, left = *values; left != 0; ++operand, left >>= 1) {
-        const std::size_t comma = !instruction ? FindUnquoted(operation, Char(','), end)
-                                  : operand < 2 ? commas[operand]
-                                                : npos;
+        const std::size_t comma = !instruction ? FindUnquoted(operation, Char(','), end) : operand == 0 ? first : npos;
         const std::size_t stop = comma == npos ? operation.size() : comma;
         if (left & 1) visit(end, stop);
         if (comma == npos) break;
