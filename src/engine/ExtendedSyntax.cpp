@@ -155,21 +155,18 @@ std::vector<std::string> ParameterNames(std::string_view list, bool firstOnly) {
     return names;
 }
 
-// The parameters of the macro block a statement opens: a macro's parameter list, the
-// one name of IRP and IRPC, none for REPT. False when it opens no block.
-// The word of a statement that opens a macro block (MACRO, IRP, REPT, ...), or null.
-const Word* BlockOpener(const StatementShape& shape) {
-    if (shape.second.Is("MACRO")) return &shape.second;
-    return (shape.first.classes & kOpensMacroBlock) ? &shape.first : nullptr;
-}
-
-bool OpensBlock(const StatementShape& shape, std::vector<std::string>& parameters) {
-    parameters.clear();
-    const Word* opener = BlockOpener(shape);
-    if (!opener) return false;
-    const std::size_t after = static_cast<std::size_t>(opener->text.data() - shape.rest.data()) + opener->text.size();
-    if (!opener->Is("REPT")) parameters = ParameterNames(shape.rest.substr(after), !opener->Is("MACRO"));
-    return true;
+// The word of a statement that opens a macro block (MACRO, IRP, REPT, ...), or null;
+// into `parameters`, when given, the block's parameters: a macro's parameter list, the
+// one name of IRP and IRPC, none for REPT.
+const Word* OpensBlock(const StatementShape& shape, std::vector<std::string>* parameters = nullptr) {
+    const bool byName = shape.second.Is("MACRO");
+    if (!byName && !(shape.first.classes & kOpensMacroBlock)) return nullptr;
+    const Word& opener = byName ? shape.second : shape.first;
+    if (!parameters) return &opener;
+    parameters->clear();
+    const std::size_t after = static_cast<std::size_t>(opener.text.data() - shape.rest.data()) + opener.text.size();
+    if (!opener.Is("REPT")) *parameters = ParameterNames(shape.rest.substr(after), !opener.Is("MACRO"));
+    return &opener;
 }
 
 // A directive that reserves or fills memory, which a label may name.
@@ -505,7 +502,7 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
             }
             if (!shape.label.empty()) Define(shape.label, index);
             if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
-            if (!OpensBlock(shape, parameters)) continue;
+            if (!OpensBlock(shape, &parameters)) continue;
             for (const std::string& parameter : parameters) Define(parameter, index, false);
             if (shape.first.Is("MACRO") && !shape.label.empty()) {
                 AssignUpper(upper, shape.label);
@@ -581,8 +578,7 @@ bool SourceSurvey::EndPass() {
     for (auto& [name, renaming] : renamings_) {
         renamesInPlace_ = renamesInPlace_ || renaming.scope == Scope::LabelsAndValues;
         for (int number = 1;; ++number) {
-            std::string candidate = name;
-            for (char c : std::to_string(number)) candidate.push_back(static_cast<char>(c));
+            const std::string candidate = name + std::to_string(number);
             if (used_.count(candidate) != 0 || IsZ80ReservedName(candidate)) continue;
             renaming.suffix = candidate.substr(name.size());
             used_.insert(candidate);
@@ -658,9 +654,6 @@ void ExtendedTranslation::StartLine(int index, std::string_view line, bool utf8)
     utf8_ = utf8;
     for (; nextRenameNote_ < renameNotes_.size() && renameNotes_[nextRenameNote_].first <= index; ++nextRenameNote_)
         note_(renameNotes_[nextRenameNote_].second);
-
-    statementIndex_ = 0;
-    statementText_ = {};
     line_ = line;
     scan_ = ScanLine(line);
     next_ = count_ = bangPieces_ = 0;
@@ -700,10 +693,8 @@ bool ExtendedTranslation::NextOfSeveral(ExtendedStatement& statement) {
     if (next_++ > statements_.size()) return false;
     statementIndex_ = 0;
     statementText_ = {};
-    if (count_ == 0) {  // a line of blank statements: one empty line
-        statement.text = {};
-        return true;
-    }
+    statement.text = {};
+    if (count_ == 0) return true;  // a line of blank statements: one empty line
     if (statements_.size() > separated_ && !labelsSplitNoted_) {
         labelsSplitNoted_ = true;
         note_(
@@ -796,7 +787,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // The parameter list of a macro block is renamed with the block's parameters.
     std::size_t parametersFrom = npos;
-    if (const Word* opener = zilog ? BlockOpener(shape) : nullptr)
+    if (const Word* opener = zilog ? OpensBlock(shape) : nullptr)
         parametersFrom = static_cast<std::size_t>(opener->text.data() - text.data()) + opener->text.size();
     std::string_view statement = survey_.HasRenamings() ? Rename(text, scan, parametersFrom) : text;
     if (statement.data() != text.data()) {
@@ -911,12 +902,12 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     const std::size_t labelPart = zilog ? WriteZilogLabel(shape, statement, result) : shape.labelPartLength;
     const std::size_t unindented = result.size();
     IndentColumnOne(shape, result);
-    if (!translated.rewritten) return;
     // The check reads the translation from after its label, without the TAB put in front.
+    if (!translated.rewritten) return;
     translation.rewritten = true;
+    translation.checkable = !InMacroBody() || !MentionsParameter(shape.rest);
     translation.source = written8080.substr(shape.labelPartLength);
     translation.translation = std::string_view(result).substr(labelPart + result.size() - unindented);
-    translation.checkable = !InMacroBody() || !MentionsParameter(shape.rest);
 }
 
 void ExtendedTranslation::IndentColumnOne(const StatementShape& shape, std::string& result) const {
@@ -1261,7 +1252,7 @@ void ExtendedTranslation::TrackMacroBlocks(const StatementShape& shape) {
         return;
     }
     std::vector<std::string> parameters;
-    if (!OpensBlock(shape, parameters)) return;
+    if (!OpensBlock(shape, &parameters)) return;
     // The uses of a macro's parameters are followed in its body, and the blocks in it
     // count as its body.
     if (macroParameters_.empty() && (shape.first.Is("MACRO") || shape.second.Is("MACRO"))) {

@@ -91,13 +91,12 @@ private:
         return token;
     }
 
+    // Words are told apart by their keys, in any letter case.
     static bool IsOperatorWord(std::string_view word) {
-        for (std::string_view name :
-             {"MOD", "SHL", "SHR", "NOT", "AND", "OR", "XOR", "EQ", "NE", "LT", "LE", "GT", "GE", "HIGH", "LOW"})
-            if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(),
-                                                         [](char a, char b) { return UpperAscii(a) == b; }))
-                return true;
-        return false;
+        static constexpr WordKey kWords[] = {KeyOf("MOD"), KeyOf("SHL"), KeyOf("SHR"), KeyOf("NOT"), KeyOf("AND"),
+                                             KeyOf("OR"),  KeyOf("XOR"), KeyOf("EQ"),  KeyOf("NE"),  KeyOf("LT"),
+                                             KeyOf("LE"),  KeyOf("GT"),  KeyOf("GE"),  KeyOf("HIGH"), KeyOf("LOW")};
+        return std::find(std::begin(kWords), std::end(kWords), KeyOf(word)) != std::end(kWords);
     }
 
     // Whether the next token is the operator `name` (a word in any letter case); taken
@@ -105,10 +104,7 @@ private:
     bool Take(std::string_view name) {
         const std::size_t saved = at_;
         const Token token = Next();
-        if (token.kind == Token::Operator && token.text.size() == name.size() &&
-            std::equal(token.text.begin(), token.text.end(), name.begin(),
-                       [](char a, char b) { return UpperAscii(a) == b; }))
-            return true;
+        if (token.kind == Token::Operator && KeyOf(token.text) == KeyOf(name)) return true;
         at_ = saved;
         return false;
     }

@@ -23,18 +23,16 @@ class RegisterAliases {
 public:
     // Whether the file defines a register or instruction name (upper-cased) itself,
     // which then is no number.
-    explicit RegisterAliases(std::function<bool(std::string_view upperName)> ownSymbol)
-        : ownSymbol_(std::move(ownSymbol)) {}
+    explicit RegisterAliases(std::function<bool(std::string_view)> ownSymbol) : ownSymbol_(std::move(ownSymbol)) {}
 
     void Clear() { values_.clear(); }
 
-    // A statement defines `name` by `definingWord` (EQU, SET, "=", DEFL, ...) as
+    // A statement defines `name` by `word` (EQU, SET, "=", DEFL, ...) as
     // `expression`, its comment cut off. `followable` is false inside a macro block,
     // where the value depends on the call. Two EQU of one name that disagree (in the
     // branches of an IF) leave its value unknown from there on. Expressions are the
     // bytes of a line, in UTF-8 when `utf8`, else in Windows-1252.
-    void Define(std::string_view name, const Word& definingWord, std::string_view expression, bool followable,
-                bool utf8);
+    void Define(std::string_view name, const Word& word, std::string_view expression, bool followable, bool utf8);
 
     // The value of an expression by the definitions before this statement: numbers,
     // quoted characters, the names defined so far, register and instruction names (the
@@ -48,7 +46,7 @@ private:
         std::optional<int> value;
         bool redefinable = false;
     };
-    std::function<bool(std::string_view upperName)> ownSymbol_;
+    std::function<bool(std::string_view)> ownSymbol_;
     std::unordered_map<std::string, Value> values_;  // by upper-cased name
 };
 

@@ -200,12 +200,8 @@ void Translator::TranslateStatements(std::string_view bytes) {
     for (ExtendedStatement statement; extended_->NextStatement(statement);) {
         if (statement.rewritten && Encodes())
             VerifyStatement(statement.source, statement.translation, statement.checkable);
-        if (lineIsNarrow_) {
-            lists_.OutputText.Add(statement.text);
-            continue;
-        }
-        FromWtf8(statement.text, result_);
-        lists_.OutputText.Add(result_);
+        if (!lineIsNarrow_) FromWtf8(statement.text, result_);
+        lineIsNarrow_ ? lists_.OutputText.Add(statement.text) : lists_.OutputText.Add(result_);
     }
 }
 
