@@ -90,16 +90,10 @@ bool DropsNumberDollars(std::string_view word, std::string& plain) {
     return PlainNumber(std::string_view(plain)) >= 0;
 }
 
-// Whether `key` is the key of one of `words`.
-template <std::size_t N>
-bool IsOneOf(WordKey key, const WordKey (&words)[N]) {
-    return std::find(words, words + N, key) != words + N;
-}
-
 // An operator written as a word that goes before its term.
 bool IsUnaryOperatorWord(std::string_view name) {
     static constexpr WordKey kWords[] = {KeyOf("NOT"), KeyOf("HIGH"), KeyOf("LOW")};
-    return IsOneOf(KeyOf(name), kWords);
+    return std::find(std::begin(kWords), std::end(kWords), KeyOf(name)) != std::end(kWords);
 }
 
 // Calls `visit(start, length)` for every name that stands as a term in `value`, outside
@@ -173,7 +167,7 @@ const Word* OpensBlock(const StatementShape& shape, std::vector<std::string>* pa
 bool IsDataWord(const Word& word) {
     static constexpr WordKey kWords[] = {KeyOf("DB"),   KeyOf("DW"),   KeyOf("DS"),   KeyOf("DEFB"),
                                          KeyOf("DEFW"), KeyOf("DEFS"), KeyOf("DEFM"), KeyOf("DC")};
-    return IsOneOf(word.key, kWords);
+    return std::find(std::begin(kWords), std::end(kWords), word.key) != std::end(kWords);
 }
 
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.
@@ -599,12 +593,6 @@ bool SourceSurvey::EndPass() {
 ExtendedTranslation::ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
                                          ProblemSink problem)
     : translator_(translator), options_(options), note_(std::move(note)), problem_(std::move(problem)) {}
-
-std::optional<int> ExtendedTranslation::RegisterValueOf(std::u16string_view operand) const {
-    std::string bytes;
-    ToWtf8(operand, bytes);
-    return aliases_.ValueOf(bytes, true);
-}
 
 bool ExtendedTranslation::IsOwnSymbol(std::string_view upperName) const {
     return survey_.DefinesValueName(upperName) || IsParameter(upperName);

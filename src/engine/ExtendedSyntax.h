@@ -148,13 +148,12 @@ private:
 // One statement of a line of extended syntax, translated: its output line and, when a
 // row translated it, what a check of the translation reads.
 struct ExtendedStatement {
-    std::string_view text;  // the output line, valid until the next statement
+    // The output line, valid until the next statement; only when rewritten, the
+    // statement (with the names that stand for numbers as written) and its translation,
+    // both without their labels, and whether the two can be checked (not when a macro
+    // parameter stands in them, whose text the macro's calls give).
+    std::string_view text, source, translation;
     bool rewritten = false, checkable = true;
-    // Only when rewritten: the statement (with the names that stand for numbers as
-    // written) and its translation, both without their labels; and (`checkable`)
-    // whether the two can be checked, not when a macro parameter stands in them, whose
-    // text the macro's calls give.
-    std::string_view source, translation;
 };
 
 class ExtendedTranslation {
@@ -190,7 +189,10 @@ public:
     bool IsOwnSymbol(std::string_view upperName) const;
     // The value of an operand by the names defined up to the statement last
     // translated: which register an operand where a register belongs stands for.
-    std::optional<int> RegisterValueOf(std::u16string_view operand) const;
+    std::optional<int> RegisterValueOf(std::u16string_view operand) const {
+        ToWtf8(operand, operandBytes_);
+        return aliases_.ValueOf(operandBytes_, true);
+    }
 
     // While a line is translated: which of its output lines the statement being
     // translated goes to (0 for a line of one statement), and that statement as the
@@ -314,7 +316,7 @@ private:
     RegisterAliases aliases_{[this](std::string_view upperName) { return survey_.DefinesValueName(upperName); }};
     // The operands noted as standing for a register, upper-cased, each with its register.
     std::set<std::pair<std::string, std::string_view>> notedRegisters_;
-    mutable std::string label_;
+    mutable std::string label_, operandBytes_;
 };
 
 }  // namespace mnemora
