@@ -750,11 +750,12 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // TASM's preprocessor lines (#define, #include, #if, ...) are read by TASM alone,
     // which assembles Z80 code as well; its symbols are renamed there too.
-    if (const std::string_view start = TrimStart(text); start.front() == '#' && NameLengthAt(start, 1) > 0) {
+    const std::string_view start = TrimStart(text);
+    if (start.front() == '#' && NameLengthAt(start, 1) > 0) {
         result.assign(Rename(text, scan));
         return;
     }
-    if (TrimStart(text).front() == ';') {
+    if (start.front() == ';') {
         result.assign(text);
         return;
     }
