@@ -378,12 +378,6 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
 // ---------------------------------------------------------------------------------
 // The survey
 
-bool SourceSurvey::IsMacroName(std::string_view word) const {
-    if (macros_.empty() || word.empty()) return false;
-    AssignUpper(upper_, word);
-    return macros_.count(upper_) != 0;
-}
-
 const SourceSurvey::Renaming* SourceSurvey::RenamingOf(std::string_view name) const {
     const Renaming* const* renaming = renamingKeys_.Find(KeyOf(name));  // no reserved word is longer than a key
     return renaming ? *renaming : nullptr;
@@ -926,10 +920,10 @@ bool ExtendedTranslation::WriteRegisters(std::string_view statement, const State
     const Word& mnemonic = shape.first;
     // A macro named like a mnemonic takes arguments, which its body reads.
     if (!(mnemonic.classes & kMnemonic8080) || survey_.IsMacroName(mnemonic.text)) return true;
-    const InstructionSet& set = Builtin8080Set();
     const InstructionSet::OperandPlaces places = PlacesOf(mnemonic);
     const unsigned registers = places.registers;
     if (registers == 0) return true;
+    const InstructionSet& set = Builtin8080Set();
     // The operands, each between commas outside quotes; more than the mnemonic takes
     // make a Z80 statement (ADD HL,DE in a source that mixes them), left alone.
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());

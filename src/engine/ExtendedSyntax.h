@@ -72,7 +72,11 @@ public:
     void Read(const LineList& stretch, int firstLine);
     bool EndPass();
 
-    bool IsMacroName(std::string_view word) const;
+    bool IsMacroName(std::string_view word) const {
+        if (macros_.empty() || word.empty()) return false;
+        AssignUpper(upper_, word);
+        return macros_.count(upper_) != 0;
+    }
     // Whether the file defines a name (upper-cased) that 8080 assemblers would otherwise
     // read as a number: a label or symbol named like a register or an instruction.
     bool DefinesValueName(std::string_view upperName) const {
