@@ -17,9 +17,10 @@
 
 namespace mnemora {
 
-// A character that can stand in a name: letters, digits and $ . ? @ _.
-constexpr std::array<bool, 128> kNameCharacterSet = [] {
-    std::array<bool, 128> table{};
+// A character that can stand in a name: letters, digits and $ . ? @ _. The table holds
+// every byte, so that a byte is looked up without a bound.
+constexpr std::array<bool, 256> kNameCharacterSet = [] {
+    std::array<bool, 256> table{};
     for (char c : std::string_view("$.?@_0123456789")) table[static_cast<std::size_t>(c)] = true;
     for (char c = 'A'; c <= 'Z'; ++c)
         table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;

@@ -92,12 +92,8 @@ bool DropsNumberDollars(std::string_view word, std::string& plain) {
 
 // An operator written as a word that goes before its term.
 bool IsUnaryOperatorWord(std::string_view name) {
-    switch (KeyOf(name)) {
-        case KeyOf("NOT"):
-        case KeyOf("HIGH"):
-        case KeyOf("LOW"): return true;
-        default: return false;
-    }
+    static constexpr WordKey kWords[] = {KeyOf("NOT"), KeyOf("HIGH"), KeyOf("LOW")};
+    return std::find(std::begin(kWords), std::end(kWords), KeyOf(name)) != std::end(kWords);
 }
 
 // Calls `visit(start, length)` for every name that stands as a term in `value`, outside
@@ -153,31 +149,25 @@ std::vector<std::string> ParameterNames(std::string_view list, bool firstOnly) {
     return names;
 }
 
-// The parameters of the macro block a statement opens: a macro's parameter list, the
-// one name of IRP and IRPC, none for REPT. False when it opens no block.
-bool OpensBlock(const StatementShape& shape, std::vector<std::string>& parameters) {
-    parameters.clear();
+// The word of a statement that opens a macro block (MACRO, IRP, REPT, ...), or null;
+// into `parameters`, when given, the block's parameters: a macro's parameter list, the
+// one name of IRP and IRPC, none for REPT.
+const Word* OpensBlock(const StatementShape& shape, std::vector<std::string>* parameters = nullptr) {
     const bool byName = shape.second.Is("MACRO");
-    if (!byName && !(shape.first.classes & kOpensMacroBlock)) return false;
+    if (!byName && !(shape.first.classes & kOpensMacroBlock)) return nullptr;
     const Word& opener = byName ? shape.second : shape.first;
+    if (!parameters) return &opener;
+    parameters->clear();
     const std::size_t after = static_cast<std::size_t>(opener.text.data() - shape.rest.data()) + opener.text.size();
-    if (!opener.Is("REPT")) parameters = ParameterNames(shape.rest.substr(after), !opener.Is("MACRO"));
-    return true;
+    if (!opener.Is("REPT")) *parameters = ParameterNames(shape.rest.substr(after), !opener.Is("MACRO"));
+    return &opener;
 }
 
 // A directive that reserves or fills memory, which a label may name.
 bool IsDataWord(const Word& word) {
-    switch (word.key) {
-        case KeyOf("DB"):
-        case KeyOf("DW"):
-        case KeyOf("DS"):
-        case KeyOf("DEFB"):
-        case KeyOf("DEFW"):
-        case KeyOf("DEFS"):
-        case KeyOf("DEFM"):
-        case KeyOf("DC"): return true;
-        default: return false;
-    }
+    static constexpr WordKey kWords[] = {KeyOf("DB"),   KeyOf("DW"),   KeyOf("DS"),   KeyOf("DEFB"),
+                                         KeyOf("DEFW"), KeyOf("DEFS"), KeyOf("DEFM"), KeyOf("DC")};
+    return std::find(std::begin(kWords), std::end(kWords), word.key) != std::end(kWords);
 }
 
 // Digital Research's and Heathkit's assemblers also take "*" in column 1 for a comment.
@@ -216,8 +206,10 @@ bool MayDefineOrOpen(std::string_view line) {
 
 // A register word of the 8080 (B, M, SP, PSW, in any letter case).
 bool IsRegisterWord(const InstructionSet& set, std::string_view operand) {
-    // Most are one of its letters.
-    if (operand.size() == 1 && std::string_view("ABCDEHLMabcdehlm").find(operand[0]) != npos) return true;
+    // Most are one of its letters: A, B, C, D, E, H, L, M, a bit each from A on.
+    constexpr unsigned kLetters = 0b1100010011111;
+    const unsigned letter = operand.size() == 1 ? unsigned(UpperAscii(operand[0]) - 'A') : 32;
+    if (letter < 13 && (kLetters >> letter & 1)) return true;
     const auto named = set.ValueOfName(operand);
     return named && named->isRegister;
 }
@@ -253,10 +245,8 @@ bool IsSharedRegisterWord(std::string_view word) {
 // defines with such a name is renamed before.)
 bool MentionsZ80Register(std::string_view operand) {
     bool found = false;
-    std::string upper;
     ForEachName(operand, [&](std::size_t start, std::size_t length) {
-        AssignUpper(upper, operand.substr(start, length));
-        found = found || IsZ80ReservedName(upper);
+        found = found || (NameClasses(operand.substr(start, length)) & kZ80Reserved);
     });
     return found;
 }
@@ -277,14 +267,18 @@ bool StatementReader::StartsStatement(std::string_view text) const {
     return end == text.size() || IsBlank(text[end]) || text[end] == ';' || text[end] == '!';
 }
 
+bool StatementReader::MaySplit(std::string_view line, const LineScan& scan) const {
+    const bool commentBang =
+        survey_.BangsSeparateStatements() && scan.semicolon != npos && line.find('!', scan.semicolon) != npos;
+    // A "*" comment line or a "$" control line is whole: a "!" in it starts nothing.
+    return (scan.bang != npos || commentBang) && !IsStarComment(line) && !IsControlLine(line);
+}
+
 void StatementReader::SplitStatements(std::string_view line, const LineScan& scan,
                                       std::vector<std::string_view>& statements, std::vector<bool>* fromComment) {
     statements.clear();
     if (fromComment) fromComment->clear();
-    const bool commentBang =
-        survey_.BangsSeparateStatements() && scan.semicolon != npos && line.find('!', scan.semicolon) != npos;
-    // A "*" comment line or a "$" control line is whole: a "!" in it starts nothing.
-    if (IsStarComment(line) || IsControlLine(line) || (scan.bang == npos && !commentBang)) {
+    if (!MaySplit(line, scan)) {
         statements.push_back(line);
         if (fromComment) fromComment->push_back(false);
         return;
@@ -325,10 +319,11 @@ void StatementReader::SplitStatements(std::string_view line, const LineScan& sca
 
 StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) const {
     StatementShape shape;
-    auto finish = [&](std::size_t labelPartLength) {
+    // `first`, when given, is the word at `labelPartLength`, read already.
+    auto finish = [&](std::size_t labelPartLength, const Word* first = nullptr) {
         shape.labelPartLength = labelPartLength;
         shape.rest = code.substr(labelPartLength);
-        shape.first = ReadStatementWord(shape.rest, 0);
+        shape.first = first ? *first : ReadStatementWord(shape.rest, 0);
         // An 8080 mnemonic is an instruction whatever follows; only other words need
         // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
         if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
@@ -337,7 +332,7 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
     // nothing, unless the word is an operation itself).
-    const Word name = ReadStatementWord(code, 0);
+    const Word name = code.empty() || IsBlank(code[0]) ? Word() : ReadStatementWord(code, 0);
     const std::size_t end = name.text.size();
     if (!name.text.empty() && name.text != "=" && (end == code.size() || IsBlank(code[end]))) {
         const std::size_t next = SkipBlanks(code, end);
@@ -365,35 +360,32 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
     }
     // Otherwise a label ends at the first unquoted ":" (MACRO-80's "::" too).
     const std::size_t start = SkipBlanks(code, 0);
-    if (colon >= code.size() || colon < start) return finish(start);
+    const Word* const atStart = start == 0 && !code.empty() && !IsBlank(code[0]) ? &name : nullptr;
+    if (colon >= code.size() || colon < start) return finish(start, atStart);
     std::size_t after = colon + 1;
     if (after < code.size() && code[after] == ':') ++after;
-    if (ReadStatementWord(code, start).text.size() == colon - start) shape.label = code.substr(start, colon - start);
+    if ((atStart ? *atStart : ReadStatementWord(code, start)).text.size() == colon - start)
+        shape.label = code.substr(start, colon - start);
     after = SkipBlanks(code, after);
     // Another name right before a colon is a second label.
-    const std::size_t next = ReadStatementWord(code, after).text.size();
+    const Word operation = ReadStatementWord(code, after);
+    const std::size_t next = operation.text.size();
     if (next != 0 && after + next < code.size() && code[after + next] == ':' && !shape.label.empty())
         shape.nextLabel = after;
-    return finish(after);
+    return finish(after, &operation);
 }
 
 // ---------------------------------------------------------------------------------
 // The survey
-
-bool SourceSurvey::IsMacroName(std::string_view word) const {
-    if (macros_.empty() || word.empty()) return false;
-    AssignUpper(upper_, word);
-    return macros_.count(upper_) != 0;
-}
 
 const SourceSurvey::Renaming* SourceSurvey::RenamingOf(std::string_view name) const {
     const Renaming* const* renaming = renamingKeys_.Find(KeyOf(name));  // no reserved word is longer than a key
     return renaming ? *renaming : nullptr;
 }
 
-bool SourceSurvey::MayBeNewName(std::string_view upper) const {
-    for (std::size_t end = upper.size(); end > 0 && upper[end - 1] >= '0' && upper[end - 1] <= '9'; --end)
-        if (renamingKeys_.Contains(KeyOf(upper.substr(0, end - 1)))) return true;
+bool SourceSurvey::MayBeNewName(std::string_view name) const {
+    for (std::size_t end = name.size(); end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9'; --end)
+        if (renamingKeys_.Contains(KeyOf(name.substr(0, end - 1)))) return true;
     return false;
 }
 
@@ -454,7 +446,6 @@ void SourceSurvey::ChooseDollarNames(std::map<std::string, int>& spellings, cons
 }
 
 void SourceSurvey::Read(const LineList& source, int firstLine) {
-    if (secondPass_) return ReadUses(source);
     StatementReader reader(*this);
     std::vector<std::string_view> statements;
     std::string bytes, upper;
@@ -467,6 +458,10 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
     for (int at = 0; at < count; ++at) {
         const int index = firstLine + at;
         const std::string_view line = LineBytes(source, at, source.IsNarrow(), wide, bytes);
+        if (secondPass_) {
+            ReadUses(line, reader, statements);
+            continue;
+        }
         if (IsStarComment(line) || IsControlLine(line)) continue;
         if (MayHoldDollarName(line)) {
             const std::string_view code = CodeOf(line, ScanLine(line));
@@ -495,7 +490,7 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
             }
             if (!shape.label.empty()) Define(shape.label, index);
             if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
-            if (!OpensBlock(shape, parameters)) continue;
+            if (!OpensBlock(shape, &parameters)) continue;
             for (const std::string& parameter : parameters) Define(parameter, index, false);
             if (shape.first.Is("MACRO") && !shape.label.empty()) {
                 AssignUpper(upper, shape.label);
@@ -510,37 +505,36 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
 
 // Each new name must be free in the file: the old name and the first number that
 // makes a name no line uses. A name without its "$" may be one the file defines.
-void SourceSurvey::ReadUses(const LineList& source) {
-    StatementReader reader(*this);
-    std::vector<std::string_view> statements;
-    std::string bytes, upper;
-    std::u16string wide;
-    const int count = source.Count();
-    for (int index = 0; index < count; ++index) {
-        const std::string_view line = LineBytes(source, index, source.IsNarrow(), wide, bytes);
-        reader.SplitStatements(line, ScanLine(line), statements);
-        for (std::string_view statement : statements) {
-            const LineScan pieceScan = ScanLine(statement);
-            const std::string_view code = CodeOf(statement, pieceScan);
-            // Only a name that a new one could be stands in its way: a renamed name with a
-            // number after it, or a name holding "$" written without it. Only a statement
-            // that names one of those or a name holding "$" may define a name that counts.
-            bool dollarNameMet = false;
-            ForEachName(code, [&](std::size_t start, std::size_t length) {
-                AssignUpper(upper, code.substr(start, length));
-                const bool plain = !plainDollarNames_.empty() && plainDollarNames_.count(upper) != 0;
-                if (plain || MayBeNewName(upper)) used_.insert(upper);
-                dollarNameMet = dollarNameMet || plain || (HoldsInnerDollar(upper) && dollarNames_.count(upper) != 0);
-            });
-            if (!dollarNameMet) continue;
-            const StatementShape shape = reader.Shape(code, pieceScan.colon);
-            const std::string_view name = !shape.label.empty()                     ? shape.label
-                                          : (shape.second.classes & kDefiningWord) ? shape.first.text
-                                                                                   : "";
-            if (name.empty()) continue;
-            AssignUpper(upper, name);
-            defined_.insert(upper);
-        }
+void SourceSurvey::ReadUses(std::string_view line, StatementReader& reader,
+                            std::vector<std::string_view>& statements) {
+    const LineScan scan = ScanLine(line);
+    reader.SplitStatements(line, scan, statements);
+    for (std::string_view statement : statements) {
+        const LineScan pieceScan = statements.size() == 1 ? scan : ScanLine(statement);
+        const std::string_view code = CodeOf(statement, pieceScan);
+        // Only a name that a new one could be stands in its way: a renamed name with a
+        // number after it, or a name holding "$" written without it. Only a statement
+        // that names one of those or a name holding "$" may define a name that counts.
+        bool dollarNameMet = false;
+        ForEachName(code, [&](std::size_t start, std::size_t length) {
+            const std::string_view name = code.substr(start, length);
+            const bool mayBePlain = (plainDollarLengths_ >> std::min<std::size_t>(length, 63) & 1) != 0;
+            const bool dollar = HoldsInnerDollar(name);
+            const bool newName = MayBeNewName(name);
+            if (!mayBePlain && !dollar && !newName) return;
+            AssignUpper(upper_, name);
+            const bool plain = mayBePlain && plainDollarNames_.count(upper_) != 0;
+            if (plain || newName) used_.insert(upper_);
+            dollarNameMet = dollarNameMet || plain || (dollar && dollarNames_.count(upper_) != 0);
+        });
+        if (!dollarNameMet) continue;
+        const StatementShape shape = reader.Shape(code, pieceScan.colon);
+        const std::string_view name = !shape.label.empty()                     ? shape.label
+                                      : (shape.second.classes & kDefiningWord) ? shape.first.text
+                                                                               : "";
+        if (name.empty()) continue;
+        AssignUpper(upper_, name);
+        defined_.insert(upper_);
     }
 }
 
@@ -558,6 +552,7 @@ bool SourceSurvey::EndPass() {
         for (const auto& [spelling, line] : dollarNames_) {
             AssignWithoutDollars(plain, spelling);
             plainDollarNames_.insert(plain);
+            plainDollarLengths_ |= std::uint64_t(1) << std::min<std::size_t>(plain.size(), 63);
         }
         return secondPass_;
     }
@@ -571,8 +566,7 @@ bool SourceSurvey::EndPass() {
     for (auto& [name, renaming] : renamings_) {
         renamesInPlace_ = renamesInPlace_ || renaming.scope == Scope::LabelsAndValues;
         for (int number = 1;; ++number) {
-            std::string candidate = name;
-            for (char c : std::to_string(number)) candidate.push_back(static_cast<char>(c));
+            const std::string candidate = name + std::to_string(number);
             if (used_.count(candidate) != 0 || IsZ80ReservedName(candidate)) continue;
             renaming.suffix = candidate.substr(name.size());
             used_.insert(candidate);
@@ -583,6 +577,7 @@ bool SourceSurvey::EndPass() {
     used_.clear();
     defined_.clear();
     plainDollarNames_.clear();
+    plainDollarLengths_ = 0;
     return false;
 }
 
@@ -590,12 +585,8 @@ bool SourceSurvey::EndPass() {
 // Translating
 
 ExtendedTranslation::ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
-                                         ProblemSink problem, StatementSink translated)
-    : translator_(translator),
-      options_(options),
-      note_(std::move(note)),
-      problem_(std::move(problem)),
-      translated_(std::move(translated)) {}
+                                         ProblemSink problem)
+    : translator_(translator), options_(options), note_(std::move(note)), problem_(std::move(problem)) {}
 
 bool ExtendedTranslation::IsOwnSymbol(std::string_view upperName) const {
     return survey_.DefinesValueName(upperName) || IsParameter(upperName);
@@ -612,24 +603,14 @@ void ExtendedTranslation::Start(SourceSurvey survey) {
     renameNotes_.clear();
     // The names are ASCII, whichever way the lines are encoded.
     const auto noteAt = [this](int line, const std::string& text) { renameNotes_.emplace_back(line, Wide(text)); };
+    // What the note of a renamed name says before and after its new name, by its scope.
+    constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+        {"' is reserved in Z80 assemblers; renamed to '", "' throughout"},
+        {"' is reserved in Z80 assemblers; renamed to '", "' where it is a label or a value"},
+        {"' is a register or condition in Z80 assemblers; as a macro parameter renamed to '", "' inside its macros"}};
     for (const auto& [name, renaming] : survey_.Renamings()) {
-        const std::string renamed = "'" + name + renaming.suffix + "'";
-        switch (renaming.scope) {
-            case SourceSurvey::Scope::Everywhere:
-                noteAt(renaming.line,
-                       "'" + name + "' is reserved in Z80 assemblers; renamed to " + renamed + " throughout");
-                break;
-            case SourceSurvey::Scope::LabelsAndValues:
-                noteAt(renaming.line, "'" + name + "' is reserved in Z80 assemblers; renamed to " + renamed +
-                                          " where it is a label or a value");
-                break;
-            case SourceSurvey::Scope::MacroParameter:
-                noteAt(renaming.line, "'" + name +
-                                          "' is a register or condition in Z80 assemblers; as a macro parameter "
-                                          "renamed to " +
-                                          renamed + " inside its macros");
-                break;
-        }
+        const auto& [before, after] = kRenamed[static_cast<int>(renaming.scope)];
+        noteAt(renaming.line, "'" + name + std::string(before) + name + renaming.suffix + std::string(after));
     }
     std::string plain;
     for (const auto& [spelling, line] : survey_.DollarNames()) {
@@ -651,27 +632,27 @@ std::u16string ExtendedTranslation::Wide(std::string_view bytes) const {
     return wide;
 }
 
-std::size_t ExtendedTranslation::TranslateLine(int index, std::string_view line, bool utf8,
-                                               std::vector<std::string>& out) {
+void ExtendedTranslation::StartLine(int index, std::string_view line, bool utf8) {
     utf8_ = utf8;
     for (; nextRenameNote_ < renameNotes_.size() && renameNotes_[nextRenameNote_].first <= index; ++nextRenameNote_)
         note_(renameNotes_[nextRenameNote_].second);
-
-    statementIndex_ = 0;
-    statementText_ = {};
-    const LineScan scan = ScanLine(line);
-    reader_.SplitStatements(line, scan, statements_, &fromComment_);
+    line_ = line;
+    scan_ = ScanLine(line);
+    next_ = count_ = bangPieces_ = 0;
+    const bool secondLabel = scan_.colon != npos && MayHoldSecondLabel(line, scan_.colon);
+    single_ = !secondLabel && !reader_.MaySplit(line, scan_);
+    if (single_) return;
+    reader_.SplitStatements(line, scan_, statements_, &fromComment_);
     ownLabel_.assign(statements_.size(), false);
-    const std::size_t separated = statements_.size();
-    if (scan.colon != npos && MayHoldSecondLabel(line, scan.colon)) SplitLabels();
-    if (out.empty()) out.emplace_back();
-    if (statements_.size() == 1) {
-        TranslateStatement(line, scan, out[0]);
-        return 1;
-    }
-    std::size_t count = 0, bangPieces = 0;  // lines written, and those that a "!" began
+    separated_ = statements_.size();
+    if (secondLabel) SplitLabels();
+    single_ = statements_.size() == 1;
     indent_.assign(1, '\t');
-    for (std::size_t k = 0; k < statements_.size(); ++k) {
+}
+
+bool ExtendedTranslation::NextOfSeveral(ExtendedStatement& statement) {
+    while (next_ < statements_.size()) {
+        const std::size_t k = next_++;
         std::string_view text = TrimEnd(statements_[k]);
         if (k > 0 && !ownLabel_[k]) {
             text = TrimStart(text);
@@ -681,34 +662,34 @@ std::size_t ExtendedTranslation::TranslateLine(int index, std::string_view line,
         } else if (TrimStart(text).empty()) {
             continue;
         }
-        statementIndex_ = count;
+        statementIndex_ = count_++;
         statementText_ = Trim(statements_[k]);
         if (fromComment_[k]) note_(u"'!' in the comment starts a statement: " + Wide(statementText_));
-        if (out.size() <= count) out.emplace_back();
-        if (!ownLabel_[k]) ++bangPieces;
+        if (!ownLabel_[k]) ++bangPieces_;
         const LineScan statementScan = ScanLine(text);
-        TranslateStatement(text, statementScan, out[count++]);
-        if (k == 0 || ownLabel_[k]) IndentLikeOperation(text, statementScan, out[count - 1]);
+        TranslateStatement(text, statementScan, result_, statement);
+        if (k == 0 || ownLabel_[k]) IndentLikeOperation(text, statementScan, result_);
+        statement.text = result_;
+        return true;
     }
+    if (next_++ > statements_.size()) return false;
     statementIndex_ = 0;
     statementText_ = {};
-    if (count == 0) {
-        out[0].clear();
-        return 1;
-    }
-    if (statements_.size() > separated && !labelsSplitNoted_) {
+    statement.text = {};
+    if (count_ == 0) return true;  // a line of blank statements: one empty line
+    if (statements_.size() > separated_ && !labelsSplitNoted_) {
         labelsSplitNoted_ = true;
         note_(
             u"the labels of a line are written on lines of their own; from here on, line numbers of the "
             u"translation run ahead of the source's");
     }
-    if (bangPieces > 1 && !splitNoted_) {
+    if (bangPieces_ > 1 && !splitNoted_) {
         splitNoted_ = true;
         note_(
             u"statements separated by '!' are written on lines of their own; from here on, line numbers of the "
             "translation run ahead of the source's");
     }
-    return count;
+    return false;
 }
 
 void ExtendedTranslation::SplitLabels() {
@@ -748,7 +729,8 @@ void ExtendedTranslation::IndentLikeOperation(std::string_view first, const Line
     indent_.assign(column / 8, '\t').append(column % 8, ' ');
 }
 
-void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan scan, std::string& result) {
+void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan scan, std::string& result,
+                                             ExtendedStatement& translation) {
     if (TrimEnd(text).empty()) {
         result.clear();
         return;
@@ -762,40 +744,41 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // TASM's preprocessor lines (#define, #include, #if, ...) are read by TASM alone,
     // which assembles Z80 code as well; its symbols are renamed there too.
-    if (const std::string_view start = TrimStart(text); start.front() == '#' && NameLengthAt(start, 1) > 0) {
+    const std::string_view start = TrimStart(text);
+    if (start.front() == '#' && NameLengthAt(start, 1) > 0) {
         result.assign(Rename(text, scan));
         return;
     }
-    if (TrimStart(text).front() == ';') {
+    if (start.front() == ';') {
         result.assign(text);
         return;
     }
     // The operand of a title, message or file-name directive is text: copied as written,
     // its label alone renamed.
-    const StatementShape written = reader_.Shape(CodeOf(text, scan), scan.colon);
-    if (written.first.classes & kTakesFreeText) {
-        const std::string_view labelPart = text.substr(0, written.labelPartLength);
+    StatementShape shape = reader_.Shape(CodeOf(text, scan), scan.colon);
+    if (shape.first.classes & kTakesFreeText) {
+        const std::string_view labelPart = text.substr(0, shape.labelPartLength);
         std::string line(Rename(labelPart, ScanLine(labelPart)));
-        line.append(text.substr(written.labelPartLength));
+        line.append(text.substr(shape.labelPartLength));
         result.assign(line);
         if (zilog) {
             const LineScan lineScan = ScanLine(line);
             WriteZilogLabel(reader_.Shape(CodeOf(line, lineScan), lineScan.colon), line, result);
         }
-        IndentColumnOne(written, result);
+        IndentColumnOne(shape, result);
         return;
     }
     // The parameter list of a macro block is renamed with the block's parameters.
     std::size_t parametersFrom = npos;
-    if (std::vector<std::string> parameters; zilog && OpensBlock(written, parameters)) {
-        const Word& opener = written.second.Is("MACRO") ? written.second : written.first;
-        parametersFrom = static_cast<std::size_t>(opener.text.data() - text.data()) + opener.text.size();
+    if (const Word* opener = zilog ? OpensBlock(shape) : nullptr)
+        parametersFrom = static_cast<std::size_t>(opener->text.data() - text.data()) + opener->text.size();
+    std::string_view statement = survey_.HasRenamings() ? Rename(text, scan, parametersFrom) : text;
+    if (statement.data() != text.data()) {
+        scan = ScanLine(statement);
+        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
     }
-    std::string_view statement = Rename(text, scan, parametersFrom);
-    if (statement.data() != text.data()) scan = ScanLine(statement);
-    StatementShape shape =
-        statement.data() == text.data() ? written : reader_.Shape(CodeOf(statement, scan), scan.colon);
-    if (const std::string_view placed = RenameLabelsAndValues(statement, shape); placed.data() != statement.data()) {
+    if (const std::string_view placed = survey_.RenamesInPlace() ? RenameLabelsAndValues(statement, shape) : statement;
+        placed.data() != statement.data()) {
         statement = placed;
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
@@ -806,7 +789,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
         if (zilog) WriteZilogLabel(shape, statement, result);
         return;
     }
-    FollowDefinition(shape);
+    if ((shape.first.classes | shape.second.classes) & kDefiningWord) FollowDefinition(shape);
     // Register and instruction names in values become numbers, and operands where a
     // register belongs become registers; the check of the translation is given the
     // statement as written, whose names it evaluates itself.
@@ -831,8 +814,8 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     }
     // Zilog-syntax assemblers group some operators otherwise than 8080 ones: the line
     // translator writes an instruction's value for them, a directive's are written here.
-    if (const std::string_view values = ValuesOf(shape);
-        zilog && !values.empty() && !(shape.first.classes & kMnemonic8080)) {
+    if (const std::string_view values = zilog ? ValuesOf(shape) : std::string_view();
+        !values.empty() && !(shape.first.classes & kMnemonic8080)) {
         if (!translator_.WriteDirectiveValues(statement, values, zilogValues_)) {
             result.assign(written8080);
             return;
@@ -900,10 +883,14 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     if (definedMacro_)
         for (auto& [parameter, place] : parameterPlaces_) (*definedMacro_)[parameter].registerPlaces.push_back(place);
     const std::size_t labelPart = zilog ? WriteZilogLabel(shape, statement, result) : shape.labelPartLength;
-    if (translated.rewritten)
-        translated_(written8080.substr(shape.labelPartLength), std::string_view(result).substr(labelPart),
-                    !InMacroBody() || !MentionsParameter(shape.rest));
+    const std::size_t unindented = result.size();
     IndentColumnOne(shape, result);
+    // The check reads the translation from after its label, without the TAB put in front.
+    if (!translated.rewritten) return;
+    translation.rewritten = true;
+    translation.checkable = !InMacroBody() || !MentionsParameter(shape.rest);
+    translation.source = written8080.substr(shape.labelPartLength);
+    translation.translation = std::string_view(result).substr(labelPart + result.size() - unindented);
 }
 
 void ExtendedTranslation::IndentColumnOne(const StatementShape& shape, std::string& result) const {
@@ -923,8 +910,8 @@ void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
     if (!behindName && !behindLabel) return;
     const Word& defining = behindName ? shape.second : shape.first;
     const std::size_t after = static_cast<std::size_t>(defining.text.data() - shape.rest.data()) + defining.text.size();
-    aliases_.Define(Wide(behindName ? shape.first.text : shape.label), defining, Wide(shape.rest.substr(after)),
-                    !InMacroBody());
+    aliases_.Define(behindName ? shape.first.text : shape.label, defining, shape.rest.substr(after), !InMacroBody(),
+                    utf8_);
 }
 
 bool ExtendedTranslation::WriteRegisters(std::string_view statement, const StatementShape& shape) {
@@ -933,10 +920,10 @@ bool ExtendedTranslation::WriteRegisters(std::string_view statement, const State
     const Word& mnemonic = shape.first;
     // A macro named like a mnemonic takes arguments, which its body reads.
     if (!(mnemonic.classes & kMnemonic8080) || survey_.IsMacroName(mnemonic.text)) return true;
-    const InstructionSet& set = Builtin8080Set();
     const InstructionSet::OperandPlaces places = PlacesOf(mnemonic);
     const unsigned registers = places.registers;
     if (registers == 0) return true;
+    const InstructionSet& set = Builtin8080Set();
     // The operands, each between commas outside quotes; more than the mnemonic takes
     // make a Z80 statement (ADD HL,DE in a source that mixes them), left alone.
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
@@ -973,7 +960,7 @@ bool ExtendedTranslation::WriteRegisters(std::string_view statement, const State
         if (operand.empty() || at == restAt + mnemonic.text.size() || IsRegisterWord(set, operand) ||
             MentionsZ80Register(operand))
             continue;
-        const std::optional<int> value = aliases_.ValueOf(Wide(operand));
+        const std::optional<int> value = aliases_.ValueOf(operand, utf8_);
         const std::string_view word = value ? set.RegisterWordOf(mnemonic.text, k, *value) : std::string_view();
         if (word.empty()) {
             problem_(RegisterOperandProblem(Wide(operand), value, Wide(mnemonic.text)));
@@ -1029,7 +1016,7 @@ bool ExtendedTranslation::WriteRegisterArguments(std::string_view statement, con
         // The register its value names must be the same in every place the parameter
         // takes, one the Z80 reads alike, and the parameter used nowhere else.
         std::string_view word;
-        const std::optional<int> value = aliases_.ValueOf(Wide(argument));
+        const std::optional<int> value = aliases_.ValueOf(argument, utf8_);
         bool writable = value && use.count == use.registerPlaces.size();
         for (const auto& [mnemonic, operand] : use.registerPlaces) {
             if (!writable) break;
@@ -1068,8 +1055,11 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
 
 InstructionSet::OperandPlaces ExtendedTranslation::PlacesOf(const Word& mnemonic) const {
     if (mnemonic.key == 0) return Builtin8080Set().PlacesOf(mnemonic.text);
+    // A statement asks for its mnemonic's places several times over.
+    if (mnemonic.key == lastPlaces_.first) return lastPlaces_.second;
     std::optional<InstructionSet::OperandPlaces>& places = places_[mnemonic.key];
     if (!places) places = Builtin8080Set().PlacesOf(mnemonic.text);
+    lastPlaces_ = {mnemonic.key, *places};
     return *places;
 }
 
@@ -1087,7 +1077,6 @@ std::string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) cons
 }
 
 std::string_view ExtendedTranslation::RenameLabelsAndValues(std::string_view statement, const StatementShape& shape) {
-    if (!survey_.RenamesInPlace()) return statement;
     placed_.clear();
     std::size_t copied = 0;
     // Names at `at` of the statement: the suffix goes after each that is renamed so.
@@ -1121,7 +1110,7 @@ bool ExtendedTranslation::WriteNumbers(std::string_view statement, const Stateme
     std::string written, upper;
     std::size_t copied = 0;
     bool translatable = true;
-    ForEachValueName(operation, [&](const ValueName& found) {
+    const auto write = [&](const ValueName& found) {
         const std::string_view name = operation.substr(found.start, found.length);
         AssignUpper(upper, name);
         if (!translatable || IsParameter(upper)) return;
@@ -1137,7 +1126,10 @@ bool ExtendedTranslation::WriteNumbers(std::string_view statement, const Stateme
         }
         translatable = false;
         problem_(UnrenamedNameProblem(Wide(name), found));
-    });
+    };
+    // An instruction's value operands are known from its places.
+    const bool instruction = shape.first.classes & kMnemonic8080;
+    ForEachValueName(operation, write, instruction ? std::optional(PlacesOf(shape.first).values) : std::nullopt);
     if (!translatable) {
         valued_.clear();
         return false;
@@ -1243,7 +1235,7 @@ void ExtendedTranslation::TrackMacroBlocks(const StatementShape& shape) {
         return;
     }
     std::vector<std::string> parameters;
-    if (!OpensBlock(shape, parameters)) return;
+    if (!OpensBlock(shape, &parameters)) return;
     // The uses of a macro's parameters are followed in its body, and the blocks in it
     // count as its body.
     if (macroParameters_.empty() && (shape.first.Is("MACRO") || shape.second.Is("MACRO"))) {

@@ -44,6 +44,8 @@ struct StatementShape {
     std::size_t nextLabel = npos;     // where a second label starts ("B1:" of "A1:B1: NOP")
 };
 
+class StatementReader;
+
 // What the survey learns of a source before it is translated.
 class SourceSurvey {
 public:
@@ -70,7 +72,11 @@ public:
     void Read(const LineList& stretch, int firstLine);
     bool EndPass();
 
-    bool IsMacroName(std::string_view word) const;
+    bool IsMacroName(std::string_view word) const {
+        if (macros_.empty() || word.empty()) return false;
+        AssignUpper(upper_, word);
+        return macros_.count(upper_) != 0;
+    }
     // Whether the file defines a name (upper-cased) that 8080 assemblers would otherwise
     // read as a number: a label or symbol named like a register or an instruction.
     bool DefinesValueName(std::string_view upperName) const {
@@ -97,11 +103,11 @@ private:
     // without it; `defined` holds the spellings that some line defines.
     void ChooseDollarNames(std::map<std::string, int>& spellings, const std::unordered_set<std::string>& used,
                            const std::unordered_set<std::string>& defined);
-    // The second pass, taken only when names are renamed: the names the lines use that
-    // a new name could meet, and those they define.
-    void ReadUses(const LineList& stretch);
-    // Whether an upper-cased name is a renamed one with a number after it.
-    bool MayBeNewName(std::string_view upperName) const;
+    // The second pass, taken only when names are renamed: the names a line uses that a
+    // new name could meet, and those it defines; `statements` is room for its statements.
+    void ReadUses(std::string_view line, StatementReader& reader, std::vector<std::string_view>& statements);
+    // Whether a name (any letter case) is a renamed one with a number after it.
+    bool MayBeNewName(std::string_view name) const;
 
     std::unordered_set<std::string> macros_;             // upper-cased
     std::unordered_set<std::string> definedValueNames_;  // upper-cased
@@ -110,6 +116,7 @@ private:
     std::map<std::string, int> keptDollarNames_;
     std::unordered_set<std::string> used_, defined_;    // of the second pass, upper-cased
     std::unordered_set<std::string> plainDollarNames_;  // the names in dollarNames_ without "$"
+    std::uint64_t plainDollarLengths_ = 0;              // bit n: one has n characters (63: more)
     WordTable<const Renaming*, 1024> renamingKeys_;     // renamings_ by the key of the name
     bool bangs_ = false;
     bool dollarNumbers_ = false;  // some number holds "$" after its first digit (1$0000B)
@@ -128,6 +135,8 @@ public:
     // so); `fromComment` is set for each statement found inside a comment.
     void SplitStatements(std::string_view line, const LineScan& scan, std::vector<std::string_view>& statements,
                          std::vector<bool>* fromComment = nullptr);
+    // Whether "!" may split the line into statements.
+    bool MaySplit(std::string_view line, const LineScan& scan) const;
     // Whether `text` (after a "!") begins with a mnemonic, a directive or a macro call.
     bool StartsStatement(std::string_view text) const;
     // Label, operation and first words of a statement whose comment is cut off;
@@ -140,27 +149,43 @@ private:
     const SourceSurvey& survey_;
 };
 
+// One statement of a line of extended syntax, translated: its output line and, when a
+// row translated it, what a check of the translation reads.
+struct ExtendedStatement {
+    // The output line, valid until the next statement; only when rewritten, the
+    // statement (with the names that stand for numbers as written) and its translation,
+    // both without their labels, and whether the two can be checked (not when a macro
+    // parameter stands in them, whose text the macro's calls give).
+    std::string_view text, source, translation;
+    bool rewritten = false, checkable = true;
+};
+
 class ExtendedTranslation {
 public:
     // Told of each note: a change that is no error but that the user should know of.
     using NoteSink = std::function<void(std::u16string_view text)>;
     // Told why a statement is kept as written: an error.
     using ProblemSink = std::function<void(std::u16string_view reason)>;
-    // Told of each statement a row translated: the statement (with the names that stand
-    // for numbers as written) and its translation, both without their labels; and
-    // whether the two can be checked (not when a macro parameter stands in them, whose
-    // text the macro's calls give).
-    using StatementSink = std::function<void(std::string_view source, std::string_view translation, bool checkable)>;
 
     ExtendedTranslation(LineTranslator& translator, const TranslationOptions& options, NoteSink note,
-                        ProblemSink problem, StatementSink translated);
+                        ProblemSink problem);
 
     // Starts by the survey of the source; call before its first line is translated.
     void Start(SourceSurvey survey);
-    // The output lines for source line `index` (one per statement), into `out`;
-    // returns how many. The line is given as bytes, in Windows-1252 or in UTF-8
-    // (`utf8`, columns counted in characters), and so are the output lines.
-    std::size_t TranslateLine(int index, std::string_view line, bool utf8, std::vector<std::string>& out);
+    // Source line `index`, given as bytes in Windows-1252 or in UTF-8 (`utf8`, columns
+    // counted in characters), is translated a statement at a time: StartLine, then
+    // NextStatement until it says there is none left. Each statement gives one output
+    // line, in the line's encoding; a line gives one at least. The line's bytes must
+    // stay until its last statement.
+    void StartLine(int index, std::string_view line, bool utf8);
+    bool NextStatement(ExtendedStatement& statement) {
+        statement.rewritten = false;  // the rest is read only where it is set
+        if (!single_) return NextOfSeveral(statement);
+        if (next_++ > 0) return false;
+        TranslateStatement(line_, scan_, result_, statement);
+        statement.text = result_;
+        return true;
+    }
 
     // Whether a name (upper-cased) is a symbol of the file where the statement last
     // translated stands, although 8080 assemblers give such a name a number: what a
@@ -168,7 +193,10 @@ public:
     bool IsOwnSymbol(std::string_view upperName) const;
     // The value of an operand by the names defined up to the statement last
     // translated: which register an operand where a register belongs stands for.
-    std::optional<int> RegisterValueOf(std::u16string_view operand) const { return aliases_.ValueOf(operand); }
+    std::optional<int> RegisterValueOf(std::u16string_view operand) const {
+        ToWtf8(operand, operandBytes_);
+        return aliases_.ValueOf(operandBytes_, true);
+    }
 
     // While a line is translated: which of its output lines the statement being
     // translated goes to (0 for a line of one statement), and that statement as the
@@ -181,7 +209,10 @@ public:
     const SourceSurvey& Survey() const { return survey_; }
 
 private:
-    void TranslateStatement(std::string_view text, LineScan scan, std::string& result);
+    // NextStatement of a line that holds several.
+    bool NextOfSeveral(ExtendedStatement& statement);
+    // Into `result`, and what a check reads into `translation`.
+    void TranslateStatement(std::string_view text, LineScan scan, std::string& result, ExtendedStatement& translation);
     // Sets indent_ from the first statement of a line and its translation.
     void IndentLikeOperation(std::string_view first, const LineScan& scan, std::string_view translation);
     // `text` (scanned as `scan`) with its renamed symbols and its numbers without a "$"
@@ -238,6 +269,7 @@ private:
     // Where an 8080 mnemonic takes values and registers, looked up once for each.
     InstructionSet::OperandPlaces PlacesOf(const Word& mnemonic) const;
     mutable WordTable<std::optional<InstructionSet::OperandPlaces>> places_;
+    mutable std::pair<WordKey, InstructionSet::OperandPlaces> lastPlaces_{};
     // A text of the line being translated in UTF-16, as notes and problems are told.
     std::u16string Wide(std::string_view bytes) const;
 
@@ -246,7 +278,6 @@ private:
     const TranslationOptions& options_;
     NoteSink note_;
     ProblemSink problem_;
-    StatementSink translated_;
     SourceSurvey survey_;
     StatementReader reader_{survey_};
     bool splitNoted_ = false, labelsSplitNoted_ = false;
@@ -267,6 +298,14 @@ private:
     // The register places of the statement being translated that its parameters take,
     // by the parameter's index; counted once the statement is translated.
     std::vector<std::pair<std::size_t, std::pair<std::string, std::size_t>>> parameterPlaces_;
+    // The line being translated, its scan, and whether it is one statement; the next of
+    // its statements, how many output lines it gave, how many of them a "!" began, and
+    // how many statements it held before its labels were split off.
+    std::string_view line_;
+    LineScan scan_;
+    bool single_ = true;
+    std::size_t next_ = 0, count_ = 0, bangPieces_ = 0, separated_ = 0;
+    std::string result_;
     std::vector<std::string_view> statements_;
     std::vector<bool> fromComment_;
     // A statement that begins with a label split off the statement before: it keeps its
@@ -278,11 +317,10 @@ private:
     // where the operation of the statement that began its line part stands.
     std::string indent_;
     std::string renamed_, placed_, statement_, valued_, zilogValues_, registered_;
-    RegisterAliases aliases_{
-        [this](std::u16string_view upperName) { return survey_.DefinesValueName(NarrowName(upperName)); }};
+    RegisterAliases aliases_{[this](std::string_view upperName) { return survey_.DefinesValueName(upperName); }};
     // The operands noted as standing for a register, upper-cased, each with its register.
     std::set<std::pair<std::string, std::string_view>> notedRegisters_;
-    mutable std::string label_;
+    mutable std::string label_, operandBytes_;
 };
 
 }  // namespace mnemora

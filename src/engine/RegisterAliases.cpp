@@ -10,11 +10,12 @@ namespace {
 
 // Reads an expression as Digital Research's ASM orders its operators, from the
 // weakest: OR and XOR, AND, NOT, + and -, then * / MOD SHL SHR, then a sign. Values are
-// 16 bits wide, as the assemblers' are. Anything else makes it unreadable.
+// 16 bits wide, as the assemblers' are. Anything else makes it unreadable. The
+// expression is bytes, in UTF-8 when `utf8`, else in Windows-1252.
 template <class Lookup>
 class Evaluation {
 public:
-    Evaluation(std::u16string_view text, const Lookup& lookup) : text_(text), lookup_(lookup) {}
+    Evaluation(std::string_view text, bool utf8, const Lookup& lookup) : text_(text), utf8_(utf8), lookup_(lookup) {}
 
     std::optional<int> Result() {
         const std::optional<int> value = Either();
@@ -25,7 +26,7 @@ public:
 private:
     struct Token {
         enum Kind { End, Number, Name, Operator, Invalid } kind = End;
-        std::u16string_view text;
+        std::string_view text;
         int value = 0;
     };
 
@@ -47,21 +48,24 @@ private:
         at_ = SkipBlanks(text_, at_);
         if (at_ == text_.size()) return token;
         const std::size_t start = at_;
-        const char16_t c = text_[at_];
+        const char c = text_[at_];
         if (IsQuote(c)) {
-            // One or two characters; a doubled quote stands for one.
-            std::u16string characters;
+            // One or two characters; a doubled quote stands for one. A character is
+            // worth the low byte of its UTF-16 code, however many bytes it takes.
+            std::string bytes;
             for (++at_; at_ < text_.size(); ++at_) {
                 if (text_[at_] == c) {
                     if (at_ + 1 < text_.size() && text_[at_ + 1] == c) {
-                        characters.push_back(c);
+                        bytes.push_back(c);
                         ++at_;
                         continue;
                     }
                     break;
                 }
-                characters.push_back(text_[at_]);
+                bytes.push_back(text_[at_]);
             }
+            std::u16string characters;
+            FromLineBytes(bytes, utf8_, characters);
             if (at_ == text_.size() || characters.empty() || characters.size() > 2) return Invalid();
             ++at_;
             token.kind = Token::Number;
@@ -71,7 +75,7 @@ private:
         if (IsNameCharacter(c)) {
             at_ = NameEnd(text_, at_);
             token.text = text_.substr(start, at_ - start);
-            if (c >= u'0' && c <= u'9') {
+            if (c >= '0' && c <= '9') {
                 const long number = NumberValue(token.text);
                 if (number < 0) return Invalid();
                 token.kind = Token::Number;
@@ -82,29 +86,25 @@ private:
             return token;
         }
         ++at_;
-        token.kind = std::u16string_view(u"+-*/()").find(c) != npos ? Token::Operator : Token::Invalid;
+        token.kind = std::string_view("+-*/()").find(c) != npos ? Token::Operator : Token::Invalid;
         token.text = text_.substr(start, 1);
         return token;
     }
 
-    static bool IsOperatorWord(std::u16string_view word) {
-        for (std::u16string_view name : {u"MOD", u"SHL", u"SHR", u"NOT", u"AND", u"OR", u"XOR", u"EQ", u"NE", u"LT",
-                                         u"LE", u"GT", u"GE", u"HIGH", u"LOW"})
-            if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(),
-                                                         [](char16_t a, char16_t b) { return UpperAscii(a) == b; }))
-                return true;
-        return false;
+    // Words are told apart by their keys, in any letter case.
+    static bool IsOperatorWord(std::string_view word) {
+        static constexpr WordKey kWords[] = {KeyOf("MOD"), KeyOf("SHL"), KeyOf("SHR"), KeyOf("NOT"), KeyOf("AND"),
+                                             KeyOf("OR"),  KeyOf("XOR"), KeyOf("EQ"),  KeyOf("NE"),  KeyOf("LT"),
+                                             KeyOf("LE"),  KeyOf("GT"),  KeyOf("GE"),  KeyOf("HIGH"), KeyOf("LOW")};
+        return std::find(std::begin(kWords), std::end(kWords), KeyOf(word)) != std::end(kWords);
     }
 
     // Whether the next token is the operator `name` (a word in any letter case); taken
     // when it is.
-    bool Take(std::u16string_view name) {
+    bool Take(std::string_view name) {
         const std::size_t saved = at_;
         const Token token = Next();
-        if (token.kind == Token::Operator && token.text.size() == name.size() &&
-            std::equal(token.text.begin(), token.text.end(), name.begin(),
-                       [](char16_t a, char16_t b) { return UpperAscii(a) == b; }))
-            return true;
+        if (token.kind == Token::Operator && KeyOf(token.text) == KeyOf(name)) return true;
         at_ = saved;
         return false;
     }
@@ -113,8 +113,8 @@ private:
         std::optional<int> value = Both();
         for (;;) {
             bool exclusive = false;
-            if (!Take(u"OR")) {
-                if (!Take(u"XOR")) return value;
+            if (!Take("OR")) {
+                if (!Take("XOR")) return value;
                 exclusive = true;
             }
             const std::optional<int> right = Both();
@@ -125,7 +125,7 @@ private:
 
     std::optional<int> Both() {
         std::optional<int> value = Negation();
-        while (Take(u"AND")) {
+        while (Take("AND")) {
             const std::optional<int> right = Negation();
             if (!value || !right) return std::nullopt;
             value = *value & *right;
@@ -134,7 +134,7 @@ private:
     }
 
     std::optional<int> Negation() {
-        if (!Take(u"NOT")) return Sum();
+        if (!Take("NOT")) return Sum();
         const std::optional<int> value = Negation();
         return value ? std::optional<int>(~*value & 0xFFFF) : std::nullopt;
     }
@@ -142,8 +142,8 @@ private:
     std::optional<int> Sum() {
         std::optional<int> value = Product();
         for (;;) {
-            const bool plus = Take(u"+");
-            if (!plus && !Take(u"-")) return value;
+            const bool plus = Take("+");
+            if (!plus && !Take("-")) return value;
             const std::optional<int> right = Product();
             if (!value || !right) return std::nullopt;
             value = (plus ? *value + *right : *value - *right) & 0xFFFF;
@@ -154,8 +154,8 @@ private:
         std::optional<int> value = Signed();
         for (;;) {
             char op = 0;
-            for (const auto& [name, symbol] : {std::pair{u"*", '*'}, std::pair{u"/", '/'}, std::pair{u"MOD", '%'},
-                                               std::pair{u"SHL", '<'}, std::pair{u"SHR", '>'}})
+            for (const auto& [name, symbol] : {std::pair{"*", '*'}, std::pair{"/", '/'}, std::pair{"MOD", '%'},
+                                               std::pair{"SHL", '<'}, std::pair{"SHR", '>'}})
                 if (op == 0 && Take(name)) op = symbol;
             if (op == 0) return value;
             const std::optional<int> right = Signed();
@@ -172,14 +172,14 @@ private:
     }
 
     std::optional<int> Signed() {
-        if (Take(u"-")) {
+        if (Take("-")) {
             const std::optional<int> value = Signed();
             return value ? std::optional<int>(-*value & 0xFFFF) : std::nullopt;
         }
-        if (Take(u"+")) return Signed();
-        if (Take(u"(")) {
+        if (Take("+")) return Signed();
+        if (Take("(")) {
             const std::optional<int> value = Either();
-            return value && Take(u")") ? value : std::nullopt;
+            return value && Take(")") ? value : std::nullopt;
         }
         const Token token = Next();
         if (token.kind == Token::Number) return token.value;
@@ -187,13 +187,14 @@ private:
         return std::nullopt;
     }
 
-    std::u16string_view text_;
+    std::string_view text_;
+    bool utf8_;
     const Lookup& lookup_;
     std::size_t at_ = 0;
 };
 
-std::u16string Upper(std::u16string_view text) {
-    std::u16string upper;
+std::string Upper(std::string_view text) {
+    std::string upper;
     AssignUpper(upper, text);
     return upper;
 }
@@ -202,24 +203,24 @@ bool Redefines(const Word& definingWord) { return !definingWord.Is("EQU") && !de
 
 }  // namespace
 
-void RegisterAliases::Define(std::u16string_view name, const Word& definingWord, std::u16string_view expression,
-                             bool followable) {
-    std::optional<int> value = followable ? ValueOf(expression) : std::nullopt;
+void RegisterAliases::Define(std::string_view name, const Word& definingWord, std::string_view expression,
+                             bool followable, bool utf8) {
+    std::optional<int> value = followable ? ValueOf(expression, utf8) : std::nullopt;
     const bool redefinable = Redefines(definingWord);
     const auto [entry, added] = values_.try_emplace(Upper(name));
     if (!added && !redefinable && !entry->second.redefinable && entry->second.value != value) value.reset();
     entry->second = {value, redefinable};
 }
 
-std::optional<int> RegisterAliases::ValueOf(std::u16string_view expression) const {
-    const auto lookup = [this](std::u16string_view name) -> std::optional<int> {
-        const std::u16string upper = Upper(name);
+std::optional<int> RegisterAliases::ValueOf(std::string_view expression, bool utf8) const {
+    const auto lookup = [this](std::string_view name) -> std::optional<int> {
+        const std::string upper = Upper(name);
         if (const auto found = values_.find(upper); found != values_.end()) return found->second.value;
         if (ownSymbol_ && ownSymbol_(upper)) return std::nullopt;
         if (const auto named = Builtin8080Set().ValueOfName(name)) return named->value;
         return std::nullopt;
     };
-    return Evaluation<decltype(lookup)>(expression, lookup).Result();
+    return Evaluation<decltype(lookup)>(expression, utf8, lookup).Result();
 }
 
 }  // namespace mnemora

@@ -21,32 +21,33 @@ namespace mnemora {
 
 class RegisterAliases {
 public:
-    // `ownSymbol` tells whether the file defines a register or instruction name itself,
+    // Whether the file defines a register or instruction name (upper-cased) itself,
     // which then is no number.
-    explicit RegisterAliases(DefinedName ownSymbol) : ownSymbol_(std::move(ownSymbol)) {}
+    explicit RegisterAliases(std::function<bool(std::string_view)> ownSymbol) : ownSymbol_(std::move(ownSymbol)) {}
 
     void Clear() { values_.clear(); }
 
-    // A statement defines `name` by `definingWord` (EQU, SET, "=", DEFL, ...) as
+    // A statement defines `name` by `word` (EQU, SET, "=", DEFL, ...) as
     // `expression`, its comment cut off. `followable` is false inside a macro block,
     // where the value depends on the call. Two EQU of one name that disagree (in the
-    // branches of an IF) leave its value unknown from there on.
-    void Define(std::u16string_view name, const Word& definingWord, std::u16string_view expression, bool followable);
+    // branches of an IF) leave its value unknown from there on. Expressions are the
+    // bytes of a line, in UTF-8 when `utf8`, else in Windows-1252.
+    void Define(std::string_view name, const Word& word, std::string_view expression, bool followable, bool utf8);
 
     // The value of an expression by the definitions before this statement: numbers,
     // quoted characters, the names defined so far, register and instruction names (the
     // numbers 8080 assemblers give them, unless the file defines them), + - * / MOD SHL
     // SHR NOT AND OR XOR and parentheses. Nothing for anything else: a label, "$", a
     // name defined later or one whose value is unknown.
-    std::optional<int> ValueOf(std::u16string_view expression) const;
+    std::optional<int> ValueOf(std::string_view expression, bool utf8) const;
 
 private:
     struct Value {
         std::optional<int> value;
         bool redefinable = false;
     };
-    DefinedName ownSymbol_;
-    std::unordered_map<std::u16string, Value> values_;  // by upper-cased name
+    std::function<bool(std::string_view)> ownSymbol_;
+    std::unordered_map<std::string, Value> values_;  // by upper-cased name
 };
 
 }  // namespace mnemora

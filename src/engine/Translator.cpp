@@ -120,10 +120,7 @@ void Translator::StartRun() {
         translator_.CheckLines(nullptr);
         extended_.emplace(
             translator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
-            [this](std::u16string_view reason) { RecordNotTranslated(reason); },
-            [this](std::string_view source, std::string_view translation, bool checkable) {
-                if (Encodes()) VerifyStatement(source, translation, checkable);
-            });
+            [this](std::u16string_view reason) { RecordNotTranslated(reason); });
         if (!surveyed_) {  // SourceText holds the whole source
             survey_.reset();
             do SurveyLines();
@@ -199,14 +196,12 @@ void Translator::TranslateSourceLine(int index) {
 }
 
 void Translator::TranslateStatements(std::string_view bytes) {
-    const std::size_t count = extended_->TranslateLine(CurrentLine, bytes, !lineIsNarrow_, results_);
-    for (std::size_t k = 0; k < count; ++k) {
-        if (lineIsNarrow_) {
-            lists_.OutputText.Add(std::string_view(results_[k]));
-            continue;
-        }
-        FromWtf8(results_[k], result_);
-        lists_.OutputText.Add(result_);
+    extended_->StartLine(CurrentLine, bytes, !lineIsNarrow_);
+    for (ExtendedStatement statement; extended_->NextStatement(statement);) {
+        if (statement.rewritten && Encodes())
+            VerifyStatement(statement.source, statement.translation, statement.checkable);
+        if (!lineIsNarrow_) FromWtf8(statement.text, result_);
+        lineIsNarrow_ ? lists_.OutputText.Add(statement.text) : lists_.OutputText.Add(result_);
     }
 }
 

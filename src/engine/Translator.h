@@ -223,9 +223,8 @@ private:
     std::string_view narrowLine_;
     bool lineIsNarrow_ = false;
     std::u16string line_, result_, entry_, wideSource_;
-    // A line held as UTF-16 in UTF-8, and the output lines of extended syntax.
+    // A line held as UTF-16 in UTF-8.
     std::string lineBytes_;
-    std::vector<std::string> results_;
     std::vector<LaterEntry> notes_;
     int errorCount_ = 0;
     VerificationCounts verification_;

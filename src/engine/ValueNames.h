@@ -65,40 +65,36 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 // Calls `visit(from, to)` for each value of a statement, text[from, to) of
 // `operation`, the statement from its operation word on (an 8080 mnemonic or a
-// directive), its comment cut off.
+// directive), its comment cut off. `values`, when known, are the value operands of its
+// 8080 mnemonic, the first lowest.
 template <class Char, class Visit>
-void ForEachValue(TextView<Char> operation, Visit&& visit) {
+void ForEachValue(TextView<Char> operation, Visit&& visit, std::optional<unsigned> values = std::nullopt) {
     // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
     // and "DB(RET)" as DB with its operands.
     std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
-    const TextView<Char> word = operation.substr(0, end);
-    unsigned values = Builtin8080Set().ValueOperands(word);
-    if (values == 0 && (NameClasses(word) & kTakesValues)) {
-        values = ~0u;
-    } else if (values != 0) {
-        // More operands than the mnemonic takes: no 8080 statement (a Z80 one, such as
-        // IN A,(C), in a source that mixes them), whose names mean what they say.
-        std::size_t operands = 1;
-        for (std::size_t comma = FindUnquoted(operation, Char(','), end); comma != npos;
-             comma = FindUnquoted(operation, Char(','), comma + 1))
-            ++operands;
-        if (operands > static_cast<std::size_t>(std::bit_width(values))) return;
-    }
-    for (unsigned operand = 0; values != 0; ++operand, values >>= 1) {
-        const std::size_t comma = FindUnquoted(operation, Char(','), end);
+    if (!values) values = Builtin8080Set().ValueOperands(operation.substr(0, end));
+    const bool instruction = *values != 0;
+    // An instruction takes two operands at most, and its commas are found once. More
+    // operands than it takes make no 8080 statement (a Z80 one, such as IN A,(C), in a
+    // source that mixes them), whose names mean what they say.
+    const std::size_t first = instruction ? FindUnquoted(operation, Char(','), end) : npos;
+    if (first != npos && (std::bit_width(*values) < 2 || FindUnquoted(operation, Char(','), first + 1) != npos)) return;
+    if (!instruction && (NameClasses(operation.substr(0, end)) & kTakesValues)) values = ~0u;
+    for (unsigned operand = 0, left = *values; left != 0; ++operand, left >>= 1) {
+        const std::size_t comma = !instruction ? FindUnquoted(operation, Char(','), end) : operand == 0 ? first : npos;
         const std::size_t stop = comma == npos ? operation.size() : comma;
-        if (values & 1) visit(end, stop);
+        if (left & 1) visit(end, stop);
         if (comma == npos) break;
         end = comma + 1;
     }
 }
 
 // Calls `visit(const ValueName&)` for each such name in the values of a statement
-// (`operation` as for ForEachValue).
+// (`operation` and `values` as for ForEachValue).
 template <class Char, class Visit>
-void ForEachValueName(TextView<Char> operation, Visit&& visit) {
-    ForEachValue(operation,
-                 [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); });
+void ForEachValueName(TextView<Char> operation, Visit&& visit, std::optional<unsigned> values = std::nullopt) {
+    ForEachValue(
+        operation, [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); }, values);
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an
@@ -148,7 +144,9 @@ bool Z80AssemblersReserve(TextView<Char> name, ValueNameKind kind) {
 // stands: a mnemonic, a register or condition, or a directive (DEFB).
 template <class Char>
 bool Z80AssemblersReserveWord(TextView<Char> name) {
-    return BuiltinZ80Set().IsMnemonic(name) || BuiltinZ80Set().IsReservedName(name) ||
+    // A reserved name has three characters at most.
+    const InstructionSet& z80 = BuiltinZ80Set();
+    return z80.IsMnemonic(name) || (name.size() <= 3 && z80.IsReservedName(name)) ||
            (NameClasses(name) & kZ80Directive);
 }
 
