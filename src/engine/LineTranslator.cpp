@@ -11,9 +11,12 @@
 namespace mnemora {
 namespace {
 
+// The operand M, blanks around it or not; most operands are told apart by their first
+// character.
 bool IsMemoryOperand(std::string_view operand) {
-    const std::string_view core = WithoutBlanks(operand);
-    return core.size() == 1 && UpperAscii(core[0]) == 'M';
+    std::size_t at = SkipBlanks(operand, 0);
+    if (at == operand.size() || UpperAscii(operand[at]) != 'M') return false;
+    return SkipBlanks(operand, at + 1) == operand.size();
 }
 
 // In 8080 source parentheses only group; in Z80 source an operand in parentheses
@@ -77,11 +80,13 @@ LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& de
       invalidOpcode_(std::move(invalidOpcode)) {}
 
 LineTranslator::LineKind LineTranslator::Classify(std::string_view line, std::size_t& codeStart) const {
-    const std::string_view text = TrimStart(line);  // empty when the line is blank
     // Only TABs and spaces are blanks of the label part: a line that begins with another
     // control character has it at the start of its mnemonic, and no row matches that.
     codeStart = SkipBlanks(line, 0);
-    if (text.empty()) return LineKind::Blank;
+    std::size_t start = codeStart;
+    while (start < line.size() && IsTrimmed(line[start])) ++start;
+    if (start == line.size()) return LineKind::Blank;
+    const std::string_view text = line.substr(start);
     if (text.front() == ';' || IsDirectiveLine(text)) return LineKind::Kept;
     return LineKind::Instruction;
 }
@@ -191,21 +196,25 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
         separated.CopyTo(operand_.data(), split.operandStart, separated.size());
     }
     const ListingIndex::Match match = FindRow(key);
-    const bool matched = IsTranslatable(match) && !NamesNoInstruction(match, code.substr(labelEnd), separated.mnemonic);
+    // What the "$" of a prefix match stands for, and whether it gets the operand M.
+    const std::uint8_t takes = match.exact ? 0 : RowOperandOf(match.row);
+    const bool memory = !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText());
+    const bool matched = IsTranslatable(match) && !(memory && !(takes & kRowTakesValue) &&
+                                                    NamesNoInstruction(code.substr(labelEnd), separated.mnemonic));
     if (problem_) {
         // A "!" in the label part has FindsProblem look for one after it.
         const std::size_t bang = scan.bang == npos ? npos : scan.bang < labelEnd ? 0 : scan.bang - labelEnd;
         if (!matched) LearnDefinition(code, labelEnd);
         // Only rows that take a register, and keys that no row matches, can meet a number
         // or a name where a register belongs.
-        const bool registerPlace = !matched || (!match.exact && RowTakes(match.row, kRowTakesRegister));
-        if ((matched && FindsProblem(code.substr(labelEnd), bang, match)) ||
+        const bool registerPlace = !matched || (takes & kRowTakesRegister);
+        if ((matched && (bang != npos || (takes & kRowTakesValue)) &&
+             FindsProblem(code.substr(labelEnd), bang, takes & kRowTakesValue)) ||
             (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
             return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true};
         }
     }
-    if (matched && options_.Target == TargetAssembler::Zilog && !match.exact && RowTakesValue(match.row) &&
-        !WriteOperandForZilog()) {
+    if (matched && options_.Target == TargetAssembler::Zilog && (takes & kRowTakesValue) && !WriteOperandForZilog()) {
         return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true};
     }
     if (!matched) ReportInvalidOpcode(key);
@@ -221,7 +230,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     char* const begin = room.Begin(label.size() + codeRoom + commentRoom);
     char* out = CopyText(label, begin);
     if (matched) {
-        out = WriteOpcode(match, row, out);
+        out = WriteOpcode(match, row, memory, out);
     } else {
         out = separated.CopyTo(out, 0, split.writtenKeyLength);
         if (InvalidKeyTakesOperand(key)) out = CopyText(OperandText(), out);
@@ -242,19 +251,17 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
 
 // The row for "MOV M,$" also takes MOV M,M, which is no 8080 instruction: its encoding
 // is HLT's. A register operand M is looked for in the instruction table.
-bool LineTranslator::NamesNoInstruction(const ListingIndex::Match& match, std::string_view code,
-                                        std::string_view mnemonic) {
-    return !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText()) && !RowTakesValue(match.row) &&
-           (NameClasses(mnemonic) & kMnemonic8080) && !Builtin8080Set().Encode(code);
+bool LineTranslator::NamesNoInstruction(std::string_view code, std::string_view mnemonic) {
+    return (NameClasses(mnemonic) & kMnemonic8080) && !Builtin8080Set().Encode(code);
 }
 
-bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match) {
+bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, bool value) {
     if (bang != npos && code[bang] != '!') bang = FindUnquoted(code, '!', bang);
     if (SomeBangStartsStatement(code, bang)) {
         problem_(BangProblem());
         return true;
     }
-    if (match.exact || !RowTakesValue(match.row)) return false;
+    if (!value) return false;
     const std::string_view operand = OperandText();
     bool found = false;
     ForEachValueNameIn(operand, [&](const ValueName& name) {
@@ -453,15 +460,13 @@ std::size_t LineTranslator::OpcodeRoom(std::string_view row) const {
 // match the operand goes into the row where the last character of the source row
 // (placeholder "$" or pair letter B, D, H, S) first occurs, and the row takes the
 // letter case of the options.
-char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out) {
+char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory, char* out) {
     if (match.exact) return CopyText(row, out);
     std::size_t replaced = 1;
-    bool memory = false;
     // What stands for a pair or for memory replaces the operand; otherwise it is
     // copied only when it must change.
     switch (match.patternEnd) {
         case u'$':
-            memory = IsMemoryOperand(OperandText());
             if (memory) SetOperandText("(hl)");
             break;
         case u'B': SetOperandText("bc"), replaced = 2; break;

@@ -123,13 +123,15 @@ private:
     }
     ListingIndex::Match FindUtf8Row(std::string_view key);
     bool IsTranslatable(const ListingIndex::Match& match) const;
-    // Whether a matched instruction `code` (from its `mnemonic` on) is an 8080 mnemonic
-    // with a register operand M in a form the 8080 does not have.
-    bool NamesNoInstruction(const ListingIndex::Match& match, std::string_view code, std::string_view mnemonic);
+    // Whether an instruction `code` (from its `mnemonic` on) matched by a row that puts
+    // the register operand M for its "$" is an 8080 mnemonic in a form the 8080 does
+    // not have.
+    bool NamesNoInstruction(std::string_view code, std::string_view mnemonic);
     // What keeps a matched instruction from translation (see CheckLines), reported;
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
-    // in it (or where to look for one from, or npos), and OperandText() its operand.
-    bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
+    // in it (or where to look for one from, or npos), OperandText() its operand, and
+    // `value` whether the row takes that operand as a value.
+    bool FindsProblem(std::string_view code, std::size_t bang, bool value);
     // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
     // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
     // (HIGH 1234H)+1); false when it holds an operator they read otherwise, reported.
@@ -163,11 +165,10 @@ private:
     // Whether the operand that source listing row `row` takes for its "$" is a value of
     // its 8080 instruction (JMP $, MVI A,$), or a register (MOV A,$).
     enum RowOperand : std::uint8_t { kRowTakesValue = 1, kRowTakesRegister = 2 };
-    bool RowTakes(int row, RowOperand kind) {
+    std::uint8_t RowOperandOf(int row) {
         if (sourceRevision_ != sourceListing_.Revision()) FindValueRows();
-        return static_cast<std::size_t>(row) < valueRows_.size() && (valueRows_[static_cast<std::size_t>(row)] & kind);
+        return static_cast<std::size_t>(row) < valueRows_.size() ? valueRows_[static_cast<std::size_t>(row)] : 0;
     }
-    bool RowTakesValue(int row) { return RowTakes(row, kRowTakesValue); }
     void FindValueRows();
     // Whether it found a problem, reported.
     bool CheckKeptLine(std::string_view line);
@@ -214,7 +215,8 @@ private:
     }
     void ResetCachedRows(const RowsKey& key);
     std::size_t OpcodeRoom(std::string_view row) const;
-    char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
+    // `memory`: the operand is M, where a prefix match puts it for the row's "$".
+    char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory, char* out);
     // The operand, as a text that may change.
     std::string& OperandForChange() {
         if (shortOperand_) operand_.assign(OperandText());

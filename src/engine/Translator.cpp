@@ -91,7 +91,6 @@ Translator::Translator(TranslationLists lists, const TranslationOptions& options
 void Translator::TranslateSource() {
     StartRun();
     if (lists_.SourceText.Count() == 0) return;
-    lists_.OutputText.Reserve(2 * lists_.SourceText.Characters(), static_cast<std::size_t>(lists_.SourceText.Count()));
     TranslateLines();
     FinishRun();
 }
@@ -159,6 +158,9 @@ void Translator::TranslateLines() {
     const int lines = lists_.SourceText.Count();
     LineList& output = lists_.OutputText;
     outputOffset_ = lineOutputStart_ - output.Count();
+    // Room for about twice the source, so that the translation is not moved as it grows.
+    output.Reserve(output.Characters() + 2 * lists_.SourceText.Characters(),
+                   static_cast<std::size_t>(output.Count() + lines));
     for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
         CurrentLine = firstLine_ + index;
         host_.SetActionText(action_);
