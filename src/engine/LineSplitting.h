@@ -72,10 +72,11 @@ constexpr std::array<bool, 256> kScanStops = [] {
     return stops;
 }();
 
+// `from`: no separator stands before it.
 template <class Char>
-[[gnu::always_inline]] inline LineScan ScanLine(TextView<Char> text) {
+[[gnu::always_inline]] inline LineScan ScanLine(TextView<Char> text, std::size_t from = 0) {
     LineScan scan;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const Char c = text[i];
         if (Code(c) >= kScanStops.size() || !kScanStops[Code(c)]) continue;
         if (IsQuote(c)) {
@@ -95,7 +96,7 @@ template <class Char>
     return scan;
 }
 
-inline LineScan ScanLine(std::string_view text) { return ScanLine<char>(text); }
+inline LineScan ScanLine(std::string_view text, std::size_t from = 0) { return ScanLine<char>(text, from); }
 
 // The position of the first character at or after `from` that is no blank.
 template <class Char>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/PseudoOps.h"
 #include "engine/ValueNames.h"
@@ -25,6 +26,18 @@ bool IsMemoryOperand(std::string_view operand) {
 bool LooksLikeMemoryReference(std::string_view operand) {
     const std::size_t first = SkipBlanks(operand, 0);
     return first < operand.size() && operand[first] == '(';
+}
+
+// A, B, C, D, E, H, L or M, in either case.
+bool IsRegisterLetter(char c) {
+    const unsigned letter = static_cast<unsigned char>(UpperAscii(c)) - 'A';
+    return letter < 26 && ((1u << letter) & 0x189Fu) != 0;
+}
+
+// Whether a word's key holds the byte `c`: a byte of x is zero where the key holds c.
+constexpr bool KeyHolds(WordKey key, char c) {
+    const WordKey x = key ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
 bool InsideParentheses(std::string_view text, std::size_t position) {
@@ -79,22 +92,24 @@ LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& de
       options_(options),
       invalidOpcode_(std::move(invalidOpcode)) {}
 
-LineTranslator::LineKind LineTranslator::Classify(std::string_view line, std::size_t& codeStart) const {
+inline LineTranslator::LineKind LineTranslator::Classify(std::string_view line, LineStart& start) const {
     // Only TABs and spaces are blanks of the label part: a line that begins with another
     // control character has it at the start of its mnemonic, and no row matches that.
-    codeStart = SkipBlanks(line, 0);
-    std::size_t start = codeStart;
-    while (start < line.size() && IsTrimmed(line[start])) ++start;
-    if (start == line.size()) return LineKind::Blank;
-    const std::string_view text = line.substr(start);
-    if (text.front() == ';' || IsDirectiveLine(text)) return LineKind::Kept;
+    start.code = SkipBlanks(line, 0);
+    std::size_t text = start.code;
+    while (text < line.size() && IsTrimmed(line[text])) ++text;
+    if (text == line.size()) return LineKind::Blank;
+    if (line[text] == ';' || IsDirectiveLine(line.substr(text), start.word, start.wordLength)) return LineKind::Kept;
+    if (start.word == 0 || text != start.code || !directive_words::kNameCharacters[Code(line[text])] ||
+        KeyHolds(start.word, ':'))
+        start.wordLength = 0;
     return LineKind::Instruction;
 }
 
 LineResult LineTranslator::AddTranslation(std::string_view line, bool utf8, LineList& output) {
     encoding_ = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
-    std::size_t codeStart = 0;
-    switch (Classify(line, codeStart)) {
+    LineStart start;
+    switch (Classify(line, start)) {
         case LineKind::Blank: output.Add(std::string_view()); return {};
         case LineKind::Kept:
             if ((!problem_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
@@ -106,12 +121,12 @@ LineResult LineTranslator::AddTranslation(std::string_view line, bool utf8, Line
     }
     if (utf8) {  // written as UTF-8, added as UTF-16
         TextRoom room{result_};
-        const LineResult result = Translate(line, room, npos, codeStart);
+        const LineResult result = Translate(line, room, npos, start);
         AddBytes(result_, output);
         return result;
     }
     ListRoom room{output, result_};
-    return Translate(line, room, npos, codeStart);
+    return Translate(line, room, npos, start);
 }
 
 void LineTranslator::AddBytes(std::string_view line, LineList& output) {
@@ -124,7 +139,7 @@ LineResult LineTranslator::TranslateStatement(std::string_view statement, bool u
                                               const LineScan& scan, std::string& result) {
     encoding_ = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
     TextRoom room{result};
-    return Translate(statement, room, labelPartLength, 0, &scan);
+    return Translate(statement, room, labelPartLength, {}, &scan);
 }
 
 // Takes an instruction line apart over views into it and writes its translation into
@@ -133,9 +148,10 @@ LineResult LineTranslator::TranslateStatement(std::string_view statement, bool u
 // is allocated once the working texts have grown to the longest line.
 template <class Room>
 LineResult LineTranslator::Translate(std::string_view line, Room& room, std::size_t labelPartLength,
-                                     std::size_t codeStart, const LineScan* knownScan) {
+                                     const LineStart& start, const LineScan* knownScan) {
     const std::string_view trimmed = TrimEnd(line);
-    const LineScan scan = knownScan ? *knownScan : ScanLine(trimmed);
+    // The first word holds no separator: the scan starts after it.
+    const LineScan scan = knownScan ? *knownScan : ScanLine(trimmed, start.code + start.wordLength);
     // The code ends before the comment's ";" and the blanks before it.
     const std::string_view code = scan.semicolon == npos ? trimmed : TrimEnd(trimmed.substr(0, scan.semicolon));
     const std::string_view comment = scan.semicolon == npos ? std::string_view() : trimmed.substr(scan.semicolon);
@@ -143,7 +159,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     std::size_t labelEnd = std::min(labelPartLength, code.size());
     if (labelPartLength == npos) {
         const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
-        labelEnd = colon == npos              ? SkipBlanks(code, codeStart)
+        labelEnd = colon == npos              ? SkipBlanks(code, start.code)
                    : colon + 1 == code.size() ? code.size()
                                               : SkipBlanks(code, colon + 1);
     }
@@ -152,12 +168,18 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     }
     const std::string_view label(line.data(), labelEnd);
     // The mnemonic runs to the first blank; it goes into the key upper-cased as it is
-    // read, into room for the whole code, a TAB and a comma made once.
-    if (key_.size() < code.size() + 2) key_.resize(code.size() + 2);
+    // read (or as the first word's key when it is that word), into room for the whole
+    // code, a TAB and a comma made once.
+    if (key_.size() < code.size() + sizeof start.word) key_.resize(code.size() + sizeof start.word);
     char* const keyText = key_.data();
     SeparatedCode separated;
     std::size_t at = labelEnd;
-    for (char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
+    const std::size_t wordEnd = start.code + start.wordLength;
+    if (start.wordLength != 0 && labelEnd == start.code && (wordEnd == code.size() || IsBlank(code[wordEnd]))) {
+        std::memcpy(keyText, &start.word, sizeof start.word);
+        at = wordEnd;
+    }
+    for (char* k = keyText + (at - labelEnd); at < code.size() && !IsBlank(code[at]); ++at) {
         if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
         *k++ = UpperAscii(code[at]);
     }
@@ -333,9 +355,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
 
 bool LineTranslator::IsDefinedName(std::string_view operand) {
     // Most operands where a register belongs are one of its letters.
-    if (definedNames_.empty() || operand.empty() ||
-        (operand.size() == 1 && std::string_view("ABCDEHLMabcdehlm").find(operand[0]) != std::string_view::npos))
-        return false;
+    if (definedNames_.empty() || operand.empty() || (operand.size() == 1 && IsRegisterLetter(operand[0]))) return false;
     AssignUpper(upperName_, operand);
     return definedNames_.count(upperName_) != 0;
 }

@@ -105,13 +105,19 @@ private:
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
-    // Also says where the line's leading blanks end.
-    LineKind Classify(std::string_view line, std::size_t& codeStart) const;
-    // `codeStart`: no character before it is other than a blank; `scan`, when given,
-    // the scan of the line.
+    // What classifying a line read at its start: where its leading blanks end and, when
+    // the first word stands there, a name without ":" of at most eight characters, its
+    // length (else 0) and its key, which is the word upper-cased.
+    struct LineStart {
+        std::size_t code = 0;
+        std::size_t wordLength = 0;
+        WordKey word = 0;
+    };
+    [[gnu::always_inline]] LineKind Classify(std::string_view line, LineStart& start) const;
+    // `scan`, when given, the scan of the line.
     template <class Room>
     LineResult Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos,
-                         std::size_t codeStart = 0, const LineScan* scan = nullptr);
+                         const LineStart& start = {}, const LineScan* scan = nullptr);
     // Adds a line of bytes in the encoding being translated to `output`.
     void AddBytes(std::string_view line, LineList& output);
     // A key with a character beyond ASCII is looked for as UTF-16 when the line is
