@@ -112,11 +112,12 @@ LineResult LineTranslator::AddTranslation(std::string_view line, bool utf8, Line
     switch (Classify(line, start)) {
         case LineKind::Blank: output.Add(std::string_view()); return {};
         case LineKind::Kept:
-            if ((!problem_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
+            problem_.clear();
+            if ((!checkLines_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
                 WriteKeptLineForZilog(line))
                 line = result_;
             AddBytes(line, output);
-            return {line};
+            return {line, 0, problem_.empty(), false, false, problem_};
         case LineKind::Instruction: break;
     }
     if (utf8) {  // written as UTF-8, added as UTF-16
@@ -223,7 +224,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     const bool memory = !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText());
     const bool matched = IsTranslatable(match) && !(memory && !(takes & kRowTakesValue) &&
                                                     NamesNoInstruction(code.substr(labelEnd), separated.mnemonic));
-    if (problem_) {
+    if (checkLines_) {
         // A "!" in the label part has FindsProblem look for one after it.
         const std::size_t bang = scan.bang == npos ? npos : scan.bang < labelEnd ? 0 : scan.bang - labelEnd;
         if (!matched) LearnDefinition(code, labelEnd);
@@ -233,11 +234,11 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
         if ((matched && (bang != npos || (takes & kRowTakesValue)) &&
              FindsProblem(code.substr(labelEnd), bang, takes & kRowTakesValue)) ||
             (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
-            return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true};
+            return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
         }
     }
     if (matched && options_.Target == TargetAssembler::Zilog && (takes & kRowTakesValue) && !WriteOperandForZilog()) {
-        return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true};
+        return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
     }
     if (!matched) ReportInvalidOpcode(key);
 
@@ -280,7 +281,7 @@ bool LineTranslator::NamesNoInstruction(std::string_view code, std::string_view 
 bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, bool value) {
     if (bang != npos && code[bang] != '!') bang = FindUnquoted(code, '!', bang);
     if (SomeBangStartsStatement(code, bang)) {
-        problem_(BangProblem());
+        problem_.assign(BangProblem());
         return true;
     }
     if (!value) return false;
@@ -330,7 +331,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         const std::string_view operand = OperandText();
         const bool number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
         if (!number && !IsDefinedName(operand)) return false;
-        problem_(RegisterValueProblem(Operand()));  // as the line's encoding has it
+        problem_ = RegisterValueProblem(Operand());  // as the line's encoding has it
         return true;
     }
     if (definedNames_.empty()) return false;
@@ -343,7 +344,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         if (registers & 1) {
             const std::string_view operand = TrimStart(TrimEnd(statement.substr(from, stop - from)));
             if (IsDefinedName(operand)) {
-                problem_(RegisterValueProblem(cp1252::Decode(operand)));
+                problem_ = RegisterValueProblem(cp1252::Decode(operand));
                 return true;
             }
         }
@@ -361,7 +362,7 @@ bool LineTranslator::IsDefinedName(std::string_view operand) {
 }
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
-    problem_(ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name));
+    problem_ = ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name);
 }
 
 void LineTranslator::FindValueRows() {
@@ -392,7 +393,7 @@ bool LineTranslator::CheckKeptLine(std::string_view line) {
     const LineScan scan = ScanLine(text);
     const std::string_view code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
     if (SomeBangStartsStatement(code, scan.bang)) {
-        problem_(BangProblem());
+        problem_.assign(BangProblem());
         return true;
     }
     bool found = false;
@@ -507,14 +508,10 @@ char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_
         OperandForChange().insert(0, "0+");
     // The row has changed case as a whole (a quoted constant may span the replaced
     // part); the operand takes the place of the replaced characters.
-    const std::string_view operand = OperandText();
-    char* const rowEnd = CopyText(std::string_view(written.text), out);
-    const std::size_t cut = std::min(replaced, row.size() - position);
-    char* const tail = out + position + cut;
-    char* const moved = out + position + operand.size();
-    std::copy_backward(tail, rowEnd, moved + (rowEnd - tail));
-    CopyText(operand, out + position);
-    return moved + (rowEnd - tail);
+    const std::string_view text = written.text;
+    const std::size_t tail = std::min(position + replaced, text.size());
+    out = CopyText(OperandText(), CopyText({text.data(), position}, out));
+    return CopyText({text.data() + tail, text.size() - tail}, out);
 }
 
 }  // namespace mnemora

@@ -112,11 +112,11 @@ void Translator::StartRun() {
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
-    translator_.CheckOperators([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+    translator_.CheckOperators(true);
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
-        translator_.CheckLines(nullptr);
+        translator_.CheckLines(false);
         extended_.emplace(
             translator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
@@ -132,7 +132,7 @@ void Translator::StartRun() {
         survey_.reset();
         surveyed_ = false;
     } else {
-        translator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+        translator_.CheckLines(true);
     }
 }
 
@@ -163,8 +163,11 @@ inline void Translator::TranslateSourceLine(int index) {
     if (lineIsNarrow_) narrowLine_ = bytes;
     if (extended_) return TranslateStatements(bytes);
     const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
-    if (Encodes() && result.rewritten)
+    if (!result.rewritten) {
+        if (!result.problem.empty()) RecordNotTranslated(result.problem);
+    } else if (Encodes()) {
         VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);
+    }
 }
 
 void Translator::TranslateLines() {
