@@ -197,9 +197,10 @@ constexpr bool KeepsOperandKey(WordKey key) {
     }
 }
 
-[[gnu::always_inline]] inline bool KeepsOperand(std::string_view mnemonic) {
-    return (mnemonic.size() == 3 || mnemonic.size() == 4) && KeepsOperandKey(KeyOf(mnemonic));
+[[gnu::always_inline]] inline bool KeepsOperand(WordKey key, std::size_t length) {
+    return (length == 3 || length == 4) && KeepsOperandKey(key);
 }
+inline bool KeepsOperand(std::string_view mnemonic) { return KeepsOperand(KeyOf(mnemonic), mnemonic.size()); }
 
 // The code of an instruction (after its label part, before its comment) with its
 // mnemonic ended at the first blank and the run of blanks there standing for one TAB:
@@ -295,7 +296,8 @@ inline int CommentTabs(std::string_view code, const TranslationOptions& options,
     if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
     long width = 0;
     for (std::size_t i = 0; i < code.size(); ++i)
-        width += code[i] == '\t' ? 8 - width % 8 : utf8 ? static_cast<long>(Utf16Length(code.substr(i, 1))) : 1;
+        width =
+            code[i] == '\t' ? (width | 7) + 1 : width + (utf8 ? static_cast<long>(Utf16Length(code.substr(i, 1))) : 1);
     if (width >= options.FixedTabPos) return 1;
     return static_cast<int>((options.FixedTabPos - width) / 8);
 }

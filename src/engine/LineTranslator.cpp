@@ -140,7 +140,45 @@ LineResult LineTranslator::TranslateStatement(std::string_view statement, bool u
                                               const LineScan& scan, std::string& result) {
     encoding_ = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
     TextRoom room{result};
-    return Translate(statement, room, labelPartLength, {}, &scan);
+    return Translate(statement, room, labelPartLength, {SkipBlanks(statement, 0)}, &scan);
+}
+
+// Writes the Z80 text of a matched row at `out` and returns its end. For a prefix
+// match the operand goes into the row where the last character of the source row
+// (placeholder "$" or pair letter B, D, H, S) first occurs, and the row takes the
+// letter case of the options.
+inline char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory,
+                                         char* out) {
+    if (match.exact) return CopyText(row, out);
+    std::size_t replaced = 1;
+    // What stands for a pair or for memory replaces the operand; otherwise it is
+    // copied only when it must change.
+    switch (match.patternEnd) {
+        case u'$':
+            if (memory) SetOperandText("(hl)");
+            break;
+        case u'B': SetOperandText("bc"), replaced = 2; break;
+        case u'D': SetOperandText("de"), replaced = 2; break;
+        case u'H': SetOperandText("hl"), replaced = 2; break;
+        case u'S': SetOperandText("sp"), replaced = 2; break;
+        default: break;
+    }
+    const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
+    const std::size_t position = written.position;
+    if (match.patternEnd >= 0x80) replaced = written.length;
+    if (options_.UpperCaseOperands) {
+        std::string& operand = OperandForChange();
+        CopyChangingCase(operand, operand.data(), options_.UpperCaseOpcodes);
+    }
+    if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
+    if (match.patternEnd == u'$' && !memory && !written.insideParentheses && LooksLikeMemoryReference(OperandText()))
+        OperandForChange().insert(0, "0+");
+    // The row has changed case as a whole (a quoted constant may span the replaced
+    // part); the operand takes the place of the replaced characters.
+    const std::string_view text = written.text;
+    const std::size_t tail = std::min(position + replaced, text.size());
+    out = CopyText(OperandText(), CopyText({text.data(), position}, out));
+    return CopyText({text.data() + tail, text.size() - tail}, out);
 }
 
 // Takes an instruction line apart over views into it and writes its translation into
@@ -160,9 +198,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     std::size_t labelEnd = std::min(labelPartLength, code.size());
     if (labelPartLength == npos) {
         const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
-        labelEnd = colon == npos              ? SkipBlanks(code, start.code)
-                   : colon + 1 == code.size() ? code.size()
-                                              : SkipBlanks(code, colon + 1);
+        labelEnd = colon == npos ? start.code : colon + 1 == code.size() ? code.size() : SkipBlanks(code, colon + 1);
     }
     if (labelEnd == code.size()) {
         return {room.End(CopyText(line, room.Begin(line.size())), true)};
@@ -176,13 +212,16 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     SeparatedCode separated;
     std::size_t at = labelEnd;
     const std::size_t wordEnd = start.code + start.wordLength;
-    if (start.wordLength != 0 && labelEnd == start.code && (wordEnd == code.size() || IsBlank(code[wordEnd]))) {
+    const bool word =
+        start.wordLength != 0 && labelEnd == start.code && (wordEnd == code.size() || IsBlank(code[wordEnd]));
+    if (word) {
         std::memcpy(keyText, &start.word, sizeof start.word);
         at = wordEnd;
-    }
-    for (char* k = keyText + (at - labelEnd); at < code.size() && !IsBlank(code[at]); ++at) {
-        if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
-        *k++ = UpperAscii(code[at]);
+    } else {
+        for (char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
+            if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
+            *k++ = UpperAscii(code[at]);
+        }
     }
     separated.mnemonic = std::string_view(code.data() + labelEnd, at - labelEnd);
     std::size_t restStart = npos;
@@ -199,8 +238,8 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     const std::size_t comma = !scanFindsComma      ? FindUnquotedComma(separated)
                               : scan.comma == npos ? npos
                                                    : mnemonicLength + 1 + (scan.comma - restStart);
-    const OperandSplit split =
-        ExtractOperand(separated, comma, separated.tab && KeepsOperand(std::string_view(keyText, mnemonicLength)));
+    const OperandSplit split = ExtractOperand(
+        separated, comma, separated.tab && KeepsOperand(word ? start.word : KeyOf(separated.mnemonic), mnemonicLength));
     char* keyEnd = keyText + std::min(split.keyHead, mnemonicLength);
     if (split.keyHead > mnemonicLength) {
         char* const restKey = keyEnd + 1;
@@ -475,43 +514,6 @@ bool LineTranslator::InvalidKeyTakesOperand(std::string_view key) {
 // it, four characters at most) and "0+" put in.
 std::size_t LineTranslator::OpcodeRoom(std::string_view row) const {
     return row.size() + std::max<std::size_t>(OperandText().size(), 4) + 2;
-}
-
-// Writes the Z80 text of a matched row at `out` and returns its end. For a prefix
-// match the operand goes into the row where the last character of the source row
-// (placeholder "$" or pair letter B, D, H, S) first occurs, and the row takes the
-// letter case of the options.
-char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory, char* out) {
-    if (match.exact) return CopyText(row, out);
-    std::size_t replaced = 1;
-    // What stands for a pair or for memory replaces the operand; otherwise it is
-    // copied only when it must change.
-    switch (match.patternEnd) {
-        case u'$':
-            if (memory) SetOperandText("(hl)");
-            break;
-        case u'B': SetOperandText("bc"), replaced = 2; break;
-        case u'D': SetOperandText("de"), replaced = 2; break;
-        case u'H': SetOperandText("hl"), replaced = 2; break;
-        case u'S': SetOperandText("sp"), replaced = 2; break;
-        default: break;
-    }
-    const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
-    const std::size_t position = written.position;
-    if (match.patternEnd >= 0x80) replaced = written.length;
-    if (options_.UpperCaseOperands) {
-        std::string& operand = OperandForChange();
-        CopyChangingCase(operand, operand.data(), options_.UpperCaseOpcodes);
-    }
-    if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
-    if (match.patternEnd == u'$' && !memory && !written.insideParentheses && LooksLikeMemoryReference(OperandText()))
-        OperandForChange().insert(0, "0+");
-    // The row has changed case as a whole (a quoted constant may span the replaced
-    // part); the operand takes the place of the replaced characters.
-    const std::string_view text = written.text;
-    const std::size_t tail = std::min(position + replaced, text.size());
-    out = CopyText(OperandText(), CopyText({text.data(), position}, out));
-    return CopyText({text.data() + tail, text.size() - tail}, out);
 }
 
 }  // namespace mnemora

@@ -223,7 +223,8 @@ private:
     void ResetCachedRows(const RowsKey& key);
     std::size_t OpcodeRoom(std::string_view row) const;
     // `memory`: the operand is M, where a prefix match puts it for the row's "$".
-    char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory, char* out);
+    [[gnu::always_inline]] char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory,
+                                             char* out);
     // The operand, as a text that may change.
     std::string& OperandForChange() {
         if (shortOperand_) operand_.assign(OperandText());
