@@ -833,8 +833,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     // translator writes an instruction's value for them, a directive's are written here.
     if (const std::string_view values = ValuesOf(shape);
         zilog && !values.empty() && !(shape.first.classes & kMnemonic8080)) {
-        if (const std::u16string_view problem = translator_.WriteDirectiveValues(statement, values, zilogValues_);
-            !problem.empty()) {
+        if (const auto problem = translator_.WriteDirectiveValues(statement, values, zilogValues_); !problem.empty()) {
             problem_(problem);
             result.assign(written8080);
             return;

@@ -200,7 +200,6 @@ constexpr bool KeepsOperandKey(WordKey key) {
 [[gnu::always_inline]] inline bool KeepsOperand(WordKey key, std::size_t length) {
     return (length == 3 || length == 4) && KeepsOperandKey(key);
 }
-inline bool KeepsOperand(std::string_view mnemonic) { return KeepsOperand(KeyOf(mnemonic), mnemonic.size()); }
 
 // The code of an instruction (after its label part, before its comment) with its
 // mnemonic ended at the first blank and the run of blanks there standing for one TAB:

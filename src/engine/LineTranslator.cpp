@@ -28,12 +28,6 @@ bool LooksLikeMemoryReference(std::string_view operand) {
     return first < operand.size() && operand[first] == '(';
 }
 
-// A, B, C, D, E, H, L or M, in either case.
-bool IsRegisterLetter(char c) {
-    const unsigned letter = static_cast<unsigned char>(UpperAscii(c)) - 'A';
-    return letter < 26 && ((1u << letter) & 0x189Fu) != 0;
-}
-
 // Whether a word's key holds the byte `c`: a byte of x is zero where the key holds c.
 constexpr bool KeyHolds(WordKey key, char c) {
     const WordKey x = key ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
@@ -238,8 +232,8 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     const std::size_t comma = !scanFindsComma      ? FindUnquotedComma(separated)
                               : scan.comma == npos ? npos
                                                    : mnemonicLength + 1 + (scan.comma - restStart);
-    const OperandSplit split = ExtractOperand(
-        separated, comma, separated.tab && KeepsOperand(word ? start.word : KeyOf(separated.mnemonic), mnemonicLength));
+    const bool keeps = separated.tab && KeepsOperand(word ? start.word : KeyOf(separated.mnemonic), mnemonicLength);
+    const OperandSplit split = ExtractOperand(separated, comma, keeps);
     char* keyEnd = keyText + std::min(split.keyHead, mnemonicLength);
     if (split.keyHead > mnemonicLength) {
         char* const restKey = keyEnd + 1;
@@ -288,14 +282,18 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
                                                                      : std::max(0, options_.AppendTabs + 1)) +
                       pad + comment.size();
     const std::string_view row = matched ? RowText(match.row) : std::string_view();
-    const std::size_t codeRoom = matched ? OpcodeRoom(row) : 2 * separated.size() + OperandText().size();
+    // WriteOpcode writes at most the row, with the operand (or what stands for it, four
+    // characters at most) and "0+" put in.
+    const std::size_t codeRoom = matched ? row.size() + std::max<std::size_t>(OperandText().size(), 4) + 2
+                                         : 2 * separated.size() + OperandText().size();
     char* const begin = room.Begin(label.size() + codeRoom + commentRoom);
     char* out = CopyText(label, begin);
     if (matched) {
         out = WriteOpcode(match, row, memory, out);
     } else {
         out = separated.CopyTo(out, 0, split.writtenKeyLength);
-        if (InvalidKeyTakesOperand(key)) out = CopyText(OperandText(), out);
+        // The operand follows, unless the key holds it already.
+        if (!keeps) out = CopyText(OperandText(), out);
     }
     if (!comment.empty()) {
         const std::string_view written(begin, static_cast<std::size_t>(out - begin));
@@ -370,7 +368,9 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         const std::string_view operand = OperandText();
         const bool number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
         if (!number && !IsDefinedName(operand)) return false;
-        problem_ = RegisterValueProblem(Operand());  // as the line's encoding has it
+        std::u16string wide;  // as the line's encoding has it
+        FromLineBytes(operand, encoding_ == Encoding::Utf8, wide);
+        problem_ = RegisterValueProblem(wide);
         return true;
     }
     if (definedNames_.empty()) return false;
@@ -394,8 +394,11 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
 }
 
 bool LineTranslator::IsDefinedName(std::string_view operand) {
-    // Most operands where a register belongs are one of its letters.
-    if (definedNames_.empty() || operand.empty() || (operand.size() == 1 && IsRegisterLetter(operand[0]))) return false;
+    if (definedNames_.empty() || operand.empty()) return false;
+    // Most operands where a register belongs are one of its letters, A to E, H, L or M
+    // (bits 0 to 4, 7, 11 and 12 from A on), in either case.
+    const unsigned letter = static_cast<unsigned char>(UpperAscii(operand[0]) - 'A');
+    if (operand.size() == 1 && letter < 26 && (0x189Fu >> letter & 1)) return false;
     AssignUpper(upperName_, operand);
     return definedNames_.count(upperName_) != 0;
 }
@@ -441,12 +444,6 @@ bool LineTranslator::CheckKeptLine(std::string_view line) {
         found = true;
     });
     return found;
-}
-
-std::u16string LineTranslator::Operand() const {
-    std::u16string operand;
-    FromLineBytes(OperandText(), encoding_ == Encoding::Utf8, operand);
-    return operand;
 }
 
 ListingIndex::Match LineTranslator::FindUtf8Row(std::string_view key) {
@@ -504,16 +501,6 @@ void LineTranslator::CheckRowsForCarriageReturns() {
 // line as written is better than shrinking it to its operand.
 bool LineTranslator::IsTranslatable(const ListingIndex::Match& match) const {
     return match.row >= 0 && match.row < destinationListing_.Count();
-}
-
-bool LineTranslator::InvalidKeyTakesOperand(std::string_view key) {
-    return !KeepsOperand(key.substr(0, key.find('\t')));
-}
-
-// WriteOpcode writes at most this much: the row, with the operand (or what stands for
-// it, four characters at most) and "0+" put in.
-std::size_t LineTranslator::OpcodeRoom(std::string_view row) const {
-    return row.size() + std::max<std::size_t>(OperandText().size(), 4) + 2;
 }
 
 }  // namespace mnemora

@@ -101,8 +101,6 @@ public:
                                              std::string& written);
 
 private:
-    // The operand of the instruction last translated, as it went into the Z80 text.
-    std::u16string Operand() const;
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
@@ -110,8 +108,7 @@ private:
     // the first word stands there, a name without ":" of at most eight characters, its
     // length (else 0) and its key, which is the word upper-cased.
     struct LineStart {
-        std::size_t code = 0;
-        std::size_t wordLength = 0;
+        std::size_t code = 0, wordLength = 0;
         WordKey word = 0;
     };
     [[gnu::always_inline]] LineKind Classify(std::string_view line, LineStart& start) const;
@@ -184,9 +181,6 @@ private:
         return destinationHoldsCarriageReturn_;
     }
     void CheckRowsForCarriageReturns();
-    // Whether the written key of an invalid opcode is followed by its operand: unless
-    // the key holds it already.
-    static bool InvalidKeyTakesOperand(std::string_view key);
     // A destination row in the encoding of the line, valid until the next call.
     std::string_view RowText(int row) {
         if (encoding_ == Encoding::Utf8) return Utf8Row(row);
@@ -221,7 +215,6 @@ private:
         return cachedRows_[static_cast<std::size_t>(index)];
     }
     void ResetCachedRows(const RowsKey& key);
-    std::size_t OpcodeRoom(std::string_view row) const;
     // `memory`: the operand is M, where a prefix match puts it for the row's "$".
     [[gnu::always_inline]] char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory,
                                              char* out);

@@ -76,12 +76,10 @@ template <class Char>
     const WordKey after = PackWord(text.substr(length + 1), afterLength);
     return after != 0 && kTable.wordsAfterByte.Contains(after);
 }
-template <class Char>
-bool IsDirectiveLine(std::basic_string_view<Char> line) {
+inline bool IsDirectiveLine(std::u16string_view line) {
     WordKey word = 0;
     std::size_t length = 0;
     return IsDirectiveLine(line, word, length);
 }
-inline bool IsDirectiveLine(std::u16string_view line) { return IsDirectiveLine<char16_t>(line); }
 
 }  // namespace mnemora

@@ -163,11 +163,9 @@ inline void Translator::TranslateSourceLine(int index) {
     if (lineIsNarrow_) narrowLine_ = bytes;
     if (extended_) return TranslateStatements(bytes);
     const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
-    if (!result.rewritten) {
-        if (!result.problem.empty()) RecordNotTranslated(result.problem);
-    } else if (Encodes()) {
+    if (!result.rewritten && !result.problem.empty()) RecordNotTranslated(result.problem);
+    if (result.rewritten && Encodes())
         VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);
-    }
 }
 
 void Translator::TranslateLines() {
@@ -175,8 +173,7 @@ void Translator::TranslateLines() {
     LineList& output = lists_.OutputText;
     outputOffset_ = lineOutputStart_ - output.Count();
     // Room for about twice the source, so that the translation is not moved as it grows.
-    output.Reserve(output.Characters() + 2 * lists_.SourceText.Characters(),
-                   static_cast<std::size_t>(output.Count() + lines));
+    output.Reserve(output.Characters() + 2 * lists_.SourceText.Characters(), output.Count() + lines);
     // Counting the output costs every line some instructions: done only when asked for.
     const bool counting = lineStarts_ || entryPlaces_ || statementBytes_;
     for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
