@@ -152,7 +152,7 @@ public:
         const auto i = static_cast<std::size_t>(index);
         const std::size_t begin = starts_[i];
         const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size();
-        return text_.narrow().substr(begin, end - begin);
+        return {text_.narrow().data() + begin, end - begin};
     }
 
     // Text form: the length of the text, and room for text about to be added (memory
