@@ -247,7 +247,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
         const std::size_t from = split.operandStart - mnemonicLength - 1;
         SetOperandText(std::string_view(separated.rest.data() + from, separated.rest.size() - from));
     } else {  // a comma in the mnemonic: the operand begins before the TAB that the blanks make
-        shortOperand_ = false;
+        viewedOperand_ = false;
         operand_.resize(separated.size() - split.operandStart);
         separated.CopyTo(operand_.data(), split.operandStart, separated.size());
     }

@@ -220,8 +220,8 @@ private:
                                              char* out);
     // The operand, as a text that may change.
     std::string& OperandForChange() {
-        if (shortOperand_) operand_.assign(OperandText());
-        shortOperand_ = false;
+        if (viewedOperand_) operand_.assign(operandView_);
+        viewedOperand_ = false;
         return operand_;
     }
 
@@ -236,30 +236,20 @@ private:
     std::vector<std::pair<std::size_t, char>> parentheses_;
     ListingIndex index_;
     Encoding encoding_ = Encoding::Windows1252;
-    // The operand text. A short operand is copied into a small array of its own, which
-    // costs less than a string; it goes into operand_ only when it must change or
-    // Operand() is asked for it. (A view into the line would not do: the host may change
-    // the source between two lines.)
-    std::string_view OperandText() const {
-        return shortOperand_ ? std::string_view(shortOperandText_, shortOperandLength_) : std::string_view(operand_);
-    }
+    // The operand text of the line being translated: a view of it (in the line, or a
+    // pair's name) while it stays as it is, which costs no copy; it goes into operand_
+    // only when it must change. Nothing reads it once the line is translated.
+    std::string_view OperandText() const { return viewedOperand_ ? operandView_ : std::string_view(operand_); }
     void SetOperandText(std::string_view operand) {
-        if (operand.size() > sizeof shortOperandText_) {
-            shortOperand_ = false;
-            operand_.assign(operand);
-            return;
-        }
-        CopyText(operand, shortOperandText_);
-        shortOperandLength_ = operand.size();
-        shortOperand_ = true;
+        operandView_ = operand;
+        viewedOperand_ = true;
     }
     std::string operand_, key_;
+    std::string_view operandView_;
+    bool viewedOperand_ = false;
     // The names defined so far in a run with checked lines, upper-cased.
     std::unordered_set<std::string> definedNames_;
     std::string upperName_;
-    char shortOperandText_[32];
-    std::size_t shortOperandLength_ = 0;
-    bool shortOperand_ = false;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
     std::uint64_t sourceRevision_ = 0;
     std::vector<std::uint8_t> valueRows_;  // RowOperand bits for each source row, of sourceRevision_
