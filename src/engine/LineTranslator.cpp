@@ -28,18 +28,6 @@ bool LooksLikeMemoryReference(std::string_view operand) {
     return first < operand.size() && operand[first] == '(';
 }
 
-// Whether a word's key holds the byte `c`: a byte of x is zero where the key holds c.
-constexpr bool KeyHolds(WordKey key, char c) {
-    const WordKey x = key ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
-}
-
-bool InsideParentheses(std::string_view text, std::size_t position) {
-    int depth = 0;
-    for (std::size_t i = 0; i < position; ++i) depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
-    return depth > 0;
-}
-
 // Where a line is written: Begin gives room for at most n characters, End takes the end
 // of what was written there. Into a text of the caller's:
 struct TextRoom {
@@ -94,8 +82,9 @@ inline LineTranslator::LineKind LineTranslator::Classify(std::string_view line, 
     while (text < line.size() && IsTrimmed(line[text])) ++text;
     if (text == line.size()) return LineKind::Blank;
     if (line[text] == ';' || IsDirectiveLine(line.substr(text), start.word, start.wordLength)) return LineKind::Kept;
+    const WordKey colons = start.word ^ 0x3A3A3A3A3A3A3A3Aull;  // with a zero byte where the word has ":"
     if (start.word == 0 || text != start.code || !directive_words::kNameCharacters[Code(line[text])] ||
-        KeyHolds(start.word, ':'))
+        ((colons - 0x0101010101010101ull) & ~colons & 0x8080808080808080ull) != 0)
         start.wordLength = 0;
     return LineKind::Instruction;
 }
@@ -194,9 +183,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
         const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
         labelEnd = colon == npos ? start.code : colon + 1 == code.size() ? code.size() : SkipBlanks(code, colon + 1);
     }
-    if (labelEnd == code.size()) {
-        return {room.End(CopyText(line, room.Begin(line.size())), true)};
-    }
+    if (labelEnd == code.size()) return {room.End(CopyText(line, room.Begin(line.size())), true)};
     const std::string_view label(line.data(), labelEnd);
     // The mnemonic runs to the first blank; it goes into the key upper-cased as it is
     // read (or as the first word's key when it is that word), into room for the whole
@@ -270,9 +257,8 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
             return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
         }
     }
-    if (matched && options_.Target == TargetAssembler::Zilog && (takes & kRowTakesValue) && !WriteOperandForZilog()) {
+    if (matched && options_.Target == TargetAssembler::Zilog && (takes & kRowTakesValue) && !WriteOperandForZilog())
         return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
-    }
     if (!matched) ReportInvalidOpcode(key);
 
     std::size_t commentRoom = 0;
@@ -483,7 +469,10 @@ const LineTranslator::WrittenRow& LineTranslator::WriteRow(WrittenRow& written, 
     for (std::size_t i = 0; !wanted.empty() && i + wanted.size() <= row.size() && written.position == npos; ++i)
         if (UpperAscii(row[i]) == wanted[0] && row.substr(i + 1, wanted.size() - 1) == wanted.substr(1))
             written.position = i;
-    written.insideParentheses = written.position != npos && InsideParentheses(row, written.position);
+    int depth = 0;
+    for (std::size_t i = 0; written.position != npos && i < written.position; ++i)
+        depth += row[i] == '(' ? 1 : row[i] == ')' ? -1 : 0;
+    written.insideParentheses = depth > 0;
     return written;
 }
 

@@ -73,8 +73,7 @@ template <class Char>
     constexpr WordKey kByte = KeyOf("BYTE");
     if (word != kByte || length + 1 >= text.size() || text[length] != Char(' ')) return false;
     std::size_t afterLength = 0;
-    const WordKey after = PackWord(text.substr(length + 1), afterLength);
-    return after != 0 && kTable.wordsAfterByte.Contains(after);
+    return kTable.wordsAfterByte.Contains(PackWord(text.substr(length + 1), afterLength));
 }
 inline bool IsDirectiveLine(std::u16string_view line) {
     WordKey word = 0;

@@ -113,10 +113,10 @@ void Translator::StartRun() {
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
     translator_.CheckOperators(true);
+    translator_.CheckLines(!options_.ExtendedSyntax);
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
-        translator_.CheckLines(false);
         extended_.emplace(
             translator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
@@ -131,8 +131,6 @@ void Translator::StartRun() {
         extended_->Start(std::move(*survey_));
         survey_.reset();
         surveyed_ = false;
-    } else {
-        translator_.CheckLines(true);
     }
 }
 
