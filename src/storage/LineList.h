@@ -115,11 +115,11 @@ public:
     // room for at most `maxBytes` bytes at its end, or null when the text cannot take a
     // line so (then Add it); EndNarrowLine adds the line that ends at `end` there.
     char* BeginNarrowLine(std::size_t maxBytes) {
-        const std::size_t size = text_.size();
+        if (form_ != Form::Text || text_.isWide()) return nullptr;
         // A line starts at every CR LF: the text is empty or ends with one when a line
         // starts at its end.
-        if (form_ != Form::Text || text_.isWide() || starts_.back() != size || maxBytes + 2 > kMaxCharacters - size ||
-            starts_.size() >= kMaxLines)
+        const std::size_t size = text_.narrow().size();
+        if (starts_.back() != size || maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
             return nullptr;
         return text_.growNarrow(maxBytes + 2);
     }
@@ -137,7 +137,7 @@ public:
         if (carriageReturn)
             IndexFrom(begin);
         else
-            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+            starts_.push_back(static_cast<std::uint32_t>(begin + length + 2));  // after the CR LF
         NotifyAppended(begin);
     }
 
