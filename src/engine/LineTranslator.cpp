@@ -347,7 +347,7 @@ void LineTranslator::LearnDefinition(std::string_view code, std::size_t labelEnd
     if (nextEnd > next && DefinesValue(statement.substr(next, nextEnd - next))) Define(statement.substr(0, firstEnd));
 }
 
-bool LineTranslator::PutsValueForRegister(std::string_view statement, bool matched) {
+inline bool LineTranslator::PutsValueForRegister(std::string_view statement, bool matched) {
     // A matched row names its fixed operand itself: only what stands for its "$" can be
     // other than a register.
     if (matched) {
@@ -379,7 +379,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
     return false;
 }
 
-bool LineTranslator::IsDefinedName(std::string_view operand) {
+inline bool LineTranslator::IsDefinedName(std::string_view operand) {
     if (definedNames_.empty() || operand.empty()) return false;
     // Most operands where a register belongs are one of its letters, A to E, H, L or M
     // (bits 0 to 4, 7, 11 and 12 from A on), in either case.

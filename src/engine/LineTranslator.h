@@ -161,9 +161,9 @@ private:
     // Whether `statement` (from its mnemonic on) puts a number (the operand of a
     // `matched` row) or a name defined before where its 8080 instruction takes a
     // register; in problem_.
-    bool PutsValueForRegister(std::string_view statement, bool matched);
+    [[gnu::always_inline]] bool PutsValueForRegister(std::string_view statement, bool matched);
     void Define(std::string_view name);
-    bool IsDefinedName(std::string_view operand);
+    [[gnu::always_inline]] bool IsDefinedName(std::string_view operand);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
