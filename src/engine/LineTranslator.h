@@ -104,7 +104,7 @@ private:
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
-    // What classifying a line read at its start: where its leading blanks end and, when
+    // What classifying a line found at its start: where its leading blanks end and, when
     // the first word stands there, a name without ":" of at most eight characters, its
     // length (else 0) and its key, which is the word upper-cased.
     struct LineStart {
