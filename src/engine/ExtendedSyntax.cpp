@@ -816,7 +816,8 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     // translator writes an instruction's value for them, a directive's are written here.
     if (const std::string_view values = zilog ? ValuesOf(shape) : std::string_view();
         !values.empty() && !(shape.first.classes & kMnemonic8080)) {
-        if (!translator_.WriteDirectiveValues(statement, values, zilogValues_)) {
+        if (const auto problem = translator_.WriteDirectiveValues(statement, values, zilogValues_); !problem.empty()) {
+            problem_(problem);
             result.assign(written8080);
             return;
         }
@@ -873,6 +874,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
         }
     }
     const LineResult translated = translator_.TranslateStatement(statement, utf8_, shape.labelPartLength, scan, result);
+    if (!translated.problem.empty()) problem_(translated.problem);
     if (!translated.translated) {
         // Kept and reported: as written, without the numbers put in for its names.
         if (translated.kept) result.assign(written8080);

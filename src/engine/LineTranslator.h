@@ -37,6 +37,8 @@ struct LineResult {
     bool rewritten = false;     // an instruction that a row translated
     bool kept = false;          // kept as written: a row would translate it, but Z80
                                 // assemblers would read it otherwise
+    std::u16string_view problem{};  // why a checked line is kept (see CheckLines), valid
+                                    // until the next translation; empty for none
 };
 
 // Line `index` of `list` as the engine reads it: its Windows-1252 bytes as the list holds
@@ -53,8 +55,6 @@ class LineTranslator {
 public:
     // Told of every key that no row matches, and whether that key is a lone label.
     using InvalidOpcodeSink = std::function<void(bool labelKey)>;
-    // Told why a line that a row would translate is kept as written instead.
-    using ProblemSink = std::function<void(std::u16string_view reason)>;
 
     LineTranslator(const LineList& sourceListing, const LineList& destinationListing, const TranslationOptions& options,
                    InvalidOpcodeSink invalidOpcode);
@@ -77,41 +77,45 @@ public:
         invalidOpcode_(colon != npos && colon + 1 == key.size());
     }
 
-    // With a sink, a line that Z80 assemblers would read otherwise than 8080 ones is
-    // kept as written and reported: a register, instruction or reserved Z80 name in a
-    // value, a number or a name that an earlier line defines (EQU, SET, "=", ...) where
-    // a register belongs, or "!" between statements (also in directive lines, which are kept
-    // anyway). Extended syntax, which translates such lines, goes without. Starts a run:
-    // no name is defined yet.
-    void CheckLines(ProblemSink problem) {
-        problem_ = std::move(problem);
+    // When checked, a line that Z80 assemblers would read otherwise than 8080 ones is
+    // kept as written, its result saying why: a register, instruction or reserved Z80
+    // name in a value, a number or a name that an earlier line defines (EQU, SET, "=",
+    // ...) where a register belongs, or "!" between statements (also in directive lines,
+    // which are kept anyway). Extended syntax, which translates such lines, goes
+    // without. Starts a run: no name is defined yet.
+    void CheckLines(bool checked) {
+        checkLines_ = checked;
         definedNames_.clear();
     }
-    // With a sink, a line for the Zilog target whose value holds an operator that
-    // Zilog-syntax assemblers do not all read as 8080 ones is kept as written and
-    // reported, in either syntax.
-    void CheckOperators(ProblemSink problem) { operatorProblem_ = std::move(problem); }
+    // When checked, a line for the Zilog target whose value holds an operator that
+    // Zilog-syntax assemblers do not all read as 8080 ones is kept as written, its
+    // result saying why, in either syntax.
+    void CheckOperators(bool checked) { checkOperators_ = checked; }
 
     // For the Zilog target: `statement` with the values of its directive (`operation`,
     // a view into it from the directive's word on, its comment cut off) written so that
     // Zilog-syntax assemblers group them as 8080 ones do, into `written` (as it stands
-    // when nothing changes); false when one holds an operator they read otherwise
-    // (reported).
-    bool WriteDirectiveValues(std::string_view statement, std::string_view operation, std::string& written);
+    // when nothing changes). Returns why it cannot be when one holds an operator they
+    // read otherwise (see CheckOperators), valid until the next translation; else empty.
+    std::u16string_view WriteDirectiveValues(std::string_view statement, std::string_view operation,
+                                             std::string& written);
 
 private:
-    // The operand of the instruction last translated, as it went into the Z80 text.
-    std::u16string Operand() const;
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
-    // Also says where the line's leading blanks end.
-    LineKind Classify(std::string_view line, std::size_t& codeStart) const;
-    // `codeStart`: no character before it is other than a blank; `scan`, when given,
-    // the scan of the line.
+    // What classifying a line found at its start: where its leading blanks end and, when
+    // the first word stands there, a name without ":" of at most eight characters, its
+    // length (else 0) and its key, which is the word upper-cased.
+    struct LineStart {
+        std::size_t code = 0, wordLength = 0;
+        WordKey word = 0;
+    };
+    [[gnu::always_inline]] LineKind Classify(std::string_view line, LineStart& start) const;
+    // `scan`, when given, the scan of the line.
     template <class Room>
     LineResult Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos,
-                         std::size_t codeStart = 0, const LineScan* scan = nullptr);
+                         const LineStart& start = {}, const LineScan* scan = nullptr);
     // Adds a line of bytes in the encoding being translated to `output`.
     void AddBytes(std::string_view line, LineList& output);
     // A key with a character beyond ASCII is looked for as UTF-16 when the line is
@@ -123,21 +127,23 @@ private:
     }
     ListingIndex::Match FindUtf8Row(std::string_view key);
     bool IsTranslatable(const ListingIndex::Match& match) const;
-    // Whether a matched instruction `code` (from its `mnemonic` on) is an 8080 mnemonic
-    // with a register operand M in a form the 8080 does not have.
-    bool NamesNoInstruction(const ListingIndex::Match& match, std::string_view code, std::string_view mnemonic);
-    // What keeps a matched instruction from translation (see CheckLines), reported;
+    // Whether an instruction `code` (from its `mnemonic` on) matched by a row that puts
+    // the register operand M for its "$" is an 8080 mnemonic in a form the 8080 does
+    // not have.
+    bool NamesNoInstruction(std::string_view code, std::string_view mnemonic);
+    // What keeps a matched instruction from translation (see CheckLines), in problem_;
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
-    // in it (or where to look for one from, or npos), and OperandText() its operand.
-    bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
+    // in it (or where to look for one from, or npos), OperandText() its operand, and
+    // `value` whether the row takes that operand as a value.
+    bool FindsProblem(std::string_view code, std::size_t bang, bool value);
     // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
     // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
-    // (HIGH 1234H)+1); false when it holds an operator they read otherwise, reported.
+    // (HIGH 1234H)+1); false when it holds an operator they read otherwise (in problem_).
     bool WriteOperandForZilog();
     // Appends to `written` the text of `line` from `copied` on with the parentheses put
     // into its value text[at, at + length) that Zilog-syntax assemblers need to group it
     // as 8080 ones do; `copied` moves on to the last of them. False when the value holds
-    // an operator they read otherwise, reported.
+    // an operator they read otherwise (in problem_).
     template <class Char>
     bool ParenthesiseForZilog(Expression<Char>& expression, TextView<Char> text, std::size_t at, std::size_t length,
                               std::size_t& copied, std::basic_string<Char>& written);
@@ -154,31 +160,27 @@ private:
     void LearnDefinition(std::string_view code, std::size_t labelEnd);
     // Whether `statement` (from its mnemonic on) puts a number (the operand of a
     // `matched` row) or a name defined before where its 8080 instruction takes a
-    // register; reported.
-    bool PutsValueForRegister(std::string_view statement, bool matched);
+    // register; in problem_.
+    [[gnu::always_inline]] bool PutsValueForRegister(std::string_view statement, bool matched);
     void Define(std::string_view name);
-    bool IsDefinedName(std::string_view operand);
+    [[gnu::always_inline]] bool IsDefinedName(std::string_view operand);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
     // Whether the operand that source listing row `row` takes for its "$" is a value of
     // its 8080 instruction (JMP $, MVI A,$), or a register (MOV A,$).
     enum RowOperand : std::uint8_t { kRowTakesValue = 1, kRowTakesRegister = 2 };
-    bool RowTakes(int row, RowOperand kind) {
+    std::uint8_t RowOperandOf(int row) {
         if (sourceRevision_ != sourceListing_.Revision()) FindValueRows();
-        return static_cast<std::size_t>(row) < valueRows_.size() && (valueRows_[static_cast<std::size_t>(row)] & kind);
+        return static_cast<std::size_t>(row) < valueRows_.size() ? valueRows_[static_cast<std::size_t>(row)] : 0;
     }
-    bool RowTakesValue(int row) { return RowTakes(row, kRowTakesValue); }
     void FindValueRows();
-    // Whether it found a problem, reported.
+    // Whether it found a problem, in problem_.
     bool CheckKeptLine(std::string_view line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
         return destinationHoldsCarriageReturn_;
     }
     void CheckRowsForCarriageReturns();
-    // Whether the written key of an invalid opcode is followed by its operand: unless
-    // the key holds it already.
-    static bool InvalidKeyTakesOperand(std::string_view key);
     // A destination row in the encoding of the line, valid until the next call.
     std::string_view RowText(int row) {
         if (encoding_ == Encoding::Utf8) return Utf8Row(row);
@@ -213,12 +215,13 @@ private:
         return cachedRows_[static_cast<std::size_t>(index)];
     }
     void ResetCachedRows(const RowsKey& key);
-    std::size_t OpcodeRoom(std::string_view row) const;
-    char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
+    // `memory`: the operand is M, where a prefix match puts it for the row's "$".
+    [[gnu::always_inline]] char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory,
+                                             char* out);
     // The operand, as a text that may change.
     std::string& OperandForChange() {
-        if (shortOperand_) operand_.assign(OperandText());
-        shortOperand_ = false;
+        if (viewedOperand_) operand_.assign(operandView_);
+        viewedOperand_ = false;
         return operand_;
     }
 
@@ -226,35 +229,27 @@ private:
     const LineList& destinationListing_;
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
-    ProblemSink problem_, operatorProblem_;
+    bool checkLines_ = false, checkOperators_ = false;
+    // Why the line or statement being translated is kept, or empty.
+    std::u16string problem_;
     Expression<char> expression_;
     std::vector<std::pair<std::size_t, char>> parentheses_;
     ListingIndex index_;
     Encoding encoding_ = Encoding::Windows1252;
-    // The operand text. A short operand is copied into a small array of its own, which
-    // costs less than a string; it goes into operand_ only when it must change or
-    // Operand() is asked for it. (A view into the line would not do: the host may change
-    // the source between two lines.)
-    std::string_view OperandText() const {
-        return shortOperand_ ? std::string_view(shortOperandText_, shortOperandLength_) : std::string_view(operand_);
-    }
+    // The operand text of the line being translated: a view of it (in the line, or a
+    // pair's name) while it stays as it is, which costs no copy; it goes into operand_
+    // only when it must change. Nothing reads it once the line is translated.
+    std::string_view OperandText() const { return viewedOperand_ ? operandView_ : std::string_view(operand_); }
     void SetOperandText(std::string_view operand) {
-        if (operand.size() > sizeof shortOperandText_) {
-            shortOperand_ = false;
-            operand_.assign(operand);
-            return;
-        }
-        CopyText(operand, shortOperandText_);
-        shortOperandLength_ = operand.size();
-        shortOperand_ = true;
+        operandView_ = operand;
+        viewedOperand_ = true;
     }
     std::string operand_, key_;
-    // The names defined so far in a run with a problem sink, upper-cased.
+    std::string_view operandView_;
+    bool viewedOperand_ = false;
+    // The names defined so far in a run with checked lines, upper-cased.
     std::unordered_set<std::string> definedNames_;
     std::string upperName_;
-    char shortOperandText_[32];
-    std::size_t shortOperandLength_ = 0;
-    bool shortOperand_ = false;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
     std::uint64_t sourceRevision_ = 0;
     std::vector<std::uint8_t> valueRows_;  // RowOperand bits for each source row, of sourceRevision_

@@ -115,10 +115,11 @@ public:
     // room for at most `maxBytes` bytes at its end, or null when the text cannot take a
     // line so (then Add it); EndNarrowLine adds the line that ends at `end` there.
     char* BeginNarrowLine(std::size_t maxBytes) {
-        const std::size_t size = text_.size();
-        if (form_ != Form::Text || text_.isWide() ||
-            (size != 0 && (size < 2 || text_.narrow()[size - 2] != '\r' || text_.narrow()[size - 1] != '\n')) ||
-            maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
+        if (form_ != Form::Text || text_.isWide()) return nullptr;
+        // A line starts at every CR LF: the text is empty or ends with one when a line
+        // starts at its end.
+        const std::size_t size = text_.narrow().size();
+        if (starts_.back() != size || maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
             return nullptr;
         return text_.growNarrow(maxBytes + 2);
     }
@@ -136,7 +137,7 @@ public:
         if (carriageReturn)
             IndexFrom(begin);
         else
-            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+            starts_.push_back(static_cast<std::uint32_t>(begin + length + 2));  // after the CR LF
         NotifyAppended(begin);
     }
 
@@ -151,7 +152,7 @@ public:
         const auto i = static_cast<std::size_t>(index);
         const std::size_t begin = starts_[i];
         const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size();
-        return text_.narrow().substr(begin, end - begin);
+        return {text_.narrow().data() + begin, end - begin};
     }
 
     // Text form: the length of the text, and room for text about to be added (memory
