@@ -51,6 +51,14 @@ inline std::string_view LineBytes(const LineList& list, int index, bool narrow, 
     return utf8;
 }
 
+// What the line translator's classification found at a line's start: where its leading
+// blanks end and, when the first word stands there, a name without ":" of at most eight
+// characters, its length (else 0) and its key, which is the word upper-cased.
+struct LineStart {
+    std::size_t code = 0, wordLength = 0;
+    WordKey word = 0;
+};
+
 class LineTranslator {
 public:
     // Told of every key that no row matches, and whether that key is a lone label.
@@ -104,13 +112,6 @@ private:
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
-    // What classifying a line found at its start: where its leading blanks end and, when
-    // the first word stands there, a name without ":" of at most eight characters, its
-    // length (else 0) and its key, which is the word upper-cased.
-    struct LineStart {
-        std::size_t code = 0, wordLength = 0;
-        WordKey word = 0;
-    };
     [[gnu::always_inline]] LineKind Classify(std::string_view line, LineStart& start) const;
     // `scan`, when given, the scan of the line.
     template <class Room>
