@@ -833,7 +833,9 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     // translator writes an instruction's value for them, a directive's are written here.
     if (const std::string_view values = ValuesOf(shape);
         zilog && !values.empty() && !(shape.first.classes & kMnemonic8080)) {
-        if (!translator_.WriteDirectiveValues(statement, values, zilogValues_)) {
+        if (const std::u16string_view problem = translator_.WriteDirectiveValues(statement, values, zilogValues_);
+            !problem.empty()) {
+            problem_(problem);
             result.assign(written8080);
             return;
         }
@@ -890,6 +892,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
         }
     }
     const LineResult translated = translator_.TranslateStatement(statement, utf8_, shape.labelPartLength, scan, result);
+    if (!translated.problem.empty()) problem_(translated.problem);
     if (!translated.translated) {
         // Kept and reported: as written, without the numbers put in for its names.
         if (translated.kept) result.assign(written8080);

@@ -72,10 +72,11 @@ constexpr std::array<bool, 256> kScanStops = [] {
     return stops;
 }();
 
+// `from`: no separator stands before it.
 template <class Char>
-[[gnu::always_inline]] inline LineScan ScanLine(TextView<Char> text) {
+[[gnu::always_inline]] inline LineScan ScanLine(TextView<Char> text, std::size_t from = 0) {
     LineScan scan;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const Char c = text[i];
         if (Code(c) >= kScanStops.size() || !kScanStops[Code(c)]) continue;
         if (IsQuote(c)) {
@@ -95,7 +96,7 @@ template <class Char>
     return scan;
 }
 
-inline LineScan ScanLine(std::string_view text) { return ScanLine<char>(text); }
+inline LineScan ScanLine(std::string_view text, std::size_t from = 0) { return ScanLine<char>(text, from); }
 
 // The position of the first character at or after `from` that is no blank.
 template <class Char>
@@ -196,9 +197,10 @@ constexpr bool KeepsOperandKey(WordKey key) {
     }
 }
 
-[[gnu::always_inline]] inline bool KeepsOperand(std::string_view mnemonic) {
-    return (mnemonic.size() == 3 || mnemonic.size() == 4) && KeepsOperandKey(KeyOf(mnemonic));
+[[gnu::always_inline]] inline bool KeepsOperand(WordKey key, std::size_t length) {
+    return (length == 3 || length == 4) && KeepsOperandKey(key);
 }
+inline bool KeepsOperand(std::string_view mnemonic) { return KeepsOperand(KeyOf(mnemonic), mnemonic.size()); }
 
 // The code of an instruction (after its label part, before its comment) with its
 // mnemonic ended at the first blank and the run of blanks there standing for one TAB:
@@ -294,7 +296,8 @@ inline int CommentTabs(std::string_view code, const TranslationOptions& options,
     if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
     long width = 0;
     for (std::size_t i = 0; i < code.size(); ++i)
-        width += code[i] == '\t' ? 8 - width % 8 : utf8 ? static_cast<long>(Utf16Length(code.substr(i, 1))) : 1;
+        width =
+            code[i] == '\t' ? (width | 7) + 1 : width + (utf8 ? static_cast<long>(Utf16Length(code.substr(i, 1))) : 1);
     if (width >= options.FixedTabPos) return 1;
     return static_cast<int>((options.FixedTabPos - width) / 8);
 }

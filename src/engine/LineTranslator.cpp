@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/PseudoOps.h"
 #include "engine/ValueNames.h"
@@ -11,9 +12,12 @@
 namespace mnemora {
 namespace {
 
+// The operand M, blanks around it or not; most operands are told apart by their first
+// character.
 bool IsMemoryOperand(std::string_view operand) {
-    const std::string_view core = WithoutBlanks(operand);
-    return core.size() == 1 && UpperAscii(core[0]) == 'M';
+    std::size_t at = SkipBlanks(operand, 0);
+    if (at == operand.size() || UpperAscii(operand[at]) != 'M') return false;
+    return SkipBlanks(operand, at + 1) == operand.size();
 }
 
 // In 8080 source parentheses only group; in Z80 source an operand in parentheses
@@ -22,6 +26,18 @@ bool IsMemoryOperand(std::string_view operand) {
 bool LooksLikeMemoryReference(std::string_view operand) {
     const std::size_t first = SkipBlanks(operand, 0);
     return first < operand.size() && operand[first] == '(';
+}
+
+// A, B, C, D, E, H, L or M, in either case.
+bool IsRegisterLetter(char c) {
+    const unsigned letter = static_cast<unsigned char>(UpperAscii(c)) - 'A';
+    return letter < 26 && ((1u << letter) & 0x189Fu) != 0;
+}
+
+// Whether a word's key holds the byte `c`: a byte of x is zero where the key holds c.
+constexpr bool KeyHolds(WordKey key, char c) {
+    const WordKey x = key ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
 bool InsideParentheses(std::string_view text, std::size_t position) {
@@ -76,37 +92,42 @@ LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& de
       options_(options),
       invalidOpcode_(std::move(invalidOpcode)) {}
 
-LineTranslator::LineKind LineTranslator::Classify(std::string_view line, std::size_t& codeStart) const {
-    const std::string_view text = TrimStart(line);  // empty when the line is blank
+inline LineTranslator::LineKind LineTranslator::Classify(std::string_view line, LineStart& start) const {
     // Only TABs and spaces are blanks of the label part: a line that begins with another
     // control character has it at the start of its mnemonic, and no row matches that.
-    codeStart = SkipBlanks(line, 0);
-    if (text.empty()) return LineKind::Blank;
-    if (text.front() == ';' || IsDirectiveLine(text)) return LineKind::Kept;
+    start.code = SkipBlanks(line, 0);
+    std::size_t text = start.code;
+    while (text < line.size() && IsTrimmed(line[text])) ++text;
+    if (text == line.size()) return LineKind::Blank;
+    if (line[text] == ';' || IsDirectiveLine(line.substr(text), start.word, start.wordLength)) return LineKind::Kept;
+    if (start.word == 0 || text != start.code || !directive_words::kNameCharacters[Code(line[text])] ||
+        KeyHolds(start.word, ':'))
+        start.wordLength = 0;
     return LineKind::Instruction;
 }
 
 LineResult LineTranslator::AddTranslation(std::string_view line, bool utf8, LineList& output) {
     encoding_ = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
-    std::size_t codeStart = 0;
-    switch (Classify(line, codeStart)) {
+    LineStart start;
+    switch (Classify(line, start)) {
         case LineKind::Blank: output.Add(std::string_view()); return {};
         case LineKind::Kept:
-            if ((!problem_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
+            problem_.clear();
+            if ((!checkLines_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
                 WriteKeptLineForZilog(line))
                 line = result_;
             AddBytes(line, output);
-            return {line};
+            return {line, 0, problem_.empty(), false, false, problem_};
         case LineKind::Instruction: break;
     }
     if (utf8) {  // written as UTF-8, added as UTF-16
         TextRoom room{result_};
-        const LineResult result = Translate(line, room, npos, codeStart);
+        const LineResult result = Translate(line, room, npos, start);
         AddBytes(result_, output);
         return result;
     }
     ListRoom room{output, result_};
-    return Translate(line, room, npos, codeStart);
+    return Translate(line, room, npos, start);
 }
 
 void LineTranslator::AddBytes(std::string_view line, LineList& output) {
@@ -119,7 +140,45 @@ LineResult LineTranslator::TranslateStatement(std::string_view statement, bool u
                                               const LineScan& scan, std::string& result) {
     encoding_ = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
     TextRoom room{result};
-    return Translate(statement, room, labelPartLength, 0, &scan);
+    return Translate(statement, room, labelPartLength, {SkipBlanks(statement, 0)}, &scan);
+}
+
+// Writes the Z80 text of a matched row at `out` and returns its end. For a prefix
+// match the operand goes into the row where the last character of the source row
+// (placeholder "$" or pair letter B, D, H, S) first occurs, and the row takes the
+// letter case of the options.
+inline char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory,
+                                         char* out) {
+    if (match.exact) return CopyText(row, out);
+    std::size_t replaced = 1;
+    // What stands for a pair or for memory replaces the operand; otherwise it is
+    // copied only when it must change.
+    switch (match.patternEnd) {
+        case u'$':
+            if (memory) SetOperandText("(hl)");
+            break;
+        case u'B': SetOperandText("bc"), replaced = 2; break;
+        case u'D': SetOperandText("de"), replaced = 2; break;
+        case u'H': SetOperandText("hl"), replaced = 2; break;
+        case u'S': SetOperandText("sp"), replaced = 2; break;
+        default: break;
+    }
+    const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
+    const std::size_t position = written.position;
+    if (match.patternEnd >= 0x80) replaced = written.length;
+    if (options_.UpperCaseOperands) {
+        std::string& operand = OperandForChange();
+        CopyChangingCase(operand, operand.data(), options_.UpperCaseOpcodes);
+    }
+    if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
+    if (match.patternEnd == u'$' && !memory && !written.insideParentheses && LooksLikeMemoryReference(OperandText()))
+        OperandForChange().insert(0, "0+");
+    // The row has changed case as a whole (a quoted constant may span the replaced
+    // part); the operand takes the place of the replaced characters.
+    const std::string_view text = written.text;
+    const std::size_t tail = std::min(position + replaced, text.size());
+    out = CopyText(OperandText(), CopyText({text.data(), position}, out));
+    return CopyText({text.data() + tail, text.size() - tail}, out);
 }
 
 // Takes an instruction line apart over views into it and writes its translation into
@@ -128,9 +187,10 @@ LineResult LineTranslator::TranslateStatement(std::string_view statement, bool u
 // is allocated once the working texts have grown to the longest line.
 template <class Room>
 LineResult LineTranslator::Translate(std::string_view line, Room& room, std::size_t labelPartLength,
-                                     std::size_t codeStart, const LineScan* knownScan) {
+                                     const LineStart& start, const LineScan* knownScan) {
     const std::string_view trimmed = TrimEnd(line);
-    const LineScan scan = knownScan ? *knownScan : ScanLine(trimmed);
+    // The first word holds no separator: the scan starts after it.
+    const LineScan scan = knownScan ? *knownScan : ScanLine(trimmed, start.code + start.wordLength);
     // The code ends before the comment's ";" and the blanks before it.
     const std::string_view code = scan.semicolon == npos ? trimmed : TrimEnd(trimmed.substr(0, scan.semicolon));
     const std::string_view comment = scan.semicolon == npos ? std::string_view() : trimmed.substr(scan.semicolon);
@@ -138,23 +198,30 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     std::size_t labelEnd = std::min(labelPartLength, code.size());
     if (labelPartLength == npos) {
         const std::size_t colon = scan.colon < code.size() ? scan.colon : npos;
-        labelEnd = colon == npos              ? SkipBlanks(code, codeStart)
-                   : colon + 1 == code.size() ? code.size()
-                                              : SkipBlanks(code, colon + 1);
+        labelEnd = colon == npos ? start.code : colon + 1 == code.size() ? code.size() : SkipBlanks(code, colon + 1);
     }
     if (labelEnd == code.size()) {
         return {room.End(CopyText(line, room.Begin(line.size())), true)};
     }
     const std::string_view label(line.data(), labelEnd);
     // The mnemonic runs to the first blank; it goes into the key upper-cased as it is
-    // read, into room for the whole code, a TAB and a comma made once.
-    if (key_.size() < code.size() + 2) key_.resize(code.size() + 2);
+    // read (or as the first word's key when it is that word), into room for the whole
+    // code, a TAB and a comma made once.
+    if (key_.size() < code.size() + sizeof start.word) key_.resize(code.size() + sizeof start.word);
     char* const keyText = key_.data();
     SeparatedCode separated;
     std::size_t at = labelEnd;
-    for (char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
-        if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
-        *k++ = UpperAscii(code[at]);
+    const std::size_t wordEnd = start.code + start.wordLength;
+    const bool word =
+        start.wordLength != 0 && labelEnd == start.code && (wordEnd == code.size() || IsBlank(code[wordEnd]));
+    if (word) {
+        std::memcpy(keyText, &start.word, sizeof start.word);
+        at = wordEnd;
+    } else {
+        for (char* k = keyText; at < code.size() && !IsBlank(code[at]); ++at) {
+            if (code[at] == ',' || IsQuote(code[at])) separated.plainMnemonic = false;
+            *k++ = UpperAscii(code[at]);
+        }
     }
     separated.mnemonic = std::string_view(code.data() + labelEnd, at - labelEnd);
     std::size_t restStart = npos;
@@ -171,8 +238,8 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     const std::size_t comma = !scanFindsComma      ? FindUnquotedComma(separated)
                               : scan.comma == npos ? npos
                                                    : mnemonicLength + 1 + (scan.comma - restStart);
-    const OperandSplit split =
-        ExtractOperand(separated, comma, separated.tab && KeepsOperand(std::string_view(keyText, mnemonicLength)));
+    const OperandSplit split = ExtractOperand(
+        separated, comma, separated.tab && KeepsOperand(word ? start.word : KeyOf(separated.mnemonic), mnemonicLength));
     char* keyEnd = keyText + std::min(split.keyHead, mnemonicLength);
     if (split.keyHead > mnemonicLength) {
         char* const restKey = keyEnd + 1;
@@ -191,22 +258,26 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
         separated.CopyTo(operand_.data(), split.operandStart, separated.size());
     }
     const ListingIndex::Match match = FindRow(key);
-    const bool matched = IsTranslatable(match) && !NamesNoInstruction(match, code.substr(labelEnd), separated.mnemonic);
-    if (problem_) {
+    // What the "$" of a prefix match stands for, and whether it gets the operand M.
+    const std::uint8_t takes = match.exact ? 0 : RowOperandOf(match.row);
+    const bool memory = !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText());
+    const bool matched = IsTranslatable(match) && !(memory && !(takes & kRowTakesValue) &&
+                                                    NamesNoInstruction(code.substr(labelEnd), separated.mnemonic));
+    if (checkLines_) {
         // A "!" in the label part has FindsProblem look for one after it.
         const std::size_t bang = scan.bang == npos ? npos : scan.bang < labelEnd ? 0 : scan.bang - labelEnd;
         if (!matched) LearnDefinition(code, labelEnd);
         // Only rows that take a register, and keys that no row matches, can meet a number
         // or a name where a register belongs.
-        const bool registerPlace = !matched || (!match.exact && RowTakes(match.row, kRowTakesRegister));
-        if ((matched && FindsProblem(code.substr(labelEnd), bang, match)) ||
+        const bool registerPlace = !matched || (takes & kRowTakesRegister);
+        if ((matched && (bang != npos || (takes & kRowTakesValue)) &&
+             FindsProblem(code.substr(labelEnd), bang, takes & kRowTakesValue)) ||
             (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
-            return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true};
+            return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
         }
     }
-    if (matched && options_.Target == TargetAssembler::Zilog && !match.exact && RowTakesValue(match.row) &&
-        !WriteOperandForZilog()) {
-        return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true};
+    if (matched && options_.Target == TargetAssembler::Zilog && (takes & kRowTakesValue) && !WriteOperandForZilog()) {
+        return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
     }
     if (!matched) ReportInvalidOpcode(key);
 
@@ -221,7 +292,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     char* const begin = room.Begin(label.size() + codeRoom + commentRoom);
     char* out = CopyText(label, begin);
     if (matched) {
-        out = WriteOpcode(match, row, out);
+        out = WriteOpcode(match, row, memory, out);
     } else {
         out = separated.CopyTo(out, 0, split.writtenKeyLength);
         if (InvalidKeyTakesOperand(key)) out = CopyText(OperandText(), out);
@@ -242,19 +313,17 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
 
 // The row for "MOV M,$" also takes MOV M,M, which is no 8080 instruction: its encoding
 // is HLT's. A register operand M is looked for in the instruction table.
-bool LineTranslator::NamesNoInstruction(const ListingIndex::Match& match, std::string_view code,
-                                        std::string_view mnemonic) {
-    return !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText()) && !RowTakesValue(match.row) &&
-           (NameClasses(mnemonic) & kMnemonic8080) && !Builtin8080Set().Encode(code);
+bool LineTranslator::NamesNoInstruction(std::string_view code, std::string_view mnemonic) {
+    return (NameClasses(mnemonic) & kMnemonic8080) && !Builtin8080Set().Encode(code);
 }
 
-bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match) {
+bool LineTranslator::FindsProblem(std::string_view code, std::size_t bang, bool value) {
     if (bang != npos && code[bang] != '!') bang = FindUnquoted(code, '!', bang);
     if (SomeBangStartsStatement(code, bang)) {
-        problem_(BangProblem());
+        problem_.assign(BangProblem());
         return true;
     }
-    if (match.exact || !RowTakesValue(match.row)) return false;
+    if (!value) return false;
     const std::string_view operand = OperandText();
     bool found = false;
     ForEachValueNameIn(operand, [&](const ValueName& name) {
@@ -301,7 +370,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         const std::string_view operand = OperandText();
         const bool number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
         if (!number && !IsDefinedName(operand)) return false;
-        problem_(RegisterValueProblem(Operand()));  // as the line's encoding has it
+        problem_ = RegisterValueProblem(Operand());  // as the line's encoding has it
         return true;
     }
     if (definedNames_.empty()) return false;
@@ -314,7 +383,7 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
         if (registers & 1) {
             const std::string_view operand = TrimStart(TrimEnd(statement.substr(from, stop - from)));
             if (IsDefinedName(operand)) {
-                problem_(RegisterValueProblem(cp1252::Decode(operand)));
+                problem_ = RegisterValueProblem(cp1252::Decode(operand));
                 return true;
             }
         }
@@ -326,15 +395,13 @@ bool LineTranslator::PutsValueForRegister(std::string_view statement, bool match
 
 bool LineTranslator::IsDefinedName(std::string_view operand) {
     // Most operands where a register belongs are one of its letters.
-    if (definedNames_.empty() || operand.empty() ||
-        (operand.size() == 1 && std::string_view("ABCDEHLMabcdehlm").find(operand[0]) != std::string_view::npos))
-        return false;
+    if (definedNames_.empty() || operand.empty() || (operand.size() == 1 && IsRegisterLetter(operand[0]))) return false;
     AssignUpper(upperName_, operand);
     return definedNames_.count(upperName_) != 0;
 }
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
-    problem_(ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name));
+    problem_ = ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name);
 }
 
 void LineTranslator::FindValueRows() {
@@ -365,7 +432,7 @@ bool LineTranslator::CheckKeptLine(std::string_view line) {
     const LineScan scan = ScanLine(text);
     const std::string_view code = TrimEnd(scan.semicolon == npos ? text : text.substr(0, scan.semicolon));
     if (SomeBangStartsStatement(code, scan.bang)) {
-        problem_(BangProblem());
+        problem_.assign(BangProblem());
         return true;
     }
     bool found = false;
@@ -447,49 +514,6 @@ bool LineTranslator::InvalidKeyTakesOperand(std::string_view key) {
 // it, four characters at most) and "0+" put in.
 std::size_t LineTranslator::OpcodeRoom(std::string_view row) const {
     return row.size() + std::max<std::size_t>(OperandText().size(), 4) + 2;
-}
-
-// Writes the Z80 text of a matched row at `out` and returns its end. For a prefix
-// match the operand goes into the row where the last character of the source row
-// (placeholder "$" or pair letter B, D, H, S) first occurs, and the row takes the
-// letter case of the options.
-char* LineTranslator::WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out) {
-    if (match.exact) return CopyText(row, out);
-    std::size_t replaced = 1;
-    bool memory = false;
-    // What stands for a pair or for memory replaces the operand; otherwise it is
-    // copied only when it must change.
-    switch (match.patternEnd) {
-        case u'$':
-            memory = IsMemoryOperand(OperandText());
-            if (memory) SetOperandText("(hl)");
-            break;
-        case u'B': SetOperandText("bc"), replaced = 2; break;
-        case u'D': SetOperandText("de"), replaced = 2; break;
-        case u'H': SetOperandText("hl"), replaced = 2; break;
-        case u'S': SetOperandText("sp"), replaced = 2; break;
-        default: break;
-    }
-    const WrittenRow& written = WrittenRowOf(match.row, row, match.patternEnd);
-    const std::size_t position = written.position;
-    if (match.patternEnd >= 0x80) replaced = written.length;
-    if (options_.UpperCaseOperands) {
-        std::string& operand = OperandForChange();
-        CopyChangingCase(operand, operand.data(), options_.UpperCaseOpcodes);
-    }
-    if (position == npos) return CopyText(std::string_view(written.text), CopyText(OperandText(), out));
-    if (match.patternEnd == u'$' && !memory && !written.insideParentheses && LooksLikeMemoryReference(OperandText()))
-        OperandForChange().insert(0, "0+");
-    // The row has changed case as a whole (a quoted constant may span the replaced
-    // part); the operand takes the place of the replaced characters.
-    const std::string_view operand = OperandText();
-    char* const rowEnd = CopyText(std::string_view(written.text), out);
-    const std::size_t cut = std::min(replaced, row.size() - position);
-    char* const tail = out + position + cut;
-    char* const moved = out + position + operand.size();
-    std::copy_backward(tail, rowEnd, moved + (rowEnd - tail));
-    CopyText(operand, out + position);
-    return moved + (rowEnd - tail);
 }
 
 }  // namespace mnemora

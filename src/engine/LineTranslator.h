@@ -37,6 +37,8 @@ struct LineResult {
     bool rewritten = false;     // an instruction that a row translated
     bool kept = false;          // kept as written: a row would translate it, but Z80
                                 // assemblers would read it otherwise
+    std::u16string_view problem{};  // why a checked line is kept (see CheckLines), valid
+                                    // until the next translation; empty for none
 };
 
 // Line `index` of `list` as the engine reads it: its Windows-1252 bytes as the list holds
@@ -53,8 +55,6 @@ class LineTranslator {
 public:
     // Told of every key that no row matches, and whether that key is a lone label.
     using InvalidOpcodeSink = std::function<void(bool labelKey)>;
-    // Told why a line that a row would translate is kept as written instead.
-    using ProblemSink = std::function<void(std::u16string_view reason)>;
 
     LineTranslator(const LineList& sourceListing, const LineList& destinationListing, const TranslationOptions& options,
                    InvalidOpcodeSink invalidOpcode);
@@ -77,27 +77,28 @@ public:
         invalidOpcode_(colon != npos && colon + 1 == key.size());
     }
 
-    // With a sink, a line that Z80 assemblers would read otherwise than 8080 ones is
-    // kept as written and reported: a register, instruction or reserved Z80 name in a
-    // value, a number or a name that an earlier line defines (EQU, SET, "=", ...) where
-    // a register belongs, or "!" between statements (also in directive lines, which are kept
-    // anyway). Extended syntax, which translates such lines, goes without. Starts a run:
-    // no name is defined yet.
-    void CheckLines(ProblemSink problem) {
-        problem_ = std::move(problem);
+    // When checked, a line that Z80 assemblers would read otherwise than 8080 ones is
+    // kept as written, its result saying why: a register, instruction or reserved Z80
+    // name in a value, a number or a name that an earlier line defines (EQU, SET, "=",
+    // ...) where a register belongs, or "!" between statements (also in directive lines,
+    // which are kept anyway). Extended syntax, which translates such lines, goes
+    // without. Starts a run: no name is defined yet.
+    void CheckLines(bool checked) {
+        checkLines_ = checked;
         definedNames_.clear();
     }
-    // With a sink, a line for the Zilog target whose value holds an operator that
-    // Zilog-syntax assemblers do not all read as 8080 ones is kept as written and
-    // reported, in either syntax.
-    void CheckOperators(ProblemSink problem) { operatorProblem_ = std::move(problem); }
+    // When checked, a line for the Zilog target whose value holds an operator that
+    // Zilog-syntax assemblers do not all read as 8080 ones is kept as written, its
+    // result saying why, in either syntax.
+    void CheckOperators(bool checked) { checkOperators_ = checked; }
 
     // For the Zilog target: `statement` with the values of its directive (`operation`,
     // a view into it from the directive's word on, its comment cut off) written so that
     // Zilog-syntax assemblers group them as 8080 ones do, into `written` (as it stands
-    // when nothing changes); false when one holds an operator they read otherwise
-    // (reported).
-    bool WriteDirectiveValues(std::string_view statement, std::string_view operation, std::string& written);
+    // when nothing changes). Returns why it cannot be when one holds an operator they
+    // read otherwise (see CheckOperators), valid until the next translation; else empty.
+    std::u16string_view WriteDirectiveValues(std::string_view statement, std::string_view operation,
+                                             std::string& written);
 
 private:
     // The operand of the instruction last translated, as it went into the Z80 text.
@@ -105,13 +106,19 @@ private:
     enum class LineKind { Blank, Kept, Instruction };
     // How the bytes being translated stand for characters.
     enum class Encoding { Windows1252, Utf8 };
-    // Also says where the line's leading blanks end.
-    LineKind Classify(std::string_view line, std::size_t& codeStart) const;
-    // `codeStart`: no character before it is other than a blank; `scan`, when given,
-    // the scan of the line.
+    // What classifying a line read at its start: where its leading blanks end and, when
+    // the first word stands there, a name without ":" of at most eight characters, its
+    // length (else 0) and its key, which is the word upper-cased.
+    struct LineStart {
+        std::size_t code = 0;
+        std::size_t wordLength = 0;
+        WordKey word = 0;
+    };
+    [[gnu::always_inline]] LineKind Classify(std::string_view line, LineStart& start) const;
+    // `scan`, when given, the scan of the line.
     template <class Room>
     LineResult Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos,
-                         std::size_t codeStart = 0, const LineScan* scan = nullptr);
+                         const LineStart& start = {}, const LineScan* scan = nullptr);
     // Adds a line of bytes in the encoding being translated to `output`.
     void AddBytes(std::string_view line, LineList& output);
     // A key with a character beyond ASCII is looked for as UTF-16 when the line is
@@ -123,21 +130,23 @@ private:
     }
     ListingIndex::Match FindUtf8Row(std::string_view key);
     bool IsTranslatable(const ListingIndex::Match& match) const;
-    // Whether a matched instruction `code` (from its `mnemonic` on) is an 8080 mnemonic
-    // with a register operand M in a form the 8080 does not have.
-    bool NamesNoInstruction(const ListingIndex::Match& match, std::string_view code, std::string_view mnemonic);
-    // What keeps a matched instruction from translation (see CheckLines), reported;
+    // Whether an instruction `code` (from its `mnemonic` on) matched by a row that puts
+    // the register operand M for its "$" is an 8080 mnemonic in a form the 8080 does
+    // not have.
+    bool NamesNoInstruction(std::string_view code, std::string_view mnemonic);
+    // What keeps a matched instruction from translation (see CheckLines), in problem_;
     // `code` is the statement from its mnemonic on, `bang` where its first "!" stands
-    // in it (or where to look for one from, or npos), and OperandText() its operand.
-    bool FindsProblem(std::string_view code, std::size_t bang, const ListingIndex::Match& match);
+    // in it (or where to look for one from, or npos), OperandText() its operand, and
+    // `value` whether the row takes that operand as a value.
+    bool FindsProblem(std::string_view code, std::size_t bang, bool value);
     // For the Zilog target: parentheses put into the operand, a value, where Zilog-syntax
     // assemblers would group it otherwise than 8080 ones (HIGH 1234H+1 becomes
-    // (HIGH 1234H)+1); false when it holds an operator they read otherwise, reported.
+    // (HIGH 1234H)+1); false when it holds an operator they read otherwise (in problem_).
     bool WriteOperandForZilog();
     // Appends to `written` the text of `line` from `copied` on with the parentheses put
     // into its value text[at, at + length) that Zilog-syntax assemblers need to group it
     // as 8080 ones do; `copied` moves on to the last of them. False when the value holds
-    // an operator they read otherwise, reported.
+    // an operator they read otherwise (in problem_).
     template <class Char>
     bool ParenthesiseForZilog(Expression<Char>& expression, TextView<Char> text, std::size_t at, std::size_t length,
                               std::size_t& copied, std::basic_string<Char>& written);
@@ -154,7 +163,7 @@ private:
     void LearnDefinition(std::string_view code, std::size_t labelEnd);
     // Whether `statement` (from its mnemonic on) puts a number (the operand of a
     // `matched` row) or a name defined before where its 8080 instruction takes a
-    // register; reported.
+    // register; in problem_.
     bool PutsValueForRegister(std::string_view statement, bool matched);
     void Define(std::string_view name);
     bool IsDefinedName(std::string_view operand);
@@ -163,13 +172,12 @@ private:
     // Whether the operand that source listing row `row` takes for its "$" is a value of
     // its 8080 instruction (JMP $, MVI A,$), or a register (MOV A,$).
     enum RowOperand : std::uint8_t { kRowTakesValue = 1, kRowTakesRegister = 2 };
-    bool RowTakes(int row, RowOperand kind) {
+    std::uint8_t RowOperandOf(int row) {
         if (sourceRevision_ != sourceListing_.Revision()) FindValueRows();
-        return static_cast<std::size_t>(row) < valueRows_.size() && (valueRows_[static_cast<std::size_t>(row)] & kind);
+        return static_cast<std::size_t>(row) < valueRows_.size() ? valueRows_[static_cast<std::size_t>(row)] : 0;
     }
-    bool RowTakesValue(int row) { return RowTakes(row, kRowTakesValue); }
     void FindValueRows();
-    // Whether it found a problem, reported.
+    // Whether it found a problem, in problem_.
     bool CheckKeptLine(std::string_view line);
     bool RowsMayHoldCarriageReturn() {
         if (destinationRevision_ != destinationListing_.Revision()) CheckRowsForCarriageReturns();
@@ -214,7 +222,9 @@ private:
     }
     void ResetCachedRows(const RowsKey& key);
     std::size_t OpcodeRoom(std::string_view row) const;
-    char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, char* out);
+    // `memory`: the operand is M, where a prefix match puts it for the row's "$".
+    [[gnu::always_inline]] char* WriteOpcode(const ListingIndex::Match& match, std::string_view row, bool memory,
+                                             char* out);
     // The operand, as a text that may change.
     std::string& OperandForChange() {
         if (shortOperand_) operand_.assign(OperandText());
@@ -226,7 +236,9 @@ private:
     const LineList& destinationListing_;
     const TranslationOptions& options_;
     InvalidOpcodeSink invalidOpcode_;
-    ProblemSink problem_, operatorProblem_;
+    bool checkLines_ = false, checkOperators_ = false;
+    // Why the line or statement being translated is kept, or empty.
+    std::u16string problem_;
     Expression<char> expression_;
     std::vector<std::pair<std::size_t, char>> parentheses_;
     ListingIndex index_;
@@ -249,7 +261,7 @@ private:
         shortOperand_ = true;
     }
     std::string operand_, key_;
-    // The names defined so far in a run with a problem sink, upper-cased.
+    // The names defined so far in a run with checked lines, upper-cased.
     std::unordered_set<std::string> definedNames_;
     std::string upperName_;
     char shortOperandText_[32];

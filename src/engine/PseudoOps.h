@@ -58,20 +58,29 @@ constexpr WordKey PackWord(std::basic_string_view<Char> text, std::size_t& lengt
 // word that stands as a whole word: the end of the line or a character that cannot
 // continue a name (anything but A-Z, a-z, 0-9 and $ . ? @ _ :) follows it. So "ENDIF"
 // and "\tDB 0" are directive lines, while a label such as "ENDLOOP:" is not.
-// Works alike on UTF-16 text and on Windows-1252 bytes.
+// Works alike on UTF-16 text and on Windows-1252 bytes. The first word read, its key
+// and its length, go to `word` and `length`, as PackWord gives them.
 template <class Char>
-[[gnu::always_inline]] inline bool IsDirectiveLine(std::basic_string_view<Char> line) {
+[[gnu::always_inline]] inline bool IsDirectiveLine(std::basic_string_view<Char> line, WordKey& word,
+                                                   std::size_t& length) {
     using namespace directive_words;
     const std::basic_string_view<Char> text = TrimStart(line);
-    std::size_t length = 0;
-    const WordKey word = PackWord(text, length);
+    length = 0;
+    word = PackWord(text, length);
     if (word == 0) return false;
     if (kTable.words.Contains(word)) return true;
     // "BYTE EXT" and its kin: one space, then the word.
     constexpr WordKey kByte = KeyOf("BYTE");
     if (word != kByte || length + 1 >= text.size() || text[length] != Char(' ')) return false;
-    const WordKey after = PackWord(text.substr(length + 1), length);
+    std::size_t afterLength = 0;
+    const WordKey after = PackWord(text.substr(length + 1), afterLength);
     return after != 0 && kTable.wordsAfterByte.Contains(after);
+}
+template <class Char>
+bool IsDirectiveLine(std::basic_string_view<Char> line) {
+    WordKey word = 0;
+    std::size_t length = 0;
+    return IsDirectiveLine(line, word, length);
 }
 inline bool IsDirectiveLine(std::u16string_view line) { return IsDirectiveLine<char16_t>(line); }
 

@@ -91,7 +91,6 @@ Translator::Translator(TranslationLists lists, const TranslationOptions& options
 void Translator::TranslateSource() {
     StartRun();
     if (lists_.SourceText.Count() == 0) return;
-    lists_.OutputText.Reserve(2 * lists_.SourceText.Characters(), static_cast<std::size_t>(lists_.SourceText.Count()));
     TranslateLines();
     FinishRun();
 }
@@ -113,11 +112,11 @@ void Translator::StartRun() {
     verification_ = {};
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
-    translator_.CheckOperators([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+    translator_.CheckOperators(true);
     // Extended syntax reads the whole source first, and may write several lines for one;
     // it translates the lines that the line translator would keep and report.
     if (options_.ExtendedSyntax) {
-        translator_.CheckLines(nullptr);
+        translator_.CheckLines(false);
         extended_.emplace(
             translator_, options_, [this](std::u16string_view text) { RecordNote(CurrentLine, text); },
             [this](std::u16string_view reason) { RecordNotTranslated(reason); },
@@ -133,7 +132,7 @@ void Translator::StartRun() {
         survey_.reset();
         surveyed_ = false;
     } else {
-        translator_.CheckLines([this](std::u16string_view reason) { RecordNotTranslated(reason); });
+        translator_.CheckLines(true);
     }
 }
 
@@ -155,16 +154,36 @@ bool Translator::SurveyAgain() {
     return again;
 }
 
+// A line is translated as bytes: a Windows-1252 line as it stands, any other in UTF-8.
+inline void Translator::TranslateSourceLine(int index) {
+    const LineList& source = lists_.SourceText;
+    // The host may have changed any list since the last line: the form is asked anew.
+    lineIsNarrow_ = source.IsNarrow() && lists_.DestinationListing.IsNarrow();
+    const std::string_view bytes = LineBytes(source, index, lineIsNarrow_, line_, lineBytes_);
+    if (lineIsNarrow_) narrowLine_ = bytes;
+    if (extended_) return TranslateStatements(bytes);
+    const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
+    if (!result.rewritten) {
+        if (!result.problem.empty()) RecordNotTranslated(result.problem);
+    } else if (Encodes()) {
+        VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);
+    }
+}
+
 void Translator::TranslateLines() {
     const int lines = lists_.SourceText.Count();
     LineList& output = lists_.OutputText;
     outputOffset_ = lineOutputStart_ - output.Count();
+    // Room for about twice the source, so that the translation is not moved as it grows.
+    output.Reserve(output.Characters() + 2 * lists_.SourceText.Characters(),
+                   static_cast<std::size_t>(output.Count() + lines));
+    // Counting the output costs every line some instructions: done only when asked for.
+    const bool counting = lineStarts_ || entryPlaces_ || statementBytes_;
     for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
         CurrentLine = firstLine_ + index;
         host_.SetActionText(action_);
         host_.ProcessMessages();
-        // Counting the output costs every line some instructions: done only when asked for.
-        if (lineStarts_ || entryPlaces_ || statementBytes_) lineOutputStart_ = outputOffset_ + output.Count();
+        if (counting) lineOutputStart_ = outputOffset_ + output.Count();
         if (lineStarts_) lineStarts_->push_back(lineOutputStart_);
         TranslateSourceLine(index);
     }
@@ -183,19 +202,6 @@ void Translator::FinishRun() {
 
 int Translator::CurrentOutputLine() const {
     return lineOutputStart_ + (extended_ ? static_cast<int>(extended_->StatementIndex()) : 0);
-}
-
-// A line is translated as bytes: a Windows-1252 line as it stands, any other in UTF-8.
-void Translator::TranslateSourceLine(int index) {
-    const LineList& source = lists_.SourceText;
-    // The host may have changed any list since the last line: the form is asked anew.
-    lineIsNarrow_ = source.IsNarrow() && lists_.DestinationListing.IsNarrow();
-    const std::string_view bytes = LineBytes(source, index, lineIsNarrow_, line_, lineBytes_);
-    if (lineIsNarrow_) narrowLine_ = bytes;
-    if (extended_) return TranslateStatements(bytes);
-    const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
-    if (Encodes() && result.rewritten)
-        VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);
 }
 
 void Translator::TranslateStatements(std::string_view bytes) {

@@ -160,7 +160,7 @@ public:
 
 private:
     // Line `index` of SourceText, in whichever form it is held.
-    void TranslateSourceLine(int index);
+    [[gnu::always_inline]] void TranslateSourceLine(int index);
     // A line of extended syntax, as bytes: its statements, each on an output line.
     void TranslateStatements(std::string_view bytes);
     // Encodes a translated statement, from after its label, on both sides, unless a

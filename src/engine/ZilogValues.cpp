@@ -30,13 +30,13 @@ bool LineTranslator::ParenthesiseForZilog(Expression<Char>& expression, TextView
         // No expression to read, and copied as written, unless an operator word in it
         // might be grouped otherwise.
         const std::string_view word = OperatorWordIn(value);
-        if (word.empty() || !operatorProblem_) return true;
-        operatorProblem_(UnreadableValueProblem(word));
+        if (word.empty() || !checkOperators_) return true;
+        problem_ = UnreadableValueProblem(word);
         return false;
     }
     if (const std::string_view unknown = expression.UnknownOperator(ExpressionReading::Zilog); !unknown.empty()) {
-        if (!operatorProblem_) return true;
-        operatorProblem_(UnknownOperatorProblem(unknown));
+        if (!checkOperators_) return true;
+        problem_ = UnknownOperatorProblem(unknown);
         return false;
     }
     parentheses_.clear();
@@ -74,12 +74,12 @@ bool LineTranslator::WriteKeptLineForZilog(std::string_view line) {
     return WriteValuesForZilog(expression_, line, code, result_) && !result_.empty();
 }
 
-bool LineTranslator::WriteDirectiveValues(std::string_view statement, std::string_view operation,
-                                          std::string& written) {
+std::u16string_view LineTranslator::WriteDirectiveValues(std::string_view statement, std::string_view operation,
+                                                         std::string& written) {
+    problem_.clear();
     // In either encoding: a quoted constant is read whole, whatever bytes it holds.
-    const bool readable = WriteValuesForZilog(expression_, statement, operation, written);
-    if (readable && written.empty()) written.assign(statement);
-    return readable;
+    if (WriteValuesForZilog(expression_, statement, operation, written) && written.empty()) written.assign(statement);
+    return problem_;
 }
 
 }  // namespace mnemora

@@ -116,9 +116,10 @@ public:
     // line so (then Add it); EndNarrowLine adds the line that ends at `end` there.
     char* BeginNarrowLine(std::size_t maxBytes) {
         const std::size_t size = text_.size();
-        if (form_ != Form::Text || text_.isWide() ||
-            (size != 0 && (size < 2 || text_.narrow()[size - 2] != '\r' || text_.narrow()[size - 1] != '\n')) ||
-            maxBytes + 2 > kMaxCharacters - size || starts_.size() >= kMaxLines)
+        // A line starts at every CR LF: the text is empty or ends with one when a line
+        // starts at its end.
+        if (form_ != Form::Text || text_.isWide() || starts_.back() != size || maxBytes + 2 > kMaxCharacters - size ||
+            starts_.size() >= kMaxLines)
             return nullptr;
         return text_.growNarrow(maxBytes + 2);
     }

@@ -136,14 +136,19 @@ bool StretchReader::Next(LineList& stretch) {
         return false;
     }
     // A stretch is decoded in the file's encoding, its mark left out: bytes at the start
-    // of a later line that look like a mark are text.
+    // of a later line that look like a mark are text. The stretch takes the bytes where
+    // they were read; the few after its last line begin the next.
     const std::size_t skip = consumed_ == 0 ? mark_.size() : 0;
     TextBuffer<char> bytes;
-    bytes.append(pending_.view().substr(skip, cut - skip));
+    bytes.append(pending_.view().substr(cut));
+    bytes.swap(pending_);
+    bytes.shrink(cut);
+    if (skip != 0) {
+        std::memmove(bytes.data(), bytes.data() + skip, cut - skip);
+        bytes.shrink(cut - skip);
+    }
     stretch.LoadFromBytes(std::move(bytes), name_, consumed_ + skip, encoding_);
-    const std::size_t rest = pending_.size() - cut;
-    std::memmove(pending_.data(), pending_.data() + cut, rest);
-    pending_.shrink(rest);
+    const std::size_t rest = pending_.size();
     scanned_ = rest - rest % UnitSize();
     searched_ = 0;
     consumed_ += cut;

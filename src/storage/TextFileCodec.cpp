@@ -91,18 +91,20 @@ bool NormalizeCrLfBytes(TextBuffer<char>& bytes, std::size_t carriageReturns, Li
         bytes.shrink(0);
         return true;
     }
+    // Every LF taken follows a CR of its own, so there are no more starts than CRs + 1.
     starts.clear();
-    starts.reserve(carriageReturns + 1);
-    starts.push_back(0);
+    std::uint32_t* const first = starts.grow(carriageReturns + 1);
+    std::uint32_t* next = first;
+    *next++ = 0;
     const char* const begin = in.data();
     const char* const end = begin + in.size();
     for (const char* at = begin;
          (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;) {
         if (at == begin || at[-1] != '\r') return false;
         ++at;
-        starts.push_back(static_cast<std::uint32_t>(at - begin));
+        *next++ = static_cast<std::uint32_t>(at - begin);
     }
-    if (starts.size() - 1 != carriageReturns) return false;
+    if (static_cast<std::size_t>(next - first) - 1 != carriageReturns) return false;
     bytes.shrink(in.size());
     return true;
 }

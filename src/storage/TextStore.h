@@ -28,11 +28,13 @@ public:
     // Appends text and CR LF; returns whether the text holds a CR.
     bool appendLine(std::u16string_view text);
     // Narrow only: room for `count` more bytes at the end, which the caller fills; and
-    // the end cut back to `size` bytes, then CR LF appended.
+    // the end cut back to `size` bytes, then CR LF put in the room that follows them.
     char* growNarrow(std::size_t count) { return narrowText_.grow(count); }
     void endNarrowLine(std::size_t size) {
-        narrowText_.shrink(size);
-        narrowText_.append("\r\n");
+        char* const end = narrowText_.data() + size;
+        end[0] = '\r';
+        end[1] = '\n';
+        narrowText_.shrink(size + 2);
     }
     void append(const TextStore& other);
     void assignNarrow(TextBuffer<char>&& bytes);
