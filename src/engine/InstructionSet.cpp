@@ -394,6 +394,14 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         set.forms_.push_back(form);
         set.Insert(static_cast<std::uint32_t>(set.forms_.size() - 1));
     }
+    // An operand word in parentheses, (HL), makes the word in them no value either.
+    set.reserved_.ForEach([&set](WordKey word, bool) { set.nonValues_.Insert(word); });
+    set.operandWords_.ForEach([&set](WordKey word, bool) {
+        set.nonValues_.Insert(word);
+        const int last = (std::bit_width(word) - 1) / 8;
+        if ((word & 0xFF) == '(' && (word >> 8 * last) == ')' && last > 1)
+            set.nonValues_.Insert((word & ~(std::uint64_t(0xFF) << 8 * last)) >> 8);
+    });
     // An instruction name stands for the first byte of its form with all register
     // fields zero, which is the least first byte of its forms.
     if (mnemonicValues)

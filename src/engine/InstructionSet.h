@@ -106,6 +106,10 @@ public:
     // the Z80, never a value there.
     template <class Char>
     bool IsReservedName(TextView<Char> name) const;
+    // Whether an operand, a word without blanks or parentheses (its key, or 0 for none),
+    // reads as a value alone, both by itself and in parentheses: it is no operand word of
+    // a form (nor in one, as HL is in (HL)), nor reserved.
+    bool ReadsAsValue(WordKey word) const { return !nonValues_.Contains(word); }
     // Whether a name (any letter case) is a mnemonic of the set.
     template <class Char>
     bool IsMnemonic(TextView<Char> name) const;
@@ -167,6 +171,7 @@ private:
     std::vector<std::uint32_t> slots_;
     WordTable<bool> reserved_;
     WordTable<bool> operandWords_;  // the words that forms name as operands
+    WordTable<bool> nonValues_;     // the words that ReadsAsValue turns down
     WordTable<bool> restartMnemonics_;
     bool parenthesesReadMemory_ = false;
     WordTable<NameValue> nameValues_;
