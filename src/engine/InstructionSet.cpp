@@ -16,6 +16,9 @@ namespace mnemora {
 
 namespace {
 
+// No name that a set gives a value is longer (PSW, LHLD).
+constexpr std::size_t kLongestValued = 4;
+
 // Per byte, what it is to the scan of a statement: its upper-case form when it can
 // stand in a word, 0 when it cannot (NUL, anything beyond ASCII), or one of the
 // separators below.
@@ -177,7 +180,8 @@ bool HoldsNumberedName(TextView<Char> value, NameReading names) {
             continue;
         }
         const TextView<Char> name = value.substr(i, end - i);
-        if ((Code(name[0]) < '0' || Code(name[0]) > '9') && !IsPastedName(value, i, end) && NumberOf(name, names))
+        if (name.size() <= kLongestValued && (Code(name[0]) < '0' || Code(name[0]) > '9') &&
+            !IsPastedName(value, i, end) && NumberOf(name, names))
             return true;
         i = end;
     }
@@ -418,7 +422,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
 
 template <class Char>
 std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<Char> name) const {
-    if (!hasNameValues_ || name.size() > 4) return std::nullopt;  // no such name is longer
+    if (!hasNameValues_ || name.size() > kLongestValued) return std::nullopt;
     const std::uint64_t word = PackWord(name);
     const NameValue* found = word == 0 ? nullptr : nameValues_.Find(word);
     if (!found) return std::nullopt;

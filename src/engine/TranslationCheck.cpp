@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "engine/LineTranslator.h"
 
@@ -72,10 +71,7 @@ namespace {
 // An operand of up to seven bytes as a number, its length in the highest byte; 0 for
 // a longer one.
 std::uint64_t OperandKey(std::string_view operand) {
-    if (operand.size() > 7) return 0;
-    std::uint64_t key = std::uint64_t(operand.size() + 1) << 56;
-    std::memcpy(&key, operand.data(), operand.size());
-    return key;
+    return operand.size() > 7 ? 0 : PackBytes(operand) | std::uint64_t(operand.size() + 1) << 56;
 }
 
 // Whether an operand reads as a value alone wherever a row puts it: no blank (it comes
@@ -122,14 +118,14 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
                                              const LineResult& result,
                                              std::pair<std::uint64_t, std::uint64_t> revisions,
                                              ExpressionReading target, bool describe) {
-    // What is remembered is described, whoever asks for it later.
     const auto compare = [&](const Pair& pair, Outcome& outcome) -> Outcome& {
         outcome.verdict = TranslationCheck::Compare(pair.first, pair.second, &outcome.difference, nullptr, target,
-                                                    describe || &outcome != &compared_ ? &outcome.encodings : nullptr);
+                                                    describe ? &outcome.encodings : nullptr);
         return outcome;
     };
     if (result.row < 0) return compare({Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)}, compared_);
-    if (revisions != revisions_) Clear(), revisions_ = revisions;
+    // What is remembered is described only when asked for.
+    if (revisions != revisions_ || describe != described_) Clear(), revisions_ = revisions, described_ = describe;
     const auto row = static_cast<std::size_t>(result.row);
     if (row >= rows_.size()) rows_.resize(row + 1);
     auto shape = std::find_if(rows_[row].begin(), rows_[row].end(),
@@ -140,11 +136,9 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
         shape = rows_[row].insert(shape, std::move(fresh));
     }
     const std::uint64_t key = OperandKey(result.operand);
-    if (key != 0) {
-        if (const std::uint32_t* known = shape->shortOperands.Find(key)) return shape->outcomes[*known];
-    } else if (const auto known = shape->operands.find(result.operand); known != shape->operands.end()) {
-        return shape->outcomes[known->second];
-    }
+    const bool isShort = key != 0 && shape->shortCount < kMostShort;
+    if (const std::uint32_t* known = key != 0 ? shape->shortOperands.Find(key) : nullptr)
+        return shape->outcomes[*known];
     // Where the operand stands as each side's value: the row writes it at the same place
     // of every translation, as it stands or in another letter case (one that it writes
     // otherwise holds a parenthesis).
@@ -160,6 +154,9 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
             return compare(pair, compared_);
         }
     }
+    if (!isShort)
+        if (const auto known = shape->operands.find(result.operand); known != shape->operands.end())
+            return shape->outcomes[known->second];
     const Pair pair{Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)};
     if (plain && pair.first && pair.second && pair.first->valueWidth != 0 && pair.second->valueWidth != 0 &&
         SameView(pair.first->value, value) && SameLetters(pair.second->value, value)) {
@@ -167,10 +164,9 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
         shape->writtenAt = static_cast<std::size_t>(pair.second->value.data() - translation.data()) - lead;
         return compare(pair, compared_);
     }
-    const bool remembers = key != 0 ? shape->shortCount < kMostShort : remembered_ < kMostRemembered;
-    if (!remembers) return compare(pair, compared_);
+    if (!isShort && remembered_ == kMostRemembered) return compare(pair, compared_);
     const auto index = static_cast<std::uint32_t>(shape->outcomes.size());
-    if (key != 0)
+    if (isShort)
         shape->shortOperands[key] = index, ++shape->shortCount;
     else
         shape->operands.emplace(result.operand, index), ++remembered_;

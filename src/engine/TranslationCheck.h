@@ -80,9 +80,9 @@ public:
 
 private:
     using Pair = std::pair<std::optional<Encoding<char>>, std::optional<Encoding<char>>>;
-    // Operands of up to seven bytes are looked for by their bytes as a word, up to this
-    // many a key; other operands by text. Beyond kMostRemembered in all, they are compared
-    // each time.
+    // The first kMostShort operands of up to seven bytes of a key are looked for by their
+    // bytes as a word, other operands by text; beyond kMostRemembered of these in all,
+    // they are compared each time.
     static constexpr std::size_t kMostShort = 32, kMostRemembered = std::size_t(1) << 14;
     struct Text {
         using is_transparent = void;
@@ -100,6 +100,7 @@ private:
     std::vector<std::vector<Shape>> rows_;
     std::pair<std::uint64_t, std::uint64_t> revisions_{};
     std::size_t remembered_ = 0;
+    bool described_ = false;
     Outcome compared_;
 };
 

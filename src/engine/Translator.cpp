@@ -229,8 +229,6 @@ void Translator::VerifyStatement(std::string_view source, std::string_view trans
         }
         return;
     }
-    const DefinedName* ownSymbols = extended_ ? &ownSymbols_ : nullptr;
-    const OperandValue* registers = extended_ ? &registerValues_ : nullptr;
     if (lineIsNarrow_ && result) {
         const RowChecks::Outcome& outcome =
             rowChecks_.Compare(source, translation, *result,
@@ -238,6 +236,8 @@ void Translator::VerifyStatement(std::string_view source, std::string_view trans
                                statementBytes_ != nullptr);
         return Record(outcome.verdict, outcome.difference, outcome.encodings);
     }
+    const DefinedName* ownSymbols = extended_ ? &ownSymbols_ : nullptr;
+    const OperandValue* registers = extended_ ? &registerValues_ : nullptr;
     if (lineIsNarrow_)
         return Verify(Builtin8080Set().Encode(source, registers), BuiltinZ80Set().Encode(translation), ownSymbols);
     // Read in UTF-16, where a character beyond ASCII is one, however many bytes it takes.
