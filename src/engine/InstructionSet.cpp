@@ -212,6 +212,8 @@ bool ReadValue(TextView<Char> text, NameReading names, Expression<Char>& express
     return expression.Read(text, names.reading, numberOf);
 }
 
+}  // namespace
+
 template <class Char>
 bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
     // Most translations copy the value as written: then, where both sides read it
@@ -230,7 +232,6 @@ bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReadi
     return SameTokens(a, aNames, b, bNames);
 }
 
-}  // namespace
 
 std::u16string WriteValue(int value, bool lower) {
     if (value < 10) return std::u16string(1, static_cast<char16_t>(u'0' + value));
@@ -257,8 +258,7 @@ int HexByte(std::string_view text) {
 
 template <class Char>
 bool SameEncoding(const Encoding<Char>& a, NameReading aNames, const Encoding<Char>& b, NameReading bNames) {
-    return a.opcodeLength == b.opcodeLength && a.opcode == b.opcode && a.valueWidth == b.valueWidth &&
-           (a.valueWidth == 0 || SameValue(a.value, aNames, b.value, bNames));
+    return SameForm(a, b) && (a.valueWidth == 0 || SameValue(a.value, aNames, b.value, bNames));
 }
 
 template <class Char>
@@ -633,6 +633,7 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
 
 template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>, const OperandValue*) const;
 template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>, const OperandValue*) const;
+template bool SameValue(TextView<char>, NameReading, TextView<char>, NameReading);
 template bool SameEncoding(const Encoding<char>&, NameReading, const Encoding<char>&, NameReading);
 template bool SameEncoding(const Encoding<char16_t>&, NameReading, const Encoding<char16_t>&, NameReading);
 template std::u16string DescribeEncoding(const Encoding<char>&, NameReading);

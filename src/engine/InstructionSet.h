@@ -54,10 +54,17 @@ struct NameReading {
 };
 
 // Whether two encodings give the same bytes for any value of their symbols: the same
-// opcode and width, and values that read alike, numbers by their value, names in any
-// letter case, and on each side a name its set gives a value as that number.
+// opcode and width (SameForm), and values that read alike (SameValue), numbers by their
+// value, names in any letter case, and on each side a name its set gives a value as that
+// number.
 template <class Char>
 bool SameEncoding(const Encoding<Char>& a, NameReading aNames, const Encoding<Char>& b, NameReading bNames);
+template <class Char>
+bool SameForm(const Encoding<Char>& a, const Encoding<Char>& b) {
+    return a.opcodeLength == b.opcodeLength && a.opcode == b.opcode && a.valueWidth == b.valueWidth;
+}
+template <class Char>
+bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames);
 
 // "3E n=B", "C3 nn=LOOP", "78": the opcode in hex and the value's expression; with
 // `names`, followed by the value of each name its set gives one: "26 n=RET (RET=0C9H)".

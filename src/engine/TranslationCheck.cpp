@@ -148,6 +148,12 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
     if (plain && shape->ofValue && shape->writtenAt + lead + value.size() <= translation.size()) {
         const std::string_view written = translation.substr(shape->writtenAt + lead, value.size());
         if (SameLetters(written, value)) {
+            // As Compare would find it, when there is nothing to describe.
+            if (!describe && shape->sameForm &&
+                SameValue(value, {&Builtin8080Set(), nullptr}, written, {nullptr, nullptr, target})) {
+                compared_.verdict = TranslationCheck::Verdict::Same;
+                return compared_;
+            }
             Pair pair = *shape->ofValue;
             pair.first->value = value;
             pair.second->value = written;
@@ -161,6 +167,7 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
     if (plain && pair.first && pair.second && pair.first->valueWidth != 0 && pair.second->valueWidth != 0 &&
         SameView(pair.first->value, value) && SameLetters(pair.second->value, value)) {
         shape->ofValue = pair;
+        shape->sameForm = SameForm(*pair.first, *pair.second);
         shape->writtenAt = static_cast<std::size_t>(pair.second->value.data() - translation.data()) - lead;
         return compare(pair, compared_);
     }

@@ -95,6 +95,7 @@ private:
         std::unordered_map<std::string, std::uint32_t, Text, std::equal_to<>> operands;
         std::vector<Outcome> outcomes;
         std::optional<Pair> ofValue;
+        bool sameForm = false;      // the same opcodes on both sides of ofValue
         std::size_t writtenAt = 0;  // where the translation writes the operand
     };
     std::vector<std::vector<Shape>> rows_;
