@@ -166,8 +166,13 @@ inline void Translator::TranslateSourceLine(int index) {
     const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
     if (!result.rewritten) {
         if (!result.problem.empty()) RecordNotTranslated(result.problem);
+    } else if (Encodes() && lineIsNarrow_) {
+        const RowChecks::Outcome& outcome = rowChecks_.Compare(
+            bytes.substr(result.labelPart), result.text.substr(result.labelPart), result,
+            {lists_.SourceListing.Revision(), lists_.DestinationListing.Revision()}, Reading(), statementBytes_ != nullptr);
+        Record(outcome.verdict, outcome.difference, outcome.encodings);
     } else if (Encodes()) {
-        VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true, &result);
+        VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);
     }
 }
 
@@ -217,8 +222,7 @@ void Translator::TranslateStatements(std::string_view bytes) {
     }
 }
 
-void Translator::VerifyStatement(std::string_view source, std::string_view translation, bool checkable,
-                                 const LineResult* result) {
+void Translator::VerifyStatement(std::string_view source, std::string_view translation, bool checkable) {
     if (!checkable) {
         if (statementBytes_)
             statementBytes_->push_back(
@@ -228,13 +232,6 @@ void Translator::VerifyStatement(std::string_view source, std::string_view trans
             RecordNotVerified(kParameterUnverified);
         }
         return;
-    }
-    if (lineIsNarrow_ && result) {
-        const RowChecks::Outcome& outcome =
-            rowChecks_.Compare(source, translation, *result,
-                               {lists_.SourceListing.Revision(), lists_.DestinationListing.Revision()}, Reading(),
-                               statementBytes_ != nullptr);
-        return Record(outcome.verdict, outcome.difference, outcome.encodings);
     }
     const DefinedName* ownSymbols = extended_ ? &ownSymbols_ : nullptr;
     const OperandValue* registers = extended_ ? &registerValues_ : nullptr;

@@ -164,10 +164,8 @@ private:
     // A line of extended syntax, as bytes: its statements, each on an output line.
     void TranslateStatements(std::string_view bytes);
     // Encodes a translated statement, from after its label, on both sides, unless a
-    // macro parameter stands in it (not `checkable`); by what is known of its row when
-    // the line translator's `result` names one.
-    void VerifyStatement(std::string_view source, std::string_view translation, bool checkable,
-                         const LineResult* result = nullptr);
+    // macro parameter stands in it (not `checkable`).
+    void VerifyStatement(std::string_view source, std::string_view translation, bool checkable);
     // Whether translated statements are encoded: for verification or statement bytes.
     bool Encodes() const { return options_.Verify || statementBytes_ != nullptr; }
     // How the target's assemblers read values.
