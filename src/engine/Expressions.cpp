@@ -48,6 +48,14 @@ int RowOf(TextView<Char> token, bool prefix, ExpressionReading reading) {
     const auto* rows = Table().byKey.Find(KeyOf(token));
     return rows ? int((*rows)[prefix][static_cast<std::size_t>(reading)]) - 1 : -1;
 }
+// Both at once: as a prefix and as a binary operator.
+template <class Char>
+std::pair<int, int> RowsOf(TextView<Char> token, ExpressionReading reading) {
+    const auto* rows = Table().byKey.Find(KeyOf(token));
+    if (!rows) return {-1, -1};
+    const auto r = static_cast<std::size_t>(reading);
+    return {int((*rows)[true][r]) - 1, int((*rows)[false][r]) - 1};
+}
 
 template <class Char>
 bool IsNameAt(TextView<Char> text, std::size_t i) {
@@ -213,19 +221,22 @@ int Expression<Char>::ReadOperand() {
     const std::size_t end = TokenEnd(text_, begin);
     if (end == npos) return -1;
     const TextView<Char> token = text_.substr(begin, end - begin);
-    const bool opens = token[0] == Char('(') || RowOf(token, true, reading_) >= 0;
+    const auto [prefixRow, binaryRow] = RowsOf(token, reading_);
+    const bool opens = token[0] == Char('(') || prefixRow >= 0;
     if (opens && ++depth_ > kDeepest) {
         failed_ = true;
         return -1;
     }
-    const int read = ReadOperandAt(begin, end, token);
+    const int read = ReadOperandAt(begin, end, token, prefixRow, binaryRow);
     if (opens) --depth_;
     return read;
 }
 
-// The operand whose first token, `token`, stands at [begin, end).
+// The operand whose first token, `token`, stands at [begin, end); the token is the
+// operator of these rows (or -1).
 template <class Char>
-int Expression<Char>::ReadOperandAt(std::size_t begin, std::size_t end, TextView<Char> token) {
+int Expression<Char>::ReadOperandAt(std::size_t begin, std::size_t end, TextView<Char> token, int prefixRow,
+                                    int binaryRow) {
     if (token[0] == Char('(')) {
         at_ = end;
         const int inner = ReadOperation(0);
@@ -238,7 +249,7 @@ int Expression<Char>::ReadOperandAt(std::size_t begin, std::size_t end, TextView
         grouped.outerEnd = at_;
         return inner;
     }
-    if (const int row = RowOf(token, true, reading_); row >= 0) {
+    if (const int row = prefixRow; row >= 0) {
         at_ = end;
         const int operand = ReadOperation(LevelOf(row, reading_));
         if (operand < 0) return -1;
@@ -253,7 +264,7 @@ int Expression<Char>::ReadOperandAt(std::size_t begin, std::size_t end, TextView
     node.end = end;
     if (IsQuote(token[0])) {
         node.kind = Node::Text;
-    } else if (!IsNameAt(token, 0) || RowOf(token, false, reading_) >= 0) {
+    } else if (!IsNameAt(token, 0) || binaryRow >= 0) {
         return -1;
     } else if (Code(token[0]) >= '0' && Code(token[0]) <= '9') {
         const long value = NumberValue(token);

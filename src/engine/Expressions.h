@@ -102,7 +102,7 @@ private:
     static constexpr int kDeepest = 64;
     static constexpr std::size_t kMostParts = 256;
     int ReadOperand();
-    int ReadOperandAt(std::size_t begin, std::size_t end, TextView<Char> token);
+    int ReadOperandAt(std::size_t begin, std::size_t end, TextView<Char> token, int prefixRow, int binaryRow);
     int ReadOperation(int least);
     int Add(Node node);
     // The node as compared: parentheses, "0+" and a prefix "+" gone.

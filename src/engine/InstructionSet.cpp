@@ -16,6 +16,9 @@ namespace mnemora {
 
 namespace {
 
+// No name that a set gives a value is longer (PSW, LHLD).
+constexpr std::size_t kLongestValued = 4;
+
 // Per byte, what it is to the scan of a statement: its upper-case form when it can
 // stand in a word, 0 when it cannot (NUL, anything beyond ASCII), or one of the
 // separators below.
@@ -177,7 +180,8 @@ bool HoldsNumberedName(TextView<Char> value, NameReading names) {
             continue;
         }
         const TextView<Char> name = value.substr(i, end - i);
-        if ((Code(name[0]) < '0' || Code(name[0]) > '9') && !IsPastedName(value, i, end) && NumberOf(name, names))
+        if (name.size() <= kLongestValued && (Code(name[0]) < '0' || Code(name[0]) > '9') &&
+            !IsPastedName(value, i, end) && NumberOf(name, names))
             return true;
         i = end;
     }
@@ -208,6 +212,8 @@ bool ReadValue(TextView<Char> text, NameReading names, Expression<Char>& express
     return expression.Read(text, names.reading, numberOf);
 }
 
+}  // namespace
+
 template <class Char>
 bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames) {
     // Most translations copy the value as written: then, where both sides read it
@@ -226,7 +232,6 @@ bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReadi
     return SameTokens(a, aNames, b, bNames);
 }
 
-}  // namespace
 
 std::u16string WriteValue(int value, bool lower) {
     if (value < 10) return std::u16string(1, static_cast<char16_t>(u'0' + value));
@@ -253,8 +258,7 @@ int HexByte(std::string_view text) {
 
 template <class Char>
 bool SameEncoding(const Encoding<Char>& a, NameReading aNames, const Encoding<Char>& b, NameReading bNames) {
-    return a.opcodeLength == b.opcodeLength && a.opcode == b.opcode && a.valueWidth == b.valueWidth &&
-           (a.valueWidth == 0 || SameValue(a.value, aNames, b.value, bNames));
+    return SameForm(a, b) && (a.valueWidth == 0 || SameValue(a.value, aNames, b.value, bNames));
 }
 
 template <class Char>
@@ -394,6 +398,14 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
         set.forms_.push_back(form);
         set.Insert(static_cast<std::uint32_t>(set.forms_.size() - 1));
     }
+    // An operand word in parentheses, (HL), makes the word in them no value either.
+    set.reserved_.ForEach([&set](WordKey word, bool) { set.nonValues_.Insert(word); });
+    set.operandWords_.ForEach([&set](WordKey word, bool) {
+        set.nonValues_.Insert(word);
+        const int last = (std::bit_width(word) - 1) / 8;
+        if ((word & 0xFF) == '(' && (word >> 8 * last) == ')' && last > 1)
+            set.nonValues_.Insert((word & ~(std::uint64_t(0xFF) << 8 * last)) >> 8);
+    });
     // An instruction name stands for the first byte of its form with all register
     // fields zero, which is the least first byte of its forms.
     if (mnemonicValues)
@@ -410,7 +422,7 @@ InstructionSet InstructionSet::Parse(std::string_view table) {
 
 template <class Char>
 std::optional<InstructionSet::NameValue> InstructionSet::ValueOfName(TextView<Char> name) const {
-    if (!hasNameValues_ || name.size() > 4) return std::nullopt;  // no such name is longer
+    if (!hasNameValues_ || name.size() > kLongestValued) return std::nullopt;
     const std::uint64_t word = PackWord(name);
     const NameValue* found = word == 0 ? nullptr : nameValues_.Find(word);
     if (!found) return std::nullopt;
@@ -621,6 +633,7 @@ std::optional<Encoding<Char>> InstructionSet::Encode(TextView<Char> statement, c
 
 template std::optional<Encoding<char>> InstructionSet::Encode(TextView<char>, const OperandValue*) const;
 template std::optional<Encoding<char16_t>> InstructionSet::Encode(TextView<char16_t>, const OperandValue*) const;
+template bool SameValue(TextView<char>, NameReading, TextView<char>, NameReading);
 template bool SameEncoding(const Encoding<char>&, NameReading, const Encoding<char>&, NameReading);
 template bool SameEncoding(const Encoding<char16_t>&, NameReading, const Encoding<char16_t>&, NameReading);
 template std::u16string DescribeEncoding(const Encoding<char>&, NameReading);

@@ -54,10 +54,17 @@ struct NameReading {
 };
 
 // Whether two encodings give the same bytes for any value of their symbols: the same
-// opcode and width, and values that read alike, numbers by their value, names in any
-// letter case, and on each side a name its set gives a value as that number.
+// opcode and width (SameForm), and values that read alike (SameValue), numbers by their
+// value, names in any letter case, and on each side a name its set gives a value as that
+// number.
 template <class Char>
 bool SameEncoding(const Encoding<Char>& a, NameReading aNames, const Encoding<Char>& b, NameReading bNames);
+template <class Char>
+bool SameForm(const Encoding<Char>& a, const Encoding<Char>& b) {
+    return a.opcodeLength == b.opcodeLength && a.opcode == b.opcode && a.valueWidth == b.valueWidth;
+}
+template <class Char>
+bool SameValue(TextView<Char> a, NameReading aNames, TextView<Char> b, NameReading bNames);
 
 // "3E n=B", "C3 nn=LOOP", "78": the opcode in hex and the value's expression; with
 // `names`, followed by the value of each name its set gives one: "26 n=RET (RET=0C9H)".
@@ -106,6 +113,10 @@ public:
     // the Z80, never a value there.
     template <class Char>
     bool IsReservedName(TextView<Char> name) const;
+    // Whether an operand, a word without blanks or parentheses (its key, or 0 for none),
+    // reads as a value alone, both by itself and in parentheses: it is no operand word of
+    // a form (nor in one, as HL is in (HL)), nor reserved.
+    bool ReadsAsValue(WordKey word) const { return !nonValues_.Contains(word); }
     // Whether a name (any letter case) is a mnemonic of the set.
     template <class Char>
     bool IsMnemonic(TextView<Char> name) const;
@@ -167,6 +178,7 @@ private:
     std::vector<std::uint32_t> slots_;
     WordTable<bool> reserved_;
     WordTable<bool> operandWords_;  // the words that forms name as operands
+    WordTable<bool> nonValues_;     // the words that ReadsAsValue turns down
     WordTable<bool> restartMnemonics_;
     bool parenthesesReadMemory_ = false;
     WordTable<NameValue> nameValues_;

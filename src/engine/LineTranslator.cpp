@@ -230,10 +230,12 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     }
     if (split.keyComma) *keyEnd++ = ',';
     const std::string_view key(keyText, static_cast<std::size_t>(keyEnd - keyText));
+    std::string_view lineOperand;
     if (split.operandStart > mnemonicLength) {
         const std::size_t from = split.operandStart - mnemonicLength - 1;
-        SetOperandText(std::string_view(separated.rest.data() + from, separated.rest.size() - from));
+        SetOperandText(lineOperand = std::string_view(separated.rest.data() + from, separated.rest.size() - from));
     } else {  // a comma in the mnemonic: the operand begins before the TAB that the blanks make
+        if (split.operandStart == separated.size()) lineOperand = std::string_view(code.data() + code.size(), 0);
         viewedOperand_ = false;
         operand_.resize(separated.size() - split.operandStart);
         separated.CopyTo(operand_.data(), split.operandStart, separated.size());
@@ -292,7 +294,15 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     // LF, and every piece of it that goes in ends with what the line had there, a
     // separator or the end of the code (where a CR is trimmed off); so only a row can
     // bring a CR to an LF, and without one in the rows the list need not look.
-    return {room.End(out, RowsMayHoldCarriageReturn()), label.size(), matched, matched};
+    return {room.End(out, RowsMayHoldCarriageReturn()),
+            label.size(),
+            matched,
+            matched,
+            false,
+            {},
+            matched && lineOperand.data() ? match.row : -1,
+            static_cast<std::uint32_t>(key.size()),
+            lineOperand};
 }
 
 // The row for "MOV M,$" also takes MOV M,M, which is no 8080 instruction: its encoding

@@ -39,6 +39,11 @@ struct LineResult {
                                 // assemblers would read it otherwise
     std::u16string_view problem{};  // why a checked line is kept (see CheckLines), valid
                                     // until the next translation; empty for none
+    // For a check that reads each row once: the row that translated the instruction (-1
+    // for none), the length of the key that matched it and the operand as the line holds it.
+    int row = -1;
+    std::uint32_t keyLength = 0;
+    std::string_view operand{};
 };
 
 // Line `index` of `list` as the engine reads it: its Windows-1252 bytes as the list holds

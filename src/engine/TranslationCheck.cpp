@@ -1,5 +1,6 @@
 #include "engine/TranslationCheck.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/LineTranslator.h"
@@ -30,7 +31,14 @@ TranslationCheck::Verdict TranslationCheck::Compare(TextView<Char> source, TextV
                                                     Encodings* encodings) {
     const std::optional<Encoding<Char>> from = Builtin8080Set().Encode(source, registers);
     if (!from && !difference && !encodings) return Verdict::NotEncodable;
-    const std::optional<Encoding<Char>> to = BuiltinZ80Set().Encode(translation);
+    return Compare(from, BuiltinZ80Set().Encode(translation), difference, defined, target, encodings);
+}
+
+template <class Char>
+TranslationCheck::Verdict TranslationCheck::Compare(const std::optional<Encoding<Char>>& from,
+                                                    const std::optional<Encoding<Char>>& to,
+                                                    std::u16string* difference, const DefinedName* defined,
+                                                    ExpressionReading target, Encodings* encodings) {
     const NameReading names8080{&Builtin8080Set(), defined};
     if (encodings) {
         encodings->of8080 = from ? DescribeEncoding(*from, names8080) : std::u16string();
@@ -51,6 +59,126 @@ template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char>, Tex
 template TranslationCheck::Verdict TranslationCheck::Compare(TextView<char16_t>, TextView<char16_t>, std::u16string*,
                                                              const DefinedName*, const OperandValue*, ExpressionReading,
                                                              Encodings*);
+template TranslationCheck::Verdict TranslationCheck::Compare(const std::optional<Encoding<char>>&,
+                                                             const std::optional<Encoding<char>>&, std::u16string*,
+                                                             const DefinedName*, ExpressionReading, Encodings*);
+template TranslationCheck::Verdict TranslationCheck::Compare(const std::optional<Encoding<char16_t>>&,
+                                                             const std::optional<Encoding<char16_t>>&, std::u16string*,
+                                                             const DefinedName*, ExpressionReading, Encodings*);
+
+namespace {
+
+// An operand of up to seven bytes as a number, its length in the highest byte; 0 for
+// a longer one.
+std::uint64_t OperandKey(std::string_view operand) {
+    return operand.size() > 7 ? 0 : PackBytes(operand) | std::uint64_t(operand.size() + 1) << 56;
+}
+
+// Whether an operand reads as a value alone wherever a row puts it: no blank (it comes
+// trimmed), parenthesis, comma or ";" (not even quoted), every quoted constant closed,
+// and no word that either instruction set reads otherwise.
+constexpr std::array<bool, 256> kNoPlainValue = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : std::string_view(" \t(),;'\"")) stops[c] = true;
+    return stops;
+}();
+bool IsPlainValue(std::string_view operand) {
+    bool quoted = false;
+    for (const char c : operand)
+        if (kNoPlainValue[Code(c)]) {
+            if (!IsQuote(c)) return false;
+            quoted = true;
+        }
+    if (!quoted) {
+        const WordKey word = KeyOf(operand);
+        return !operand.empty() && Builtin8080Set().ReadsAsValue(word) && BuiltinZ80Set().ReadsAsValue(word);
+    }
+    for (std::size_t i = 0; i < operand.size(); ++i) {
+        if (!IsQuote(operand[i])) continue;
+        const std::size_t close = QuotedConstantEnd(operand, i);
+        if (close == npos) return false;
+        i = close - 1;
+    }
+    return true;  // no word
+}
+
+bool SameView(std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a == b || (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                          return UpperAscii(x) == UpperAscii(y);
+                      }));
+}
+
+}  // namespace
+
+const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::string_view translation,
+                                             const LineResult& result,
+                                             std::pair<std::uint64_t, std::uint64_t> revisions,
+                                             ExpressionReading target, bool describe) {
+    const auto compare = [&](const Pair& pair, Outcome& outcome) -> Outcome& {
+        outcome.verdict = TranslationCheck::Compare(pair.first, pair.second, &outcome.difference, nullptr, target,
+                                                    describe ? &outcome.encodings : nullptr);
+        return outcome;
+    };
+    if (result.row < 0) return compare({Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)}, compared_);
+    // What is remembered is described only when asked for.
+    if (revisions != revisions_ || describe != described_) Clear(), revisions_ = revisions, described_ = describe;
+    const auto row = static_cast<std::size_t>(result.row);
+    if (row >= rows_.size()) rows_.resize(row + 1);
+    auto shape = std::find_if(rows_[row].begin(), rows_[row].end(),
+                              [&result](const Shape& known) { return known.keyLength == result.keyLength; });
+    if (shape == rows_[row].end()) {
+        Shape fresh;
+        fresh.keyLength = result.keyLength;
+        shape = rows_[row].insert(shape, std::move(fresh));
+    }
+    const std::uint64_t key = OperandKey(result.operand);
+    const bool isShort = key != 0 && shape->shortCount < kMostShort;
+    if (const std::uint32_t* known = key != 0 ? shape->shortOperands.Find(key) : nullptr)
+        return shape->outcomes[*known];
+    // Where the operand stands as each side's value: the row writes it at the same place
+    // of every translation, as it stands or in another letter case (one that it writes
+    // otherwise holds a parenthesis).
+    const std::string_view value = WithoutBlanks(result.operand);
+    const std::size_t lead = static_cast<std::size_t>(value.data() - result.operand.data());
+    const bool plain = IsPlainValue(value);
+    if (plain && shape->ofValue && shape->writtenAt + lead + value.size() <= translation.size()) {
+        const std::string_view written = translation.substr(shape->writtenAt + lead, value.size());
+        if (SameLetters(written, value)) {
+            // As Compare would find it, when there is nothing to describe.
+            if (!describe && shape->sameForm &&
+                SameValue(value, {&Builtin8080Set(), nullptr}, written, {nullptr, nullptr, target})) {
+                compared_.verdict = TranslationCheck::Verdict::Same;
+                return compared_;
+            }
+            Pair pair = *shape->ofValue;
+            pair.first->value = value;
+            pair.second->value = written;
+            return compare(pair, compared_);
+        }
+    }
+    if (!isShort)
+        if (const auto known = shape->operands.find(result.operand); known != shape->operands.end())
+            return shape->outcomes[known->second];
+    const Pair pair{Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)};
+    if (plain && pair.first && pair.second && pair.first->valueWidth != 0 && pair.second->valueWidth != 0 &&
+        SameView(pair.first->value, value) && SameLetters(pair.second->value, value)) {
+        shape->ofValue = pair;
+        shape->sameForm = SameForm(*pair.first, *pair.second);
+        shape->writtenAt = static_cast<std::size_t>(pair.second->value.data() - translation.data()) - lead;
+        return compare(pair, compared_);
+    }
+    if (!isShort && remembered_ == kMostRemembered) return compare(pair, compared_);
+    const auto index = static_cast<std::uint32_t>(shape->outcomes.size());
+    if (isShort)
+        shape->shortOperands[key] = index, ++shape->shortCount;
+    else
+        shape->operands.emplace(result.operand, index), ++remembered_;
+    return compare(pair, shape->outcomes.emplace_back());
+}
 
 std::vector<ListingRowFault> CheckListingRows(const LineList& sourceListing, const LineList& destinationListing,
                                               int* checkedRows) {

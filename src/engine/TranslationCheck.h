@@ -2,15 +2,22 @@
 // each by its own instruction set, and must give the same bytes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/InstructionSet.h"
 #include "engine/TranslationOptions.h"
+#include "engine/WordTable.h"
 #include "storage/LineList.h"
 
 namespace mnemora {
+
+struct LineResult;
 
 class TranslationCheck {
 public:
@@ -36,6 +43,66 @@ public:
     static Verdict Compare(TextView<Char> source, TextView<Char> translation, std::u16string* difference = nullptr,
                            const DefinedName* defined = nullptr, const OperandValue* registers = nullptr,
                            ExpressionReading target = ExpressionReading::I8080, Encodings* encodings = nullptr);
+    // The same for the encodings of the two sides (none for a side that has none).
+    template <class Char>
+    static Verdict Compare(const std::optional<Encoding<Char>>& from, const std::optional<Encoding<Char>>& to,
+                           std::u16string* difference, const DefinedName* defined, ExpressionReading target,
+                           Encodings* encodings);
+};
+
+// The comparisons of the statements that listing rows translate, made once for each row
+// and key: a statement then costs a lookup and a look at its operand, not two encodings.
+// Statements that a row matches by the same key differ only in letter case and blanks
+// before their operand, which no encoding tells apart, and the row writes the same
+// translation for the same operand. So a row remembers what comparing gave for each
+// operand (MOV A,B), and the opcodes of both sides for an operand that reads as a value
+// alone on both (MVI A,K5), which the row writes in the same place, the value being the
+// operand: such values are many, and comparing them costs little.
+class RowChecks {
+public:
+    struct Outcome {
+        TranslationCheck::Verdict verdict = TranslationCheck::Verdict::NotEncodable;
+        std::u16string difference;  // as Compare writes it
+        TranslationCheck::Encodings encodings;
+    };
+    // Forgets every row, for a run whose options may translate rows otherwise.
+    void Clear() {
+        rows_.clear();
+        remembered_ = 0;
+    }
+    // TranslationCheck::Compare for a statement held in bytes (`source`, from after its
+    // label) and its `translation`, which the line translator gave `result` by listings
+    // of these revisions; with both sides described when `describe`. Valid until the
+    // next call.
+    const Outcome& Compare(std::string_view source, std::string_view translation, const LineResult& result,
+                           std::pair<std::uint64_t, std::uint64_t> revisions, ExpressionReading target,
+                           bool describe);
+
+private:
+    using Pair = std::pair<std::optional<Encoding<char>>, std::optional<Encoding<char>>>;
+    // The first kMostShort operands of up to seven bytes of a key are looked for by their
+    // bytes as a word, other operands by text; beyond kMostRemembered of these in all,
+    // they are compared each time.
+    static constexpr std::size_t kMostShort = 32, kMostRemembered = std::size_t(1) << 14;
+    struct Text {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    struct Shape {
+        std::size_t keyLength = 0;
+        WordTable<std::uint32_t, 2 * kMostShort> shortOperands;  // where in outcomes
+        std::size_t shortCount = 0;
+        std::unordered_map<std::string, std::uint32_t, Text, std::equal_to<>> operands;
+        std::vector<Outcome> outcomes;
+        std::optional<Pair> ofValue;
+        bool sameForm = false;      // the same opcodes on both sides of ofValue
+        std::size_t writtenAt = 0;  // where the translation writes the operand
+    };
+    std::vector<std::vector<Shape>> rows_;
+    std::pair<std::uint64_t, std::uint64_t> revisions_{};
+    std::size_t remembered_ = 0;
+    bool described_ = false;
+    Outcome compared_;
 };
 
 // A row pair of a listing whose two sides do not encode the same.

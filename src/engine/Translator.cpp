@@ -110,6 +110,7 @@ void Translator::StartRun() {
     if (entryPlaces_) entryPlaces_->clear();
     if (statementBytes_) statementBytes_->clear();
     verification_ = {};
+    rowChecks_.Clear();
     action_.assign(kActionTextLead).append(u"0...");
     extended_.reset();
     translator_.CheckOperators(true);
@@ -158,9 +159,16 @@ inline void Translator::TranslateSourceLine(int index) {
     if (lineIsNarrow_) narrowLine_ = bytes;
     if (extended_) return TranslateStatements(bytes);
     const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
-    if (!result.rewritten && !result.problem.empty()) RecordNotTranslated(result.problem);
-    if (result.rewritten && Encodes())
+    if (!result.rewritten) {
+        if (!result.problem.empty()) RecordNotTranslated(result.problem);
+    } else if (Encodes() && lineIsNarrow_) {
+        const RowChecks::Outcome& outcome = rowChecks_.Compare(
+            bytes.substr(result.labelPart), result.text.substr(result.labelPart), result,
+            {lists_.SourceListing.Revision(), lists_.DestinationListing.Revision()}, Reading(), statementBytes_ != nullptr);
+        Record(outcome.verdict, outcome.difference, outcome.encodings);
+    } else if (Encodes()) {
         VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);
+    }
 }
 
 void Translator::TranslateLines() {
@@ -219,11 +227,13 @@ void Translator::VerifyStatement(std::string_view source, std::string_view trans
     }
     const DefinedName* ownSymbols = extended_ ? &ownSymbols_ : nullptr;
     const OperandValue* registers = extended_ ? &registerValues_ : nullptr;
-    if (lineIsNarrow_) return Verify(source, translation, ownSymbols, registers);
+    if (lineIsNarrow_)
+        return Verify(Builtin8080Set().Encode(source, registers), BuiltinZ80Set().Encode(translation), ownSymbols);
     // Read in UTF-16, where a character beyond ASCII is one, however many bytes it takes.
     FromWtf8(source, wideSource_);
     FromWtf8(translation, result_);
-    Verify(std::u16string_view(wideSource_), std::u16string_view(result_), ownSymbols, registers);
+    Verify(Builtin8080Set().Encode(std::u16string_view(wideSource_), registers),
+           BuiltinZ80Set().Encode(std::u16string_view(result_)), ownSymbols);
 }
 
 void Translator::WidenCurrentLine() {
@@ -279,21 +289,23 @@ void Translator::RecordNotVerified(std::u16string_view reason) {
 }
 
 template <class Char>
-void Translator::Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols,
-                        const OperandValue* registers) {
-    const ExpressionReading target =
-        options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
-    const TranslationCheck::Verdict verdict =
-        TranslationCheck::Compare(source, translation, options_.Verify ? &difference_ : nullptr, ownSymbols, registers,
-                                  target, statementBytes_ ? &encodings_ : nullptr);
+void Translator::Verify(const std::optional<Encoding<Char>>& from, const std::optional<Encoding<Char>>& to,
+                        const DefinedName* ownSymbols) {
+    Record(TranslationCheck::Compare(from, to, options_.Verify ? &difference_ : nullptr, ownSymbols, Reading(),
+                                     statementBytes_ ? &encodings_ : nullptr),
+           difference_, encodings_);
+}
+
+void Translator::Record(TranslationCheck::Verdict verdict, const std::u16string& difference,
+                        const TranslationCheck::Encodings& encodings) {
     if (statementBytes_)
-        statementBytes_->push_back({CurrentLine, CurrentOutputLine(), encodings_.of8080, encodings_.ofZ80, verdict});
+        statementBytes_->push_back({CurrentLine, CurrentOutputLine(), encodings.of8080, encodings.ofZ80, verdict});
     if (!options_.Verify) return;
     Count(verification_, verdict);
     if (verdict == TranslationCheck::Verdict::Same) return;
-    if (verdict == TranslationCheck::Verdict::NotEncodable) return RecordNotVerified(difference_);
-    if (errorEntries_) differences_.push_back({CurrentLine, CurrentOutputLine(), difference_});
-    host_.TranslationDiffers(CurrentLine, difference_);
+    if (verdict == TranslationCheck::Verdict::NotEncodable) return RecordNotVerified(difference);
+    if (errorEntries_) differences_.push_back({CurrentLine, CurrentOutputLine(), difference});
+    host_.TranslationDiffers(CurrentLine, difference);
 }
 
 std::vector<std::pair<std::string, std::string>> Translator::SymbolRenamings() const {

@@ -168,6 +168,10 @@ private:
     void VerifyStatement(std::string_view source, std::string_view translation, bool checkable);
     // Whether translated statements are encoded: for verification or statement bytes.
     bool Encodes() const { return options_.Verify || statementBytes_ != nullptr; }
+    // How the target's assemblers read values.
+    ExpressionReading Reading() const {
+        return options_.Target == TargetAssembler::Zilog ? ExpressionReading::Zilog : ExpressionReading::I8080;
+    }
     void RecordInvalidOpcode(bool isLabel);
     void RecordNotTranslated(std::u16string_view reason);
     // Counts an error of the current line and shows it in the status line; `entry`
@@ -181,10 +185,13 @@ private:
     // What an entry of the current line names: the statement that failed when the
     // line holds several, else the whole line.
     std::u16string_view NamedText();
-    // Encodes a translated statement on both sides; the views start after the label.
+    // Compares the encodings of a translated statement's two sides.
     template <class Char>
-    void Verify(TextView<Char> source, TextView<Char> translation, const DefinedName* ownSymbols = nullptr,
-                const OperandValue* registers = nullptr);
+    void Verify(const std::optional<Encoding<Char>>& from, const std::optional<Encoding<Char>>& to,
+                const DefinedName* ownSymbols);
+    // Counts and records what comparing them gave.
+    void Record(TranslationCheck::Verdict verdict, const std::u16string& difference,
+                const TranslationCheck::Encodings& encodings);
     // An entry listed after the run's error entries.
     struct LaterEntry {
         int line = 0;
@@ -232,6 +239,7 @@ private:
     std::vector<EntryPlace>* entryPlaces_ = nullptr;
     std::vector<StatementBytes>* statementBytes_ = nullptr;
     TranslationCheck::Encodings encodings_;
+    RowChecks rowChecks_;
     std::vector<LaterEntry> differences_, unverified_;
     std::u16string difference_;
 };

@@ -461,5 +461,50 @@ TEST(TranslateSource, StatementBytesAreToldWithOrWithoutVerification) {
     }
 }
 
+// Statements that one row translates are told each as its own: again with the same
+// operand, in another letter case, by a shorter key (MOV C takes the row of MOV A,$ and
+// is no 8080 instruction), with other values; and as the row says after it changed.
+TEST(TranslateSource, StatementsOfOneRowAreToldEachAsTheRowSays) {
+    using Verdict = TranslationCheck::Verdict;
+    test::Workbench bench;
+    bench.options.Verify = true;
+    std::vector<StatementBytes> bytes;
+    bench.translator.RecordStatementBytes(&bytes);
+    const Lines source{u"\tMOV\tA,C",   u"\tmov\ta,c",   u"\tMOV\tC",        u"\tMVI\tA,K5",
+                       u"\tMVI\tA, k6", u"\tMVI\tA,(K4)", u"\tMVI\tA,(K4)+1", u"\tMVI\tA,(K4)"};
+    using Told = std::vector<std::tuple<std::u16string, std::u16string, Verdict>>;
+    const auto run = [&] {
+        bytes.clear();
+        bench.Run(source);
+        Told told;
+        for (const StatementBytes& b : bytes) told.emplace_back(b.bytes8080, b.bytesZ80, b.verdict);
+        return told;
+    };
+    const Told expected{{u"79", u"79", Verdict::Same},
+                        {u"79", u"79", Verdict::Same},
+                        {u"", u"79", Verdict::NotEncodable},
+                        {u"3E n=K5", u"3E n=K5", Verdict::Same},
+                        {u"3E n=k6", u"3E n=k6", Verdict::Same},
+                        {u"3E n=(K4)", u"3E n=0+(K4)", Verdict::Same},
+                        {u"3E n=(K4)+1", u"3E n=0+(K4)+1", Verdict::Same},
+                        {u"3E n=(K4)", u"3E n=0+(K4)", Verdict::Same}};
+    EXPECT_EQ(run(), expected);
+    // MOV A,$ and MVI A,$ now write to B.
+    std::u16string destination;
+    for (int row = 0; row < bench.destinationListing.Count(); ++row) {
+        const std::u16string pattern = bench.sourceListing.Strings(row);
+        destination += pattern == u"MOV\tA,$" || pattern == u"MVI\tA,$" ? u"\tld\tb,$"
+                                                                          : bench.destinationListing.Strings(row);
+        destination += u"\r\n";
+    }
+    bench.destinationListing.SetText(destination);
+    Told changed = expected;
+    for (auto& [of8080, ofZ80, verdict] : changed) {
+        ofZ80.replace(0, 2, ofZ80 == u"79" ? u"41" : u"06");
+        if (verdict == Verdict::Same) verdict = Verdict::Differs;
+    }
+    EXPECT_EQ(run(), changed);
+}
+
 }  // namespace
 }  // namespace mnemora
