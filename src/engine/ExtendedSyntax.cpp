@@ -196,8 +196,10 @@ bool MayDefineOrOpen(std::string_view line) {
     std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
     // A label named like a register, an instruction or a Z80 directive: "B:", or in
     // column 1.
+    // (A word of no class that they reserve is an 8080 register or operator: three letters at most.)
     if ((first.text.data() == line.data() || (next < line.size() && line[next] == ':')) &&
-        (Builtin8080Set().ValueOfName(first.text) || Z80AssemblersReserveWord(first.text)))
+        (Builtin8080Set().ValueOfName(first.text) ||
+         ((first.classes != 0 || first.text.size() <= 3) && Z80AssemblersReserveWord(first.text))))
         return true;
     if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     while (next < line.size() && line[next] == ':') ++next;
