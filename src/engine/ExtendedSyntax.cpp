@@ -1055,14 +1055,11 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
     return false;
 }
 
-InstructionSet::OperandPlaces ExtendedTranslation::PlacesOf(const Word& mnemonic) const {
-    if (mnemonic.key == 0) return Builtin8080Set().PlacesOf(mnemonic.text);
-    // A statement asks for its mnemonic's places several times over.
-    if (mnemonic.key == lastPlaces_.first) return lastPlaces_.second;
-    std::optional<InstructionSet::OperandPlaces>& places = places_[mnemonic.key];
+void ExtendedTranslation::LookUpPlaces(const Word& mnemonic) const {
+    std::optional<InstructionSet::OperandPlaces> unkeyed;
+    std::optional<InstructionSet::OperandPlaces>& places = mnemonic.key == 0 ? unkeyed : places_[mnemonic.key];
     if (!places) places = Builtin8080Set().PlacesOf(mnemonic.text);
     lastPlaces_ = {mnemonic.key, *places};
-    return *places;
 }
 
 std::string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) const {
