@@ -321,6 +321,7 @@ void StatementReader::SplitStatements(std::string_view line, const LineScan& sca
 
 StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) const {
     StatementShape shape;
+    // Completes `shape`, which every branch returns as the one named result, never copied;
     // `first`, when given, is the word at `labelPartLength`, read already.
     auto finish = [&](std::size_t labelPartLength, const Word* first = nullptr) {
         shape.labelPartLength = labelPartLength;
@@ -330,7 +331,6 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
         // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
         if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
             shape.second = ReadWord(shape.rest, SkipBlanks(shape.rest, shape.first.text.size()));
-        return shape;
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
     // nothing, unless the word is an operation itself).
@@ -357,13 +357,17 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
         }
         if (label) {
             shape.label = name.text;
-            return finish(next);
+            finish(next);
+            return shape;
         }
     }
     // Otherwise a label ends at the first unquoted ":" (MACRO-80's "::" too).
     const std::size_t start = SkipBlanks(code, 0);
     const Word* const atStart = start == 0 && !code.empty() && !IsBlank(code[0]) ? &name : nullptr;
-    if (colon >= code.size() || colon < start) return finish(start, atStart);
+    if (colon >= code.size() || colon < start) {
+        finish(start, atStart);
+        return shape;
+    }
     std::size_t after = colon + 1;
     if (after < code.size() && code[after] == ':') ++after;
     if ((atStart ? *atStart : ReadStatementWord(code, start)).text.size() == colon - start)
@@ -374,7 +378,8 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
     const std::size_t next = operation.text.size();
     if (next != 0 && after + next < code.size() && code[after + next] == ':' && !shape.label.empty())
         shape.nextLabel = after;
-    return finish(after, &operation);
+    finish(after, &operation);
+    return shape;
 }
 
 // ---------------------------------------------------------------------------------
