@@ -474,10 +474,8 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
             const std::string_view code = CodeOf(line, ScanLine(line));
             ForEachWord(code, [&](std::size_t start, std::size_t length, bool number) {
                 if (!HoldsInnerDollar(code.substr(start, length))) return;
-                if (number) {
-                    dollarNumbers_ = true;
-                    return;
-                }
+                dollarNumbers_ = dollarNumbers_ || number;
+                if (number) return;
                 AssignUpper(upper, code.substr(start, length));
                 dollarNames_.try_emplace(upper, index);
             });
@@ -499,13 +497,10 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
             if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
             if (!OpensBlock(shape, &parameters)) continue;
             for (const std::string& parameter : parameters) Define(parameter, index, false);
-            if (shape.first.Is("MACRO") && !shape.label.empty()) {
-                AssignUpper(upper, shape.label);
-                macros_.insert(upper);
-            } else if (shape.second.Is("MACRO")) {
-                AssignUpper(upper, shape.first.text);
-                macros_.insert(upper);
-            }
+            const bool byLabel = shape.first.Is("MACRO") && !shape.label.empty();
+            if (!byLabel && !shape.second.Is("MACRO")) continue;
+            AssignUpper(upper, byLabel ? shape.label : shape.first.text);
+            macros_.insert(upper);
         }
     }
 }
@@ -549,10 +544,9 @@ bool SourceSurvey::EndPass() {
     if (!secondPass_) {
         // A macro keeps its name where it is called: one named like an instruction is not
         // renamed where it is a label alone.
-        for (auto renaming = renamings_.begin(); renaming != renamings_.end();)
-            renaming = renaming->second.scope == Scope::LabelsAndValues && macros_.count(renaming->first) != 0
-                           ? renamings_.erase(renaming)
-                           : std::next(renaming);
+        std::erase_if(renamings_, [this](const auto& renaming) {
+            return renaming.second.scope == Scope::LabelsAndValues && macros_.count(renaming.first) != 0;
+        });
         secondPass_ = !renamings_.empty() || !dollarNames_.empty();
         for (const auto& [name, renaming] : renamings_) renamingKeys_[KeyOf(name)] = &renaming;
         std::string plain;
@@ -1154,8 +1148,7 @@ std::size_t ExtendedTranslation::WriteZilogLabel(const StatementShape& shape, st
     std::size_t colonsEnd = nameEnd;
     while (colonsEnd < length && statement[colonsEnd] == ':') ++colonsEnd;
     if (colonsEnd == nameEnd + 1) return length;
-    label_.assign(statement.substr(0, nameEnd)).push_back(':');
-    label_.append(statement.substr(colonsEnd, length - colonsEnd));
+    label_.assign(statement.substr(0, nameEnd)).append(1, ':').append(statement.substr(colonsEnd, length - colonsEnd));
     result.replace(0, length, label_);
     return label_.size();
 }
@@ -1196,13 +1189,11 @@ std::string_view ExtendedTranslation::Rename(std::string_view text, const LineSc
         }
         const SourceSurvey::Renaming* renaming = survey_.RenamingOf(name);
         if (!renaming) return;
-        switch (renaming->scope) {
-            case SourceSurvey::Scope::Everywhere: break;
-            case SourceSurvey::Scope::LabelsAndValues: return;
-            case SourceSurvey::Scope::MacroParameter:
-                if (start < parametersFrom && !IsParameter(std::string(name) + renaming->suffix)) return;
-                break;
-        }
+        using Scope = SourceSurvey::Scope;
+        if (renaming->scope == Scope::LabelsAndValues ||
+            (renaming->scope == Scope::MacroParameter && start < parametersFrom &&
+             !IsParameter(std::string(name) + renaming->suffix)))
+            return;
         renamed_.append(text.substr(copied, start + length - copied)).append(renaming->suffix);
         copied = start + length;
     });
