@@ -293,6 +293,7 @@ void StatementReader::SplitStatements(std::string_view line, const LineScan& sca
         if (fromComment) fromComment->push_back(startedInComment);
     };
     for (std::size_t i = 0; i < line.size(); ++i) {
+        if (inComment && (i = line.find('!', i)) == npos) break;  // in a comment only a "!" counts
         const char c = line[i];
         // "!=" is the operator "not equal" of AS and others.
         if (c == '!' && i + 1 < line.size() && line[i + 1] == '=') {
