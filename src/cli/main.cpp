@@ -177,9 +177,10 @@ struct Source {
 // Translates the source into the output a stretch at a time, so that memory holds one
 // stretch, its translation and the error list. Extended syntax surveys the whole source
 // first: a regular file is surveyed a stretch at a time too and then read again, while
-// standard input or a pipe, which can be read once, is read whole; so is the sample,
-// which is built in, and so is a source whose whole program is proved, which is
-// assembled whole beside its translation.
+// standard input or a pipe, which can be read once, is read whole; so is a file no larger
+// than a stretch, which memory would hold whole anyway, so that it is read and decoded
+// once; so is the sample, which is built in, and so is a source whose whole program is
+// proved, which is assembled whole beside its translation.
 FileCounts Translate(const Source& source, const CommandLine& line, Listings& listings, const std::string& output,
                      CliHost& host) {
     std::unique_ptr<StretchReader> reader;
@@ -189,11 +190,15 @@ FileCounts Translate(const Source& source, const CommandLine& line, Listings& li
     LineList errorList;
     TranslationRun run({sourceText, translation, listings.source, listings.destination, errorList}, line.options, host);
     Translator& translator = run.Engine();
+    bool oneStretch = false;  // a file no larger than a stretch
     if (source.sample) {
         FillBuiltinSample(sourceText);
     } else {
         reader = source.Reader();
-        if (line.options.ExtendedSyntax && !line.proof.asked && source.FromFile() && reader->FromRegularFile()) {
+        std::error_code error;  // then the size is the largest there is
+        oneStretch = source.FromFile() && fs::file_size(PathOf(source.file), error) <= reader->StretchBytes();
+        if (line.options.ExtendedSyntax && !line.proof.asked && source.FromFile() && reader->FromRegularFile() &&
+            !oneStretch) {
             do {
                 while (reader->Next(sourceText)) translator.SurveyLines();
                 reader = source.Reader();
@@ -214,9 +219,7 @@ FileCounts Translate(const Source& source, const CommandLine& line, Listings& li
     // The hint is for a file the user can translate again with -x; not with -q.
     run.LookForExtendedSyntax(!line.quiet && (source.sample || source.FromFile()));
     if (reader) {
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(PathOf(source.file), error);
-        run.SeveralStretches(error || size > reader->StretchBytes());
+        run.SeveralStretches(!oneStretch);
         run.ReadWholeSourceWith([&source](LineList& whole) { source.Reader()->ReadWhole(whole); });
     }
     std::vector<int> lineStarts;

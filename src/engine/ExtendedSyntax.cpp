@@ -196,8 +196,10 @@ bool MayDefineOrOpen(std::string_view line) {
     std::size_t next = static_cast<std::size_t>(first.text.data() - line.data()) + first.text.size();
     // A label named like a register, an instruction or a Z80 directive: "B:", or in
     // column 1.
+    // (A word of no class that they reserve is an 8080 register or operator: three letters at most.)
     if ((first.text.data() == line.data() || (next < line.size() && line[next] == ':')) &&
-        (Builtin8080Set().ValueOfName(first.text) || Z80AssemblersReserveWord(first.text)))
+        (Builtin8080Set().ValueOfName(first.text) ||
+         ((first.classes != 0 || first.text.size() <= 3) && Z80AssemblersReserveWord(first.text))))
         return true;
     if (first.classes & kMnemonic8080) return false;  // an instruction defines nothing
     while (next < line.size() && line[next] == ':') ++next;
@@ -291,6 +293,7 @@ void StatementReader::SplitStatements(std::string_view line, const LineScan& sca
         if (fromComment) fromComment->push_back(startedInComment);
     };
     for (std::size_t i = 0; i < line.size(); ++i) {
+        if (inComment && (i = line.find('!', i)) == npos) break;  // in a comment only a "!" counts
         const char c = line[i];
         // "!=" is the operator "not equal" of AS and others.
         if (c == '!' && i + 1 < line.size() && line[i + 1] == '=') {
@@ -319,6 +322,7 @@ void StatementReader::SplitStatements(std::string_view line, const LineScan& sca
 
 StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) const {
     StatementShape shape;
+    // Completes `shape`, which every branch returns as the one named result, never copied;
     // `first`, when given, is the word at `labelPartLength`, read already.
     auto finish = [&](std::size_t labelPartLength, const Word* first = nullptr) {
         shape.labelPartLength = labelPartLength;
@@ -328,7 +332,6 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
         // the second (NAME EQU 5, NAME SET 1, NAME MACRO).
         if (!shape.first.text.empty() && !(shape.first.classes & kMnemonic8080))
             shape.second = ReadWord(shape.rest, SkipBlanks(shape.rest, shape.first.text.size()));
-        return shape;
     };
     // A word in column 1 without a colon: a label when an operation follows it (or
     // nothing, unless the word is an operation itself).
@@ -355,13 +358,17 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
         }
         if (label) {
             shape.label = name.text;
-            return finish(next);
+            finish(next);
+            return shape;
         }
     }
     // Otherwise a label ends at the first unquoted ":" (MACRO-80's "::" too).
     const std::size_t start = SkipBlanks(code, 0);
     const Word* const atStart = start == 0 && !code.empty() && !IsBlank(code[0]) ? &name : nullptr;
-    if (colon >= code.size() || colon < start) return finish(start, atStart);
+    if (colon >= code.size() || colon < start) {
+        finish(start, atStart);
+        return shape;
+    }
     std::size_t after = colon + 1;
     if (after < code.size() && code[after] == ':') ++after;
     if ((atStart ? *atStart : ReadStatementWord(code, start)).text.size() == colon - start)
@@ -372,7 +379,8 @@ StatementShape StatementReader::Shape(std::string_view code, std::size_t colon) 
     const std::size_t next = operation.text.size();
     if (next != 0 && after + next < code.size() && code[after + next] == ':' && !shape.label.empty())
         shape.nextLabel = after;
-    return finish(after, &operation);
+    finish(after, &operation);
+    return shape;
 }
 
 // ---------------------------------------------------------------------------------
@@ -467,10 +475,8 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
             const std::string_view code = CodeOf(line, ScanLine(line));
             ForEachWord(code, [&](std::size_t start, std::size_t length, bool number) {
                 if (!HoldsInnerDollar(code.substr(start, length))) return;
-                if (number) {
-                    dollarNumbers_ = true;
-                    return;
-                }
+                dollarNumbers_ = dollarNumbers_ || number;
+                if (number) return;
                 AssignUpper(upper, code.substr(start, length));
                 dollarNames_.try_emplace(upper, index);
             });
@@ -492,13 +498,10 @@ void SourceSurvey::Read(const LineList& source, int firstLine) {
             if (shape.second.classes & kDefiningWord) Define(shape.first.text, index);
             if (!OpensBlock(shape, &parameters)) continue;
             for (const std::string& parameter : parameters) Define(parameter, index, false);
-            if (shape.first.Is("MACRO") && !shape.label.empty()) {
-                AssignUpper(upper, shape.label);
-                macros_.insert(upper);
-            } else if (shape.second.Is("MACRO")) {
-                AssignUpper(upper, shape.first.text);
-                macros_.insert(upper);
-            }
+            const bool byLabel = shape.first.Is("MACRO") && !shape.label.empty();
+            if (!byLabel && !shape.second.Is("MACRO")) continue;
+            AssignUpper(upper, byLabel ? shape.label : shape.first.text);
+            macros_.insert(upper);
         }
     }
 }
@@ -542,10 +545,9 @@ bool SourceSurvey::EndPass() {
     if (!secondPass_) {
         // A macro keeps its name where it is called: one named like an instruction is not
         // renamed where it is a label alone.
-        for (auto renaming = renamings_.begin(); renaming != renamings_.end();)
-            renaming = renaming->second.scope == Scope::LabelsAndValues && macros_.count(renaming->first) != 0
-                           ? renamings_.erase(renaming)
-                           : std::next(renaming);
+        std::erase_if(renamings_, [this](const auto& renaming) {
+            return renaming.second.scope == Scope::LabelsAndValues && macros_.count(renaming.first) != 0;
+        });
         secondPass_ = !renamings_.empty() || !dollarNames_.empty();
         for (const auto& [name, renaming] : renamings_) renamingKeys_[KeyOf(name)] = &renaming;
         std::string plain;
@@ -1055,14 +1057,11 @@ bool ExtendedTranslation::LabelTranslatable(const StatementShape& shape) {
     return false;
 }
 
-InstructionSet::OperandPlaces ExtendedTranslation::PlacesOf(const Word& mnemonic) const {
-    if (mnemonic.key == 0) return Builtin8080Set().PlacesOf(mnemonic.text);
-    // A statement asks for its mnemonic's places several times over.
-    if (mnemonic.key == lastPlaces_.first) return lastPlaces_.second;
-    std::optional<InstructionSet::OperandPlaces>& places = places_[mnemonic.key];
+void ExtendedTranslation::LookUpPlaces(const Word& mnemonic) const {
+    std::optional<InstructionSet::OperandPlaces> unkeyed;
+    std::optional<InstructionSet::OperandPlaces>& places = mnemonic.key == 0 ? unkeyed : places_[mnemonic.key];
     if (!places) places = Builtin8080Set().PlacesOf(mnemonic.text);
     lastPlaces_ = {mnemonic.key, *places};
-    return *places;
 }
 
 std::string_view ExtendedTranslation::ValuesOf(const StatementShape& shape) const {
@@ -1152,8 +1151,7 @@ std::size_t ExtendedTranslation::WriteZilogLabel(const StatementShape& shape, st
     std::size_t colonsEnd = nameEnd;
     while (colonsEnd < length && statement[colonsEnd] == ':') ++colonsEnd;
     if (colonsEnd == nameEnd + 1) return length;
-    label_.assign(statement.substr(0, nameEnd)).push_back(':');
-    label_.append(statement.substr(colonsEnd, length - colonsEnd));
+    label_.assign(statement.substr(0, nameEnd)).append(1, ':').append(statement.substr(colonsEnd, length - colonsEnd));
     result.replace(0, length, label_);
     return label_.size();
 }
@@ -1194,13 +1192,11 @@ std::string_view ExtendedTranslation::Rename(std::string_view text, const LineSc
         }
         const SourceSurvey::Renaming* renaming = survey_.RenamingOf(name);
         if (!renaming) return;
-        switch (renaming->scope) {
-            case SourceSurvey::Scope::Everywhere: break;
-            case SourceSurvey::Scope::LabelsAndValues: return;
-            case SourceSurvey::Scope::MacroParameter:
-                if (start < parametersFrom && !IsParameter(std::string(name) + renaming->suffix)) return;
-                break;
-        }
+        using Scope = SourceSurvey::Scope;
+        if (renaming->scope == Scope::LabelsAndValues ||
+            (renaming->scope == Scope::MacroParameter && start < parametersFrom &&
+             !IsParameter(std::string(name) + renaming->suffix)))
+            return;
         renamed_.append(text.substr(copied, start + length - copied)).append(renaming->suffix);
         copied = start + length;
     });

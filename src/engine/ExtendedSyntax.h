@@ -266,8 +266,13 @@ private:
 
     static void WriteZilogName(const StatementShape& shape, std::string_view statement, std::string& result);
 
-    // Where an 8080 mnemonic takes values and registers, looked up once for each.
-    InstructionSet::OperandPlaces PlacesOf(const Word& mnemonic) const;
+    // Where an 8080 mnemonic takes values and registers, looked up once for each; a
+    // statement asks for its mnemonic's several times over.
+    InstructionSet::OperandPlaces PlacesOf(const Word& mnemonic) const {
+        if (mnemonic.key == 0 || mnemonic.key != lastPlaces_.first) LookUpPlaces(mnemonic);
+        return lastPlaces_.second;
+    }
+    void LookUpPlaces(const Word& mnemonic) const;
     mutable WordTable<std::optional<InstructionSet::OperandPlaces>> places_;
     mutable std::pair<WordKey, InstructionSet::OperandPlaces> lastPlaces_{};
     // A text of the line being translated in UTF-16, as notes and problems are told.

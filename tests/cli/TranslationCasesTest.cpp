@@ -66,8 +66,9 @@ TEST_P(TranslationCase, MatchesItsExpectedFiles) {
 // No rule may depend on where the stretches of a streamed source end: each case read
 // seven bytes at a time, from its file and from standard input, gives what it gives
 // read in stretches of the usual size, with its own options and with extended syntax
-// and verification switched on and off. (With extended syntax a file is surveyed a
-// stretch at a time, while standard input is held whole.)
+// and verification switched on and off. (With extended syntax a file longer than a
+// stretch is surveyed a stretch at a time, while a shorter one and standard input are
+// held whole: the tiny stretches take the first way, the usual ones the second.)
 TEST_P(TranslationCase, GivesTheSameReadInTinyStretches) {
     const fs::path base = fs::path(MNEMORA_CASES_DIR) / GetParam();
     const std::string source = test::ReadBytes(base.string() + ".asm");
