@@ -173,8 +173,8 @@ void Translator::TranslateLines() {
     const bool counting = lineStarts_ || entryPlaces_ || statementBytes_;
     for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
         CurrentLine = firstLine_ + index;
-        host_.SetActionText(action_);
-        host_.ProcessMessages();
+        lineHost_->SetActionText(action_);
+        lineHost_->ProcessMessages();
         if (counting) lineOutputStart_ = outputOffset_ + output.Count();
         if (lineStarts_) lineStarts_->push_back(lineOutputStart_);
         TranslateSourceLine(index);
