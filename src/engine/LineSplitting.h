@@ -294,9 +294,10 @@ inline std::size_t CommentTextStart(std::string_view comment) {
 inline int CommentTabs(std::string_view code, const TranslationOptions& options, bool utf8) {
     if (!options.FixedComment) return options.AppendTabs < 0 ? 0 : options.AppendTabs + 1;
     long width = 0;
-    for (std::size_t i = 0; i < code.size(); ++i)
-        width =
-            code[i] == '\t' ? (width | 7) + 1 : width + (utf8 ? static_cast<long>(Utf16Length(code.substr(i, 1))) : 1);
+    for (const char c : code) {
+        const auto byte = static_cast<unsigned char>(c);
+        width = c == '\t' ? (width | 7) + 1 : width + (!utf8 ? 1 : (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1);
+    }
     if (width >= options.FixedTabPos) return 1;
     return static_cast<int>((options.FixedTabPos - width) / 8);
 }

@@ -94,13 +94,7 @@ LineResult LineTranslator::AddTranslation(std::string_view line, bool utf8, Line
     LineStart start;
     switch (Classify(line, start)) {
         case LineKind::Blank: output.Add(std::string_view()); return {};
-        case LineKind::Kept:
-            problem_.clear();
-            if ((!checkLines_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
-                WriteKeptLineForZilog(line))
-                line = result_;
-            AddBytes(line, output);
-            return {line, 0, problem_.empty(), false, false, problem_};
+        case LineKind::Kept: return AddKeptLine(line, output);
         case LineKind::Instruction: break;
     }
     if (utf8) {  // written as UTF-8, added as UTF-16
@@ -111,6 +105,15 @@ LineResult LineTranslator::AddTranslation(std::string_view line, bool utf8, Line
     }
     ListRoom room{output, result_};
     return Translate(line, room, npos, start);
+}
+
+LineResult LineTranslator::AddKeptLine(std::string_view line, LineList& output) {
+    problem_.clear();
+    if ((!checkLines_ || !CheckKeptLine(line)) && options_.Target == TargetAssembler::Zilog &&
+        WriteKeptLineForZilog(line))
+        line = result_;
+    AddBytes(line, output);
+    return {line, 0, problem_.empty(), false, false, problem_};
 }
 
 void LineTranslator::AddBytes(std::string_view line, LineList& output) {
@@ -242,7 +245,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     }
     const ListingIndex::Match match = FindRow(key);
     // What the "$" of a prefix match stands for, and whether it gets the operand M.
-    const std::uint8_t takes = match.exact ? 0 : RowOperandOf(match.row);
+    const std::uint8_t takes = match.exact ? 0 : match.takes;
     const bool memory = !match.exact && match.patternEnd == u'$' && IsMemoryOperand(OperandText());
     const bool matched = IsTranslatable(match) && !(memory && !(takes & kRowTakesValue) &&
                                                     NamesNoInstruction(code.substr(labelEnd), separated.mnemonic));
@@ -401,28 +404,6 @@ inline bool LineTranslator::IsDefinedName(std::string_view operand) {
 
 void LineTranslator::ReportValueName(std::string_view text, const ValueName& name) {
     problem_ = ValueNameProblem(cp1252::Decode(text.substr(name.start, name.length)), name);
-}
-
-void LineTranslator::FindValueRows() {
-    sourceRevision_ = sourceListing_.Revision();
-    valueRows_.assign(static_cast<std::size_t>(sourceListing_.Count()), 0);
-    std::u16string pattern;
-    for (int i = 0; i < sourceListing_.Count(); ++i) {
-        sourceListing_.WholeLine(i, pattern);
-        const std::size_t placeholder = pattern.find(u'$');
-        const std::size_t tab = pattern.find(u'\t');
-        if (placeholder == npos || tab == npos || tab > placeholder) continue;
-        const auto operand =
-            static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
-        // A user's row may put $ after any number of commas; no 8080 form has that many
-        // operands.
-        const std::u16string_view mnemonic = std::u16string_view(pattern).substr(0, tab);
-        const unsigned values = Builtin8080Set().ValueOperands(mnemonic);
-        const unsigned registers = Builtin8080Set().RegisterOperands(mnemonic);
-        if (operand >= sizeof values * 8) continue;
-        valueRows_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-            (values >> operand & 1 ? kRowTakesValue : 0) | (registers >> operand & 1 ? kRowTakesRegister : 0));
-    }
 }
 
 bool LineTranslator::CheckKeptLine(std::string_view line) {

@@ -122,6 +122,9 @@ private:
     template <class Room>
     LineResult Translate(std::string_view line, Room& room, std::size_t labelPartLength = npos,
                          const LineStart& start = {}, const LineScan* scan = nullptr);
+    // A comment or directive line: as it stands, or with its values written for the
+    // Zilog target.
+    [[gnu::noinline]] LineResult AddKeptLine(std::string_view line, LineList& output);
     // Adds a line of bytes in the encoding being translated to `output`.
     void AddBytes(std::string_view line, LineList& output);
     // A key with a character beyond ASCII is looked for as UTF-16 when the line is
@@ -172,14 +175,6 @@ private:
     [[gnu::always_inline]] bool IsDefinedName(std::string_view operand);
     // Reports a name found in a value of `text` (see CheckLines); seldom called.
     [[gnu::cold, gnu::noinline]] void ReportValueName(std::string_view text, const ValueName& name);
-    // Whether the operand that source listing row `row` takes for its "$" is a value of
-    // its 8080 instruction (JMP $, MVI A,$), or a register (MOV A,$).
-    enum RowOperand : std::uint8_t { kRowTakesValue = 1, kRowTakesRegister = 2 };
-    std::uint8_t RowOperandOf(int row) {
-        if (sourceRevision_ != sourceListing_.Revision()) FindValueRows();
-        return static_cast<std::size_t>(row) < valueRows_.size() ? valueRows_[static_cast<std::size_t>(row)] : 0;
-    }
-    void FindValueRows();
     // Whether it found a problem, in problem_.
     bool CheckKeptLine(std::string_view line);
     bool RowsMayHoldCarriageReturn() {
@@ -257,8 +252,6 @@ private:
     std::unordered_set<std::string> definedNames_;
     std::string upperName_;
     std::uint64_t destinationRevision_ = 0;  // no list has revision 0
-    std::uint64_t sourceRevision_ = 0;
-    std::vector<std::uint8_t> valueRows_;  // RowOperand bits for each source row, of sourceRevision_
     bool destinationHoldsCarriageReturn_ = false;
     // A translation as UTF-8, or a Windows-1252 one that the output list cannot take as
     // bytes; a UTF-8 line in UTF-16, as the output list takes it.

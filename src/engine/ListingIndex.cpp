@@ -3,10 +3,29 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/InstructionSet.h"
 #include "platform/CodePage1252.h"
 #include "storage/TextRules.h"
 
 namespace mnemora {
+namespace {
+
+// The RowOperand bits of a row, by the operand its "$" stands for: the commas before it
+// count it. A user's row may put $ after any number of commas; no 8080 form has that
+// many operands.
+std::uint8_t OperandTaken(std::u16string_view pattern) {
+    const std::size_t placeholder = pattern.find(u'$');
+    const std::size_t tab = pattern.find(u'\t');
+    if (placeholder == npos || tab == npos || tab > placeholder) return 0;
+    const auto operand = static_cast<unsigned>(std::count(pattern.begin() + tab, pattern.begin() + placeholder, u','));
+    const std::u16string_view mnemonic = pattern.substr(0, tab);
+    const InstructionSet::OperandPlaces places = Builtin8080Set().PlacesOf(mnemonic);
+    if (operand >= sizeof places.values * 8) return 0;
+    return static_cast<std::uint8_t>((places.values >> operand & 1 ? kRowTakesValue : 0) |
+                                     (places.registers >> operand & 1 ? kRowTakesRegister : 0));
+}
+
+}  // namespace
 
 void ListingIndex::Enter(std::string_view prefix, std::uint64_t packed, const Row& row) {
     if (prefix.size() > sizeof(std::uint64_t)) {
@@ -37,7 +56,10 @@ void ListingIndex::Rebuild(const LineList& listing) {
     shortKeys_.assign(std::bit_ceil(std::max<std::size_t>(64, 2 * shortPrefixes + 2)), Slot{});
     std::u16string wide;
     std::string prefix;
+    rowTakes_.assign(static_cast<std::size_t>(rows), 0);
     for (int i = 0; i < rows; ++i) {
+        listing.WholeLine(i, wide);
+        rowTakes_[static_cast<std::size_t>(i)] = OperandTaken(wide);
         // A row as a reader of the listing sees it; a wide one in Windows-1252 up to the
         // first character the code page lacks.
         std::string_view bytes;
@@ -61,7 +83,7 @@ void ListingIndex::Rebuild(const LineList& listing) {
         const char16_t last = length == 0 ? char16_t{0}
                               : whole      ? cp1252::Decode(static_cast<unsigned char>(bytes.back()))
                                            : wide.back();
-        const Row row{i, static_cast<std::uint32_t>(length), UpperAscii(last)};
+        const Row row{i, static_cast<std::uint32_t>(length), UpperAscii(last), rowTakes_[static_cast<std::size_t>(i)]};
         if (length == 0 && firstEmptyRow_.number < 0) firstEmptyRow_ = row;
         // Rows are taken in order, so a prefix keeps the first row that has it.
         std::uint64_t packed = 0;
@@ -73,6 +95,7 @@ void ListingIndex::Rebuild(const LineList& listing) {
 }
 
 ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::u16string_view key) {
+    Refresh(listing);
     encoded_.clear();
     for (const char16_t c : key) {
         const int byte = cp1252::EncodeExact(c);
@@ -81,7 +104,9 @@ ListingIndex::Match ListingIndex::FindFirst(const LineList& listing, std::u16str
             std::u16string text;
             for (int i = 0, rows = listing.Count(); i < rows; ++i) {
                 listing.Strings(i, text);
-                if (text.starts_with(key)) return {i, text.size() == key.size(), UpperAscii(text.back())};
+                if (text.starts_with(key))
+                    return {i, text.size() == key.size(), UpperAscii(text.back()),
+                            rowTakes_[static_cast<std::size_t>(i)]};
             }
             return {};
         }

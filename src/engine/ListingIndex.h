@@ -16,12 +16,17 @@
 
 namespace mnemora {
 
+// Whether the operand that a row takes for its "$" is a value of its 8080 instruction
+// (JMP $, MVI A,$), or a register (MOV A,$).
+enum RowOperand : std::uint8_t { kRowTakesValue = 1, kRowTakesRegister = 2 };
+
 class ListingIndex {
 public:
     struct Match {
         int row = -1;             // -1: no row matches
         bool exact = false;       // the row equals the key
         char16_t patternEnd = 0;  // the row's last character, upper-cased
+        std::uint8_t takes = 0;   // RowOperand bits of the row
     };
 
     // The first row that equals `key` or begins with it. The empty key matches only an
@@ -49,10 +54,11 @@ private:
         int number = -1;
         std::uint32_t length = 0;
         char16_t patternEnd = 0;
+        std::uint8_t takes = 0;
     };
     Match Answer(const Row* row, std::size_t keyLength) const {
         if (row == nullptr || row->number < 0) return {};
-        return {row->number, row->length == keyLength, row->patternEnd};
+        return {row->number, row->length == keyLength, row->patternEnd, row->takes};
     }
 
     // `packed`: the prefix's first eight bytes as PackBytes packs them.
@@ -89,6 +95,7 @@ private:
     std::vector<Slot> shortKeys_;
     std::unordered_map<std::string, Row, Hash, std::equal_to<>> longKeys_;
     Row firstEmptyRow_;
+    std::vector<std::uint8_t> rowTakes_;  // RowOperand bits of each row
     std::string encoded_;
 };
 

@@ -227,6 +227,7 @@ void TranslationRun::Translate() {
     // Lines without errors gone unlooked at with an earlier stretch: then the whole
     // source must be taken again for the hint.
     if (looking_ && !lookingAtLines_ && translator_.CurrentLine > 0) wholeSourceNeeded_ = lookingAtLines_ = true;
+    translator_.SendLineCallsTo(lookingAtLines_ ? static_cast<TranslationHost&>(*this) : host_);
     stretchStart_ = translator_.CurrentLine;
     translator_.TranslateLines();
 }
@@ -236,13 +237,12 @@ void TranslationRun::Finish() {
     if (looking_ && !options_.ExtendedSyntax && !flagged_.empty()) FindHint();
 }
 
-// Called once for every line, before it is translated: from the run's first error on
-// (or from its start when the source comes in several stretches), each line is looked
-// at as it is translated.
+// From the run's first error on (or from its start when the source comes in several
+// stretches), each line is looked at as it is translated: the Translator's call for
+// every line, before it is translated, then comes here.
 void TranslationRun::ProcessMessages() {
     host_.ProcessMessages();
-    currentKept_ = false;
-    if (lookingAtLines_ && MayMatter(translator_.CurrentLine - stretchStart_)) KeepLine(translator_.CurrentLine);
+    if (MayMatter(translator_.CurrentLine - stretchStart_)) KeepLine(translator_.CurrentLine);
 }
 
 void TranslationRun::InvalidOpcode(int line, std::u16string_view sourceLine) {
@@ -263,8 +263,9 @@ void TranslationRun::Flag(int line) {
         for (int before = stretchStart_; before <= translator_.CurrentLine; ++before)
             if (MayMatter(before - stretchStart_)) KeepLine(before);
         lookingAtLines_ = true;
+        translator_.SendLineCallsTo(*this);
     }
-    if (!currentKept_) KeepLine(translator_.CurrentLine);
+    if (keptLines_.empty() || keptLines_.back() != translator_.CurrentLine) KeepLine(translator_.CurrentLine);
 }
 
 // Every line of a macro block may matter: how a macro's body uses a parameter tells how
@@ -273,14 +274,13 @@ bool TranslationRun::MayMatter(int index) {
     const LineList& source = lists_.SourceText;
     if (index >= source.Count()) return false;
     const bool inBlock = macroDepth_ > 0;
-    if (source.IsNarrow()) {
-        const std::string_view line = source.NarrowLine(index);
+    const auto look = [&](auto line) {
         macroDepth_ = std::max(0, macroDepth_ + MacroDepthChange(line));
         return inBlock || MayMatterToExtendedSyntax(line);
-    }
+    };
+    if (source.IsNarrow()) return look(source.NarrowLine(index));
     source.WholeLine(index, line_);
-    macroDepth_ = std::max(0, macroDepth_ + MacroDepthChange(std::u16string_view(line_)));
-    return inBlock || MayMatterToExtendedSyntax(std::u16string_view(line_));
+    return look(std::u16string_view(line_));
 }
 
 void TranslationRun::KeepLine(int line) {
@@ -288,16 +288,14 @@ void TranslationRun::KeepLine(int line) {
     const int index = line - stretchStart_;
     if (index >= source.Count()) return;
     if (source.IsNarrow()) {
-        const std::string_view text = source.NarrowLine(index);
-        kept_.Add(text);
-        wholeSourceNeeded_ = wholeSourceNeeded_ || MayDefineDollarMacro(text);
+        kept_.Add(source.NarrowLine(index));
+        wholeSourceNeeded_ = wholeSourceNeeded_ || MayDefineDollarMacro(source.NarrowLine(index));
     } else {
         source.WholeLine(index, line_);
         kept_.Add(line_);
         wholeSourceNeeded_ = wholeSourceNeeded_ || MayDefineDollarMacro(std::u16string_view(line_));
     }
     keptLines_.push_back(line);
-    currentKept_ = line == translator_.CurrentLine;
 }
 
 // The kept lines hold every line that tells extended syntax something of the file, so

@@ -141,10 +141,9 @@ private:
     std::vector<int> flagged_;
     // The run's line number of SourceText's first line in the stretch being translated.
     int stretchStart_ = 0;
-    // The kept lines, with the run's line number of each; whether the current one is kept.
+    // The kept lines, with the run's line number of each.
     LineList kept_;
     std::vector<int> keptLines_;
-    bool currentKept_ = false;
     // How many macro blocks are open at the next line looked at.
     int macroDepth_ = 0;
     bool wholeSourceNeeded_ = false;

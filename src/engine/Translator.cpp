@@ -156,7 +156,7 @@ inline void Translator::TranslateSourceLine(int index) {
     // The host may have changed any list since the last line: the form is asked anew.
     lineIsNarrow_ = source.IsNarrow() && lists_.DestinationListing.IsNarrow();
     const std::string_view bytes = LineBytes(source, index, lineIsNarrow_, line_, lineBytes_);
-    if (lineIsNarrow_) narrowLine_ = bytes;
+    narrowLine_ = bytes;
     if (extended_) return TranslateStatements(bytes);
     const LineResult result = translator_.AddTranslation(bytes, !lineIsNarrow_, lists_.OutputText);
     if (!result.rewritten) {
@@ -181,10 +181,10 @@ void Translator::TranslateLines() {
     const bool counting = lineStarts_ || entryPlaces_ || statementBytes_;
     for (int index = 0; index < lines; ++index, IncrementLineNumber(action_)) {
         CurrentLine = firstLine_ + index;
-        host_.SetActionText(action_);
-        host_.ProcessMessages();
+        lineHost_->SetActionText(action_);
+        lineHost_->ProcessMessages();
         if (counting) lineOutputStart_ = outputOffset_ + output.Count();
-        if (lineStarts_) lineStarts_->push_back(lineOutputStart_);
+        if (counting && lineStarts_) lineStarts_->push_back(lineOutputStart_);
         TranslateSourceLine(index);
     }
     lineOutputStart_ = outputOffset_ + output.Count();

@@ -137,6 +137,9 @@ public:
     // Whether ErrorList gets an entry for each invalid opcode and the status line their
     // count (the default); a host that reports errors its own way may do without.
     void SetErrorEntries(bool listed) { errorEntries_ = listed; }
+    // Where the calls made for every line (SetActionText, ProcessMessages) go: the host,
+    // unless a host that passes them on names the one it passes them to.
+    void SendLineCallsTo(TranslationHost& host) { lineHost_ = &host; }
 
     // Invalid opcodes and lines not translated in the last run; notes in ErrorList are
     // not counted.
@@ -206,6 +209,7 @@ private:
     TranslationLists lists_;
     const TranslationOptions& options_;
     TranslationHost& host_;
+    TranslationHost* lineHost_ = &host_;
     LineTranslator translator_;
     std::optional<ExtendedTranslation> extended_;
     // A survey taken by stretches for the next run, the number of the next line it
