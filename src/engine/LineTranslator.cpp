@@ -303,7 +303,7 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
             matched,
             false,
             {},
-            matched && lineOperand.data() ? match.row : -1,
+            matched ? match.row : -1,
             static_cast<std::uint32_t>(key.size()),
             lineOperand};
 }

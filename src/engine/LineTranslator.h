@@ -40,7 +40,8 @@ struct LineResult {
     std::u16string_view problem{};  // why a checked line is kept (see CheckLines), valid
                                     // until the next translation; empty for none
     // For a check that reads each row once: the row that translated the instruction (-1
-    // for none), the length of the key that matched it and the operand as the line holds it.
+    // for none), the length of the key that matched it and the operand as the line holds
+    // it (without data where the line does not hold it in one piece).
     int row = -1;
     std::uint32_t keyLength = 0;
     std::string_view operand{};

@@ -123,7 +123,8 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
                                                     describe ? &outcome.encodings : nullptr);
         return outcome;
     };
-    if (result.row < 0) return compare({Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)}, compared_);
+    if (result.row < 0 || !result.operand.data())
+        return compare({Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)}, compared_);
     // What is remembered is described only when asked for.
     if (revisions != revisions_ || describe != described_) Clear(), revisions_ = revisions, described_ = describe;
     const auto row = static_cast<std::size_t>(result.row);
