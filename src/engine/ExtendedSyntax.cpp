@@ -1,7 +1,6 @@
 #include "engine/ExtendedSyntax.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <string>
 
@@ -774,17 +773,20 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     std::size_t parametersFrom = npos;
     if (const Word* opener = zilog ? OpensBlock(shape) : nullptr)
         parametersFrom = static_cast<std::size_t>(opener->text.data() - text.data()) + opener->text.size();
-    std::string_view statement = survey_.HasRenamings() ? Rename(text, scan, parametersFrom) : text;
-    if (statement.data() != text.data()) {
+    std::string_view statement = text;
+    // Each rewrite of the statement's text is read anew.
+    const auto reshape = [&](std::string_view rewritten) -> const StatementShape& {
+        statement = rewritten;
         scan = ScanLine(statement);
         shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
-    }
+        return shape;
+    };
+    if (const std::string_view renamed = survey_.HasRenamings() ? Rename(text, scan, parametersFrom) : text;
+        renamed.data() != text.data())
+        reshape(renamed);
     if (const std::string_view placed = survey_.RenamesInPlace() ? RenameLabelsAndValues(statement, shape) : statement;
-        placed.data() != statement.data()) {
-        statement = placed;
-        scan = ScanLine(statement);
-        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
-    }
+        placed.data() != statement.data())
+        reshape(placed);
     if (definedMacro_ && InMacroBody()) CountParameterUses(CodeOf(statement, scan));
     if (shape.rest.empty()) {
         result.assign(statement);
@@ -796,24 +798,17 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
     // register belongs become registers; the check of the translation is given the
     // statement as written, whose names it evaluates itself.
     const std::string_view written8080 = statement;
-    if (!LabelTranslatable(shape) || !WriteNumbers(statement, shape)) {
+    Operands operands = SplitOperands(shape);
+    if (!LabelTranslatable(shape) || !WriteNumbers(statement, shape, operands)) {
         result.assign(statement);
         return;
     }
-    if (!valued_.empty()) {
-        statement = valued_;
-        scan = ScanLine(statement);
-        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
-    }
-    if (!WriteRegisters(statement, shape)) {
+    if (!valued_.empty()) operands = SplitOperands(reshape(valued_));
+    if (!WriteRegisters(statement, shape, operands)) {
         result.assign(written8080);
         return;
     }
-    if (!registered_.empty()) {
-        statement = registered_;
-        scan = ScanLine(statement);
-        shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
-    }
+    if (!registered_.empty()) reshape(registered_);
     // Zilog-syntax assemblers group some operators otherwise than 8080 ones: the line
     // translator writes an instruction's value for them, a directive's are written here.
     if (const std::string_view values = zilog ? ValuesOf(shape) : std::string_view();
@@ -823,11 +818,7 @@ void ExtendedTranslation::TranslateStatement(std::string_view text, LineScan sca
             result.assign(written8080);
             return;
         }
-        if (zilogValues_ != statement) {
-            statement = zilogValues_;
-            scan = ScanLine(statement);
-            shape = reader_.Shape(CodeOf(statement, scan), scan.colon);
-        }
+        if (zilogValues_ != statement) reshape(zilogValues_);
     }
     const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
     const Word& first = shape.first;
@@ -918,34 +909,34 @@ void ExtendedTranslation::FollowDefinition(const StatementShape& shape) {
                     utf8_);
 }
 
-bool ExtendedTranslation::WriteRegisters(std::string_view statement, const StatementShape& shape) {
+ExtendedTranslation::Operands ExtendedTranslation::SplitOperands(const StatementShape& shape) const {
+    Operands operands;
+    if (!(shape.first.classes & kMnemonic8080)) return operands;
+    const InstructionSet::OperandPlaces places = PlacesOf(shape.first);
+    const auto takes = static_cast<std::size_t>(std::bit_width(places.registers | places.values));
+    for (std::size_t from = shape.first.text.size(), k = 0;; ++k) {
+        const std::size_t comma = FindUnquoted(shape.rest, ',', from);
+        if (k == takes || k == operands.size()) return {};
+        operands[k] = shape.rest.substr(from, (comma == npos ? shape.rest.size() : comma) - from);
+        if (comma == npos) return operands;
+        from = comma + 1;
+    }
+}
+
+bool ExtendedTranslation::WriteRegisters(std::string_view statement, const StatementShape& shape,
+                                         const Operands& operands) {
     registered_.clear();
     parameterPlaces_.clear();
     const Word& mnemonic = shape.first;
     // A macro named like a mnemonic takes arguments, which its body reads.
     if (!(mnemonic.classes & kMnemonic8080) || survey_.IsMacroName(mnemonic.text)) return true;
-    const InstructionSet::OperandPlaces places = PlacesOf(mnemonic);
-    const unsigned registers = places.registers;
+    const unsigned registers = PlacesOf(mnemonic).registers;
     if (registers == 0) return true;
     const InstructionSet& set = Builtin8080Set();
-    // The operands, each between commas outside quotes; more than the mnemonic takes
-    // make a Z80 statement (ADD HL,DE in a source that mixes them), left alone.
-    const std::size_t restAt = static_cast<std::size_t>(shape.rest.data() - statement.data());
-    const std::string_view code = statement.substr(0, restAt + shape.rest.size());
-    const auto takes = static_cast<std::size_t>(std::bit_width(registers | places.values));
-    std::array<std::string_view, 2> operands;
-    std::size_t count = 0;
-    for (std::size_t from = restAt + mnemonic.text.size();;) {
-        const std::size_t comma = FindUnquoted(code, ',', from);
-        if (count == takes || count == operands.size()) return true;
-        operands[count++] = Trim(code.substr(from, (comma == npos ? code.size() : comma) - from));
-        if (comma == npos) break;
-        from = comma + 1;
-    }
     std::size_t copied = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!(registers >> k & 1)) continue;
-        const std::string_view operand = operands[k];
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+        if (!(registers >> k & 1) || !operands[k].data()) continue;
+        const std::string_view operand = Trim(operands[k]);
         const std::size_t at = static_cast<std::size_t>(operand.data() - statement.data());
         // An operand glued to its mnemonic ("ADD-UR") is no operand to the line
         // translator, which reports the line; a register written there would make a word.
@@ -961,8 +952,8 @@ bool ExtendedTranslation::WriteRegisters(std::string_view statement, const State
             }
             continue;
         }
-        if (operand.empty() || at == restAt + mnemonic.text.size() || IsRegisterWord(set, operand) ||
-            MentionsZ80Register(operand))
+        if (operand.empty() || operand.data() == shape.rest.data() + mnemonic.text.size() ||
+            IsRegisterWord(set, operand) || MentionsZ80Register(operand))
             continue;
         const std::optional<int> value = aliases_.ValueOf(operand, utf8_);
         const std::string_view word = value ? set.RegisterWordOf(mnemonic.text, k, *value) : std::string_view();
@@ -1102,7 +1093,8 @@ std::string_view ExtendedTranslation::RenameLabelsAndValues(std::string_view sta
     return placed_;
 }
 
-bool ExtendedTranslation::WriteNumbers(std::string_view statement, const StatementShape& shape) {
+bool ExtendedTranslation::WriteNumbers(std::string_view statement, const StatementShape& shape,
+                                       const Operands& operands) {
     valued_.clear();
     const std::string_view operation = ValuesOf(shape);
     if (operation.empty()) return true;
@@ -1129,8 +1121,13 @@ bool ExtendedTranslation::WriteNumbers(std::string_view statement, const Stateme
         problem_(UnrenamedNameProblem(Wide(name), found));
     };
     // An instruction's value operands are known from its places.
-    const bool instruction = shape.first.classes & kMnemonic8080;
-    ForEachValueName(operation, write, instruction ? std::optional(PlacesOf(shape.first).values) : std::nullopt);
+    const unsigned values = shape.first.classes & kMnemonic8080 ? PlacesOf(shape.first).values : 0;
+    if (values == 0) ForEachValueName(operation, write);
+    for (std::size_t k = 0; k < operands.size(); ++k) {
+        if (!operands[k].data() || !(values >> k & 1)) continue;
+        const auto from = static_cast<std::size_t>(operands[k].data() - operation.data());
+        value_names::InValue(operation, from, from + operands[k].size(), write);
+    }
     if (!translatable) {
         valued_.clear();
         return false;

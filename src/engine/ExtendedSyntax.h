@@ -15,6 +15,7 @@
 // assemblers read it).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -233,17 +234,23 @@ private:
     bool IsParameter(std::string_view word) const;
     bool MentionsParameter(std::string_view code) const;
     void TrackMacroBlocks(const StatementShape& shape);
+    // The operands of a statement's 8080 mnemonic, each between commas outside quotes and
+    // its blanks kept, split once for the rewrites that read them; a null view for none.
+    // None for a statement of more operands than its mnemonic takes (a Z80 one such as
+    // ADD HL,DE in a source that mixes them), which is left alone.
+    using Operands = std::array<std::string_view, 2>;
+    Operands SplitOperands(const StatementShape& shape) const;
     // `statement` with each register or instruction name in its values written as its
     // number (noted), into valued_; false, reported, when a name in a value cannot be
     // translated. `valued_` is left empty when nothing changes.
-    bool WriteNumbers(std::string_view statement, const StatementShape& shape);
+    bool WriteNumbers(std::string_view statement, const StatementShape& shape, const Operands& operands);
     // Follows the value of the name a statement defines (EQU, SET, "=", ...), if any.
     void FollowDefinition(const StatementShape& shape);
     // `statement` with each operand where a register belongs that is no register word
     // (a name the file defined, "R7", "2+1") written as the register of its value
     // (noted), into registered_; false, reported, when that value is not known or names
     // no register there. `registered_` is left empty when nothing changes.
-    bool WriteRegisters(std::string_view statement, const StatementShape& shape);
+    bool WriteRegisters(std::string_view statement, const StatementShape& shape, const Operands& operands);
     // Counts the uses of the parameters of the macro being defined in a statement of its
     // body.
     void CountParameterUses(std::string_view code);

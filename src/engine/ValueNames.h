@@ -65,22 +65,21 @@ void InValue(TextView<Char> text, std::size_t from, std::size_t to, Visit&& visi
 
 // Calls `visit(from, to)` for each value of a statement, text[from, to) of
 // `operation`, the statement from its operation word on (an 8080 mnemonic or a
-// directive), its comment cut off. `values`, when known, are the value operands of its
-// 8080 mnemonic, the first lowest.
+// directive), its comment cut off.
 template <class Char, class Visit>
-void ForEachValue(TextView<Char> operation, Visit&& visit, std::optional<unsigned> values = std::nullopt) {
+void ForEachValue(TextView<Char> operation, Visit&& visit) {
     // The operation word ends where its name does: M80-style assemblers read "DB'x',B"
     // and "DB(RET)" as DB with its operands.
     std::size_t end = !operation.empty() && operation[0] == Char('=') ? 1 : NameEnd(operation, 0);
-    if (!values) values = Builtin8080Set().ValueOperands(operation.substr(0, end));
-    const bool instruction = *values != 0;
+    unsigned values = Builtin8080Set().ValueOperands(operation.substr(0, end));
+    const bool instruction = values != 0;
     // An instruction takes two operands at most, and its commas are found once. More
     // operands than it takes make no 8080 statement (a Z80 one, such as IN A,(C), in a
     // source that mixes them), whose names mean what they say.
     const std::size_t first = instruction ? FindUnquoted(operation, Char(','), end) : npos;
-    if (first != npos && (std::bit_width(*values) < 2 || FindUnquoted(operation, Char(','), first + 1) != npos)) return;
+    if (first != npos && (std::bit_width(values) < 2 || FindUnquoted(operation, Char(','), first + 1) != npos)) return;
     if (!instruction && (NameClasses(operation.substr(0, end)) & kTakesValues)) values = ~0u;
-    for (unsigned operand = 0, left = *values; left != 0; ++operand, left >>= 1) {
+    for (unsigned operand = 0, left = values; left != 0; ++operand, left >>= 1) {
         const std::size_t comma = !instruction ? FindUnquoted(operation, Char(','), end) : operand == 0 ? first : npos;
         const std::size_t stop = comma == npos ? operation.size() : comma;
         if (left & 1) visit(end, stop);
@@ -90,11 +89,10 @@ void ForEachValue(TextView<Char> operation, Visit&& visit, std::optional<unsigne
 }
 
 // Calls `visit(const ValueName&)` for each such name in the values of a statement
-// (`operation` and `values` as for ForEachValue).
+// (`operation` as for ForEachValue).
 template <class Char, class Visit>
-void ForEachValueName(TextView<Char> operation, Visit&& visit, std::optional<unsigned> values = std::nullopt) {
-    ForEachValue(
-        operation, [&](std::size_t from, std::size_t to) { value_names::InValue(operation, from, to, visit); }, values);
+void ForEachValueName(TextView<Char> operation, Visit&& visit) {
+    ForEachValue(operation, [&](auto from, auto to) { value_names::InValue(operation, from, to, visit); });
 }
 
 // Calls `visit(const ValueName&)` for each such name in `value`, the operand of an
