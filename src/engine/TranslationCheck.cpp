@@ -102,6 +102,16 @@ bool IsPlainValue(std::string_view operand) {
     return true;  // no word
 }
 
+// Whether anything but blanks stands between the end of `operand` (a view into `code`)
+// and the end of the code or its comment: a control character (a form feed) that the
+// line translator trims off the code, where the encoders take it into the value.
+bool FollowedByOtherThanBlanks(std::string_view operand, std::string_view code) {
+    for (auto at = static_cast<std::size_t>(operand.data() + operand.size() - code.data());
+         at < code.size() && code[at] != ';'; ++at)
+        if (!IsBlank(code[at])) return true;
+    return false;
+}
+
 bool SameView(std::string_view a, std::string_view b) {
     return a.data() == b.data() && a.size() == b.size();
 }
@@ -123,7 +133,7 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
                                                     describe ? &outcome.encodings : nullptr);
         return outcome;
     };
-    if (result.row < 0 || !result.operand.data())
+    if (result.row < 0 || !result.operand.data() || FollowedByOtherThanBlanks(result.operand, source))
         return compare({Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)}, compared_);
     // What is remembered is described only when asked for.
     if (revisions != revisions_ || describe != described_) Clear(), revisions_ = revisions, described_ = describe;
