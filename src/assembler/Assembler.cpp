@@ -565,8 +565,8 @@ SymbolEntry* Assembly::Find(std::string_view name) {
         longKey_ = KeyOf(name);
         key = longKey_;
     }
-    const std::uint32_t found =
-        index_.Find(key, [this](std::uint32_t index, std::string_view wanted) { return HasKey(symbols_[index], wanted); });
+    const std::uint32_t found = index_.Find(
+        key, [this](std::uint32_t index, std::string_view wanted) { return HasKey(symbols_[index], wanted); });
     return found == SymbolIndex::kNone ? nullptr : &symbols_[found];
 }
 

@@ -334,9 +334,7 @@ bool Expression<Char>::SameNodes(int a, const Expression& other, int b) const {
     const TextView<Char> yText = other.text_.substr(y.begin, y.end - y.begin);
     switch (x.kind) {
         case Node::Name:
-            return xText.size() == yText.size() &&
-                   std::equal(xText.begin(), xText.end(), yText.begin(),
-                              [](Char c, Char d) { return UpperAscii(c) == UpperAscii(d); });
+            return EqualIgnoringAsciiCase(xText, yText);
         case Node::Text: return xText == yText;
         case Node::Prefix: return x.op == y.op && SameNodes(x.left, other, y.left);
         case Node::Binary:

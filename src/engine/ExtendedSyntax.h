@@ -217,8 +217,8 @@ private:
     // Sets indent_ from the first statement of a line and its translation.
     void IndentLikeOperation(std::string_view first, const LineScan& scan, std::string_view translation);
     // `text` (scanned as `scan`) with its renamed symbols and its numbers without a "$"
-    // between their digits; `text` itself when it has none. The names from `parametersFrom` on are the parameters of the macro block
-    // the statement opens.
+    // between their digits; `text` itself when it has none. The names from
+    // `parametersFrom` on are the parameters of the macro block the statement opens.
     std::string_view Rename(std::string_view text, const LineScan& scan, std::size_t parametersFrom = npos);
     // `statement` with the names renamed where they are labels or values (an IN that
     // the file defines: "IN: IN IN" gives "IN1: IN IN1"); `statement` itself when

@@ -156,9 +156,7 @@ bool SameToken(const typename ValueReader<Char>::Token& x, const typename ValueR
         case Token::End: return true;
         case Token::Number: return x.number == y.number;
         case Token::Name:
-            return x.text.size() == y.text.size() &&
-                   std::equal(x.text.begin(), x.text.end(), y.text.begin(),
-                              [](Char a, Char b) { return UpperAscii(a) == UpperAscii(b); });
+            return EqualIgnoringAsciiCase(x.text, y.text);
         case Token::Other: return x.text == y.text;
     }
     return false;

@@ -65,6 +65,15 @@ struct ListRoom {
     }
 };
 
+// A line that a row would translate, kept as written for `problem`.
+template <class Room>
+LineResult KeptAsWritten(std::string_view line, Room& room, std::u16string_view problem) {
+    return {.text = room.End(CopyText(line, room.Begin(line.size())), true),
+            .translated = false,
+            .kept = true,
+            .problem = problem};
+}
+
 }  // namespace
 
 LineTranslator::LineTranslator(const LineList& sourceListing, const LineList& destinationListing,
@@ -113,7 +122,7 @@ LineResult LineTranslator::AddKeptLine(std::string_view line, LineList& output) 
         WriteKeptLineForZilog(line))
         line = result_;
     AddBytes(line, output);
-    return {line, 0, problem_.empty(), false, false, problem_};
+    return {.text = line, .translated = problem_.empty(), .problem = problem_};
 }
 
 void LineTranslator::AddBytes(std::string_view line, LineList& output) {
@@ -258,12 +267,11 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
         const bool registerPlace = !matched || (takes & kRowTakesRegister);
         if ((matched && (bang != npos || (takes & kRowTakesValue)) &&
              FindsProblem(code.substr(labelEnd), bang, takes & kRowTakesValue)) ||
-            (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched))) {
-            return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
-        }
+            (registerPlace && PutsValueForRegister(code.substr(labelEnd), matched)))
+            return KeptAsWritten(line, room, problem_);
     }
     if (matched && options_.Target == TargetAssembler::Zilog && (takes & kRowTakesValue) && !WriteOperandForZilog())
-        return {room.End(CopyText(line, room.Begin(line.size())), true), 0, false, false, true, problem_};
+        return KeptAsWritten(line, room, problem_);
     if (!matched) ReportInvalidOpcode(key);
 
     std::size_t commentRoom = 0;
@@ -297,15 +305,13 @@ LineResult LineTranslator::Translate(std::string_view line, Room& room, std::siz
     // LF, and every piece of it that goes in ends with what the line had there, a
     // separator or the end of the code (where a CR is trimmed off); so only a row can
     // bring a CR to an LF, and without one in the rows the list need not look.
-    return {room.End(out, RowsMayHoldCarriageReturn()),
-            label.size(),
-            matched,
-            matched,
-            false,
-            {},
-            matched ? match.row : -1,
-            static_cast<std::uint32_t>(key.size()),
-            lineOperand};
+    return {.text = room.End(out, RowsMayHoldCarriageReturn()),
+            .labelPart = label.size(),
+            .translated = matched,
+            .rewritten = matched,
+            .row = matched ? match.row : -1,
+            .keyLength = static_cast<std::uint32_t>(key.size()),
+            .operand = lineOperand};
 }
 
 // The row for "MOV M,$" also takes MOV M,M, which is no 8080 instruction: its encoding

@@ -116,12 +116,6 @@ bool SameView(std::string_view a, std::string_view b) {
     return a.data() == b.data() && a.size() == b.size();
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a == b || (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                          return UpperAscii(x) == UpperAscii(y);
-                      }));
-}
-
 }  // namespace
 
 const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::string_view translation,
@@ -158,7 +152,7 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
     const bool plain = IsPlainValue(value);
     if (plain && shape->ofValue && shape->writtenAt + lead + value.size() <= translation.size()) {
         const std::string_view written = translation.substr(shape->writtenAt + lead, value.size());
-        if (SameLetters(written, value)) {
+        if (EqualIgnoringAsciiCase(written, value)) {
             // As Compare would find it, when there is nothing to describe.
             if (!describe && shape->sameForm &&
                 SameValue(value, {&Builtin8080Set(), nullptr}, written, {nullptr, nullptr, target})) {
@@ -176,7 +170,7 @@ const RowChecks::Outcome& RowChecks::Compare(std::string_view source, std::strin
             return shape->outcomes[known->second];
     const Pair pair{Builtin8080Set().Encode(source), BuiltinZ80Set().Encode(translation)};
     if (plain && pair.first && pair.second && pair.first->valueWidth != 0 && pair.second->valueWidth != 0 &&
-        SameView(pair.first->value, value) && SameLetters(pair.second->value, value)) {
+        SameView(pair.first->value, value) && EqualIgnoringAsciiCase(pair.second->value, value)) {
         shape->ofValue = pair;
         shape->sameForm = SameForm(*pair.first, *pair.second);
         shape->writtenAt = static_cast<std::size_t>(pair.second->value.data() - translation.data()) - lead;

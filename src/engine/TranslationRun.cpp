@@ -288,8 +288,9 @@ void TranslationRun::KeepLine(int line) {
     const int index = line - stretchStart_;
     if (index >= source.Count()) return;
     if (source.IsNarrow()) {
-        kept_.Add(source.NarrowLine(index));
-        wholeSourceNeeded_ = wholeSourceNeeded_ || MayDefineDollarMacro(source.NarrowLine(index));
+        const std::string_view text = source.NarrowLine(index);
+        kept_.Add(text);
+        wholeSourceNeeded_ = wholeSourceNeeded_ || MayDefineDollarMacro(text);
     } else {
         source.WholeLine(index, line_);
         kept_.Add(line_);

@@ -162,9 +162,10 @@ inline void Translator::TranslateSourceLine(int index) {
     if (!result.rewritten) {
         if (!result.problem.empty()) RecordNotTranslated(result.problem);
     } else if (Encodes() && lineIsNarrow_) {
-        const RowChecks::Outcome& outcome = rowChecks_.Compare(
-            bytes.substr(result.labelPart), result.text.substr(result.labelPart), result,
-            {lists_.SourceListing.Revision(), lists_.DestinationListing.Revision()}, Reading(), statementBytes_ != nullptr);
+        const RowChecks::Outcome& outcome =
+            rowChecks_.Compare(bytes.substr(result.labelPart), result.text.substr(result.labelPart), result,
+                               {lists_.SourceListing.Revision(), lists_.DestinationListing.Revision()}, Reading(),
+                               statementBytes_ != nullptr);
         Record(outcome.verdict, outcome.difference, outcome.encodings);
     } else if (Encodes()) {
         VerifyStatement(bytes.substr(result.labelPart), result.text.substr(result.labelPart), true);

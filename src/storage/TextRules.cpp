@@ -10,11 +10,6 @@
 
 namespace mnemora {
 
-bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char16_t x, char16_t y) { return UpperAscii(x) == UpperAscii(y); });
-}
-
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());

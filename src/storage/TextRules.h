@@ -65,7 +65,20 @@ inline std::u16string_view Trim(std::u16string_view text) { return TrimStart(Tri
 inline std::string_view TrimEnd(std::string_view text) { return TrimEnd<char>(text); }
 inline std::string_view TrimStart(std::string_view text) { return TrimStart<char>(text); }
 inline std::string_view Trim(std::string_view text) { return TrimStart(TrimEnd(text)); }
-bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
+// Whether two texts are the same but for the letter case of their ASCII letters.
+template <class Char>
+constexpr bool EqualIgnoringAsciiCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+    if (a.size() != b.size()) return false;
+    if (a == b) return true;  // the most common case, found by a comparison of memory
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+inline bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    return EqualIgnoringAsciiCase<char16_t>(a, b);
+}
+inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) { return EqualIgnoringAsciiCase<char>(a, b); }
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
